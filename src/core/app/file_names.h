@@ -1,0 +1,25 @@
+// Names of the files the program plays, records and generates; bare names, no folders.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "protocol_kind.h"
+
+namespace veltrano {
+
+// Protocol of a file to play, from the first of ".nme"/".NME", ".b2"/".B2", ".dat"/".DAT"
+// found anywhere in the name (case-sensitive); std::nullopt when none is.
+std::optional<ProtocolKind> ProtocolFromFileName(std::string_view bareName);
+
+// Name of the NMEA file generated beside a binary run: the name up to and including its first
+// "." followed by "nme" ("a.b.dat" -> "a.nme"); a name without a dot gets ".nme" appended.
+std::string GeneratedNmeaFileName(std::string_view name);
+
+// Record file name: "_YYYYMMDD_hhmmss" of `now` (local time) inserted before the first dot,
+// replacing a stamp of the current century already there; in front of a name without a dot.
+std::string StampRecordFileName(std::string_view name, const std::tm& now);
+
+} // namespace veltrano

@@ -1,0 +1,38 @@
+// Latitude and longitude texts of the panels (UTF-8, with the degree sign).
+#include "coordinate_format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace veltrano {
+
+namespace {
+
+// Degrees that no longer fit the int of the whole-degree field (and NaN, which fails every
+// comparison) print as asterisks without a hemisphere: there is no sensible value to show.
+constexpr double kDegreeLimit = 2147483648.0;
+
+std::string FormatAngle(double rad, const char* format, char positive, char negative,
+                        const char* outOfRange) {
+    const double deg = std::fabs(rad * 180.0 / std::numbers::pi);
+    if (!(deg < kDegreeLimit)) return outOfRange;
+    const int whole = static_cast<int>(deg);
+    // Rounded by the format, so minutes just below a whole minute show as 60.000000.
+    const double minutes = (deg - whole) * 60.0;
+    char text[48];
+    std::snprintf(text, sizeof text, format, whole, minutes, rad >= 0 ? positive : negative);
+    return text;
+}
+
+} // namespace
+
+std::string FormatLatitude(double latitudeRad) {
+    return FormatAngle(latitudeRad, "%02d\xC2\xB0%09.6lf%c", 'N', 'S', "**\xC2\xB0**.******");
+}
+
+std::string FormatLongitude(double longitudeRad) {
+    return FormatAngle(longitudeRad, "%03d\xC2\xB0%09.6lf%c", 'E', 'W', "***\xC2\xB0**.******");
+}
+
+} // namespace veltrano

@@ -1,0 +1,74 @@
+// Decoded BINR messages as kept by the BINR message store, fields in their wire units.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace veltrano {
+
+inline constexpr int kBinrMaxEntries = 64;
+
+// 0x88: navigation solution.
+struct BinrPvt {
+    double Latitude = 0;   // rad
+    double Longitude = 0;  // rad
+    double Height = 0;     // m
+    float RmsError = 0;    // m
+    double TimeOfWeek = 0; // ms of GPS week (80-bit extended on the wire)
+    int16_t Week = 0;      // negative: date unknown
+    double VelNorth = 0;   // m/s
+    double VelEast = 0;    // m/s
+    double VelUp = 0;      // m/s
+    uint8_t Status = 0;    // bit 0 valid, 1 2D, 3 differential, 5 corrections, 6 RTK float, 7 RTK fixed
+};
+
+// 0x89: heading and pitch.
+struct BinrHeading {
+    float Heading = 0;         // rad
+    float Pitch = 0;           // rad
+    uint8_t HeadingStatus = 0; // 0xC9 and 0x49 special, otherwise bit 0
+};
+
+// 0x60: used satellite counts and dilution of precision.
+struct BinrDop {
+    uint8_t GpsUsed = 0;
+    uint8_t GlonassUsed = 0;
+    float Hdop = 0;
+    float Vdop = 0;
+};
+
+// 0x70: version text.
+struct BinrVersion {
+    std::array<uint8_t, 76> Body{};      // the body as received (the version sentence reads bytes)
+    std::array<char, 76> VersionText{};  // from body byte 1, always zero-terminated
+};
+
+// 0x93: PVT status with used-satellite masks and the bad-satellite list.
+struct BinrPvtStatus {
+    uint8_t PvtFlags = 0;
+    uint8_t SystemFlags = 0;
+    uint8_t MaskFlags = 0; // bit 6 Galileo mask valid, bit 7 GLONASS mask holds BeiDou
+    uint32_t GpsUsedMask = 0;
+    uint32_t GlonassUsedMask = 0;
+    uint32_t GalileoUsedMask = 0;
+    uint8_t Count = 0; // bad-satellite entries kept (at most 64)
+    std::array<uint8_t, kBinrMaxEntries> BadSatId{};
+    std::array<uint32_t, kBinrMaxEntries> BadSatValue{}; // raw 4 bytes, little-endian
+};
+
+// One 7-byte record of 0x52.
+struct BinrSatellite {
+    uint8_t System = 0;   // 1 GPS, 2 GLONASS, 4 SBAS, 8 Galileo
+    uint8_t Number = 0;
+    int8_t Elevation = 0; // degrees
+    uint16_t Azimuth = 0; // degrees
+    uint8_t Snr = 0;      // dB-Hz
+};
+
+// 0x52: satellites in view.
+struct BinrSatellites {
+    uint8_t Count = 0; // records kept (at most 64)
+    std::array<BinrSatellite, kBinrMaxEntries> Items{};
+};
+
+} // namespace veltrano

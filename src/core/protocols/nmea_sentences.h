@@ -1,0 +1,26 @@
+// The NMEA sentences written beside binary data, built from the BINR and BINR2 stores.
+// Each function appends complete lines ("$...*XX\r\n") to `out`.
+#pragma once
+
+#include <string>
+
+namespace veltrano {
+
+class BinrDecoder;
+class Binr2Decoder;
+
+void AppendBinrGga(std::string& out, const BinrDecoder& d);
+void AppendBinrRmc(std::string& out, const BinrDecoder& d);
+void AppendBinrGsa(std::string& out, const BinrDecoder& d);
+void AppendBinrRms(std::string& out, const BinrDecoder& d);
+void AppendBinrGsv(std::string& out, const BinrDecoder& d);
+void AppendBinrVersion(std::string& out, const BinrDecoder& d);
+
+void AppendBinr2Gga(std::string& out, const Binr2Decoder& d);
+void AppendBinr2Rmc(std::string& out, const Binr2Decoder& d);
+void AppendBinr2Gsa(std::string& out, const Binr2Decoder& d);
+void AppendBinr2Rms(std::string& out, const Binr2Decoder& d);
+void AppendBinr2Gsv(std::string& out, const Binr2Decoder& d);
+void AppendBinr2Version(std::string& out, const Binr2Decoder& d);
+
+} // namespace veltrano

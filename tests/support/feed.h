@@ -1,0 +1,34 @@
+// Test helper: feeds bytes to a decoder and collects its non-zero results.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace veltrano::test {
+
+struct Result {
+    size_t Offset; // index of the byte that produced the result, plus one
+    int Code;
+    bool operator==(const Result&) const = default;
+};
+
+template <typename Decoder, typename ByteRange>
+std::vector<Result> FeedAll(Decoder& decoder, const ByteRange& bytes) {
+    std::vector<Result> results;
+    size_t offset = 0;
+    for (const auto b : bytes) {
+        ++offset;
+        const int code = decoder.FeedByte(static_cast<uint8_t>(b));
+        if (code != 0) results.push_back({offset, code});
+    }
+    return results;
+}
+
+inline std::vector<uint8_t> BytesOf(std::string_view text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+} // namespace veltrano::test

@@ -1,0 +1,176 @@
+// veltrano-cli convert: the NMEA file that binary playback writes, from a BINR or BINR2 file.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/file_names.h"
+#include "commands.h"
+#include "protocols/nmea_file_writer.h"
+#include "stream_feed.h"
+
+namespace veltrano::cli {
+
+namespace {
+
+constexpr const char* kConvertUsage =
+    "usage: veltrano-cli convert [--protocol binr|binr2] FILE [-o OUT]\n"
+    "\n"
+    "Decodes the BINR or BINR2 recording FILE and writes the NMEA sentences that playback\n"
+    "writes beside it: GGA, RMC, GSA and the RMS sentence for every solution, GSV for every\n"
+    "satellite message and the version sentence. Prints the output path and the counts.\n"
+    "\n"
+    "  --protocol P  binr or binr2; by default taken from the file name (.b2: binr2, .dat: binr)\n"
+    "  -o OUT        output file; by default FILE's name up to its first dot + \"nme\",\n"
+    "                in FILE's folder\n";
+
+std::string DefaultOutputPath(const std::string& input) {
+    const std::filesystem::path path(input);
+    return (path.parent_path() / GeneratedNmeaFileName(path.filename().string())).string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+} // namespace
+
+int RunConvert(int argc, char** argv) {
+    std::optional<ProtocolKind> given;
+    std::string path;
+    std::string output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kConvertUsage, stdout);
+            return kExitOk;
+        }
+        if (arg == "--protocol" && i + 1 < argc) {
+            given = ParseProtocolName(argv[++i]);
+            if (!given) {
+                std::fprintf(stderr, "veltrano-cli convert: unknown protocol '%s'\n", argv[i]);
+                std::fputs(kConvertUsage, stderr);
+                return kExitUsage;
+            }
+        } else if (arg == "-o" && i + 1 < argc) {
+            output = argv[++i];
+        } else if (path.empty() && (arg == "-" || arg.rfind('-', 0) != 0)) {
+            path = arg;
+        } else {
+            std::fprintf(stderr, "veltrano-cli convert: unexpected argument '%s'\n", arg.c_str());
+            std::fputs(kConvertUsage, stderr);
+            return kExitUsage;
+        }
+    }
+    if (path.empty()) {
+        std::fputs(kConvertUsage, stderr);
+        return kExitUsage;
+    }
+    const std::optional<ProtocolKind> protocol = ResolveProtocol(given, path);
+    if (!protocol) {
+        std::fprintf(stderr,
+                     "veltrano-cli convert: the name of '%s' tells no protocol; give --protocol\n",
+                     path.c_str());
+        std::fputs(kConvertUsage, stderr);
+        return kExitUsage;
+    }
+    if (*protocol == kProtocolNmea) {
+        std::fprintf(stderr, "veltrano-cli convert: '%s' is NMEA already; convert reads BINR or "
+                             "BINR2 recordings\n",
+                     path.c_str());
+        return kExitUsage;
+    }
+    if (output.empty()) {
+        if (path == "-") {
+            std::fputs("veltrano-cli convert: reading standard input needs -o OUT\n", stderr);
+            return kExitUsage;
+        }
+        output = DefaultOutputPath(path);
+    }
+
+    ByteSource source;
+    std::string error;
+    if (!source.Open(path, error)) {
+        std::fprintf(stderr, "veltrano-cli convert: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    if (SameFile(path, output)) {
+        std::fprintf(stderr, "veltrano-cli convert: the output %s would overwrite the input\n",
+                     output.c_str());
+        return kExitFailure;
+    }
+    NmeaFileWriter writer;
+    if (!writer.OpenNmeaFile(output)) {
+        std::fprintf(stderr, "veltrano-cli convert: cannot create %s\n", output.c_str());
+        return kExitFailure;
+    }
+
+    auto decoders = std::make_unique<Decoders>();
+    uint64_t frames = 0;
+    uint64_t errors = 0;
+    // Outside synchronisation the dispatchers write these sentences, in this order.
+    auto onResult = [&](uint64_t, int result) {
+        if (result < 0) {
+            ++errors;
+            return;
+        }
+        ++frames;
+        if (*protocol == kProtocolBinr) {
+            const BinrDecoder& d = decoders->Binr;
+            if (result == 0x88) {
+                writer.WriteBinrGga(d);
+                writer.WriteBinrRmc(d);
+                writer.WriteBinrGsa(d);
+                writer.WriteBinrRms(d);
+            } else if (result == 0x52) {
+                writer.WriteBinrGsv(d);
+            } else if (result == 0x70) {
+                writer.WriteBinrVersion(d);
+            }
+        } else {
+            const Binr2Decoder& d = decoders->Binr2;
+            if (result == 0xB5) {
+                writer.WriteBinr2Gga(d);
+                writer.WriteBinr2Rmc(d);
+                writer.WriteBinr2Gsa(d);
+                writer.WriteBinr2Rms(d);
+            } else if (result == 0xA0) {
+                writer.WriteBinr2Gsv(d);
+            } else if (result == 0xC0) {
+                writer.WriteBinr2Version(d);
+            }
+        }
+    };
+    // Progress for big files, only where a person watches.
+    const bool showProgress = isatty(STDERR_FILENO) && source.Size() > (64u << 20);
+    int shownPercent = -1;
+    auto onChunk = [&](uint64_t bytes) {
+        if (!showProgress) return;
+        const int percent = static_cast<int>(bytes * 100 / source.Size());
+        if (percent != shownPercent) {
+            shownPercent = percent;
+            std::fprintf(stderr, "\rconverting %s: %d%%", path.c_str(), percent);
+        }
+    };
+    const bool ok = FeedAll(source, *protocol, *decoders, onResult, onChunk, error);
+    if (showProgress) std::fputs("\n", stderr);
+    const bool written = writer.CloseNmeaFile();
+    if (!ok) {
+        std::fprintf(stderr, "veltrano-cli convert: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    if (!written) {
+        std::fprintf(stderr, "veltrano-cli convert: writing %s failed (disk full?)\n",
+                     output.c_str());
+        return kExitFailure;
+    }
+    std::printf("%s\n", output.c_str());
+    std::printf("frames: %llu, errors: %llu, sentences written: %llu\n",
+                static_cast<unsigned long long>(frames), static_cast<unsigned long long>(errors),
+                static_cast<unsigned long long>(writer.SentencesWritten()));
+    return kExitOk;
+}
+
+} // namespace veltrano::cli

@@ -1,0 +1,121 @@
+// veltrano-cli dump: every non-zero decoder result as one JSON object per line.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "json_writer.h"
+#include "record_json.h"
+#include "stream_feed.h"
+
+namespace veltrano::cli {
+
+namespace {
+
+constexpr const char* kDumpUsage =
+    "usage: veltrano-cli dump [--protocol nmea|binr|binr2] [--summary] FILE\n"
+    "\n"
+    "Feeds FILE (a recording, a device such as /dev/ttyUSB0, or - for standard input)\n"
+    "through the decoder of its protocol and prints one JSON object per line for every\n"
+    "result: \"offset\" (the byte offset just after the completing byte), \"result\" (the\n"
+    "sentence kind, the message ID, or -1 for a rejected sentence or frame) and, for\n"
+    "accepted messages, their content.\n"
+    "\n"
+    "  --protocol P  nmea, binr or binr2; by default taken from the file name\n"
+    "                (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
+    "  --summary     print only the count of each result code\n";
+
+} // namespace
+
+int RunDump(int argc, char** argv) {
+    std::optional<ProtocolKind> given;
+    bool summary = false;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kDumpUsage, stdout);
+            return kExitOk;
+        }
+        if (arg == "--summary") {
+            summary = true;
+        } else if (arg == "--protocol" && i + 1 < argc) {
+            given = ParseProtocolName(argv[++i]);
+            if (!given) {
+                std::fprintf(stderr, "veltrano-cli dump: unknown protocol '%s'\n", argv[i]);
+                std::fputs(kDumpUsage, stderr);
+                return kExitUsage;
+            }
+        } else if (path.empty() && (arg == "-" || arg.rfind('-', 0) != 0)) {
+            path = arg;
+        } else {
+            std::fprintf(stderr, "veltrano-cli dump: unexpected argument '%s'\n", arg.c_str());
+            std::fputs(kDumpUsage, stderr);
+            return kExitUsage;
+        }
+    }
+    if (path.empty()) {
+        std::fputs(kDumpUsage, stderr);
+        return kExitUsage;
+    }
+    const std::optional<ProtocolKind> protocol = ResolveProtocol(given, path);
+    if (!protocol) {
+        std::fprintf(stderr,
+                     "veltrano-cli dump: the name of '%s' tells no protocol; give --protocol\n",
+                     path.c_str());
+        std::fputs(kDumpUsage, stderr);
+        return kExitUsage;
+    }
+
+    ByteSource source;
+    std::string error;
+    if (!source.Open(path, error)) {
+        std::fprintf(stderr, "veltrano-cli dump: %s\n", error.c_str());
+        return kExitFailure;
+    }
+
+    auto decoders = std::make_unique<Decoders>();
+    JsonWriter json(stdout);
+    std::map<int, uint64_t> counts;
+    uint64_t total = 0;
+    auto onResult = [&](uint64_t offset, int result) {
+        if (summary) {
+            ++counts[result];
+            return;
+        }
+        json.Begin(offset, result);
+        if (result > 0) {
+            if (*protocol == kProtocolNmea)
+                json.Fields("fields", decoders->Nmea.LastLine());
+            else if (*protocol == kProtocolBinr)
+                WriteBinrRecord(json, result, decoders->Binr);
+            else
+                WriteBinr2Record(json, result, decoders->Binr2);
+        }
+        json.End();
+    };
+    auto onChunk = [&](uint64_t bytes) {
+        total = bytes;
+        if (source.IsLive() && !summary) json.Flush(); // a live port shows results as they come
+    };
+    const bool ok = FeedAll(source, *protocol, *decoders, onResult, onChunk, error);
+    if (summary) {
+        for (const auto& [result, count] : counts) {
+            json.Raw("{\"result\":" + std::to_string(result) + ",\"count\":" +
+                     std::to_string(count) + "}\n");
+        }
+        json.Raw("{\"bytes\":" + std::to_string(total) + "}\n");
+    }
+    if (!json.Flush()) {
+        std::fputs("veltrano-cli dump: cannot write the output\n", stderr);
+        return kExitFailure;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "veltrano-cli dump: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+} // namespace veltrano::cli

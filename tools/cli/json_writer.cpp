@@ -1,0 +1,124 @@
+// JSON line output with shortest round-trip numbers.
+#include "json_writer.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "protocols/nmea_reader.h"
+
+namespace veltrano::cli {
+
+void JsonWriter::Begin(uint64_t offset, int result) {
+    Buffer += "{\"offset\":";
+    char digits[24];
+    Buffer.append(digits, std::to_chars(digits, digits + sizeof digits, offset).ptr);
+    Buffer += ",\"result\":";
+    Buffer.append(digits, std::to_chars(digits, digits + sizeof digits, result).ptr);
+    First = false;
+}
+
+void JsonWriter::Separator() {
+    if (!First) Buffer += ',';
+    First = false;
+}
+
+void JsonWriter::Key(std::string_view key) {
+    Separator();
+    Buffer += '"';
+    Buffer.append(key);
+    Buffer += "\":";
+}
+
+void JsonWriter::Field(std::string_view key, int64_t value) {
+    Key(key);
+    char digits[24];
+    Buffer.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void JsonWriter::Field(std::string_view key, uint64_t value) {
+    Key(key);
+    char digits[24];
+    Buffer.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void JsonWriter::Number(double value) {
+    if (!std::isfinite(value)) {
+        Buffer += "null"; // JSON has no NaN or infinity
+        return;
+    }
+    char digits[32];
+    Buffer.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void JsonWriter::Number(float value) {
+    if (!std::isfinite(value)) {
+        Buffer += "null";
+        return;
+    }
+    char digits[32];
+    Buffer.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void JsonWriter::Field(std::string_view key, double value) {
+    Key(key);
+    Number(value);
+}
+
+void JsonWriter::Field(std::string_view key, float value) {
+    Key(key);
+    Number(value);
+}
+
+void JsonWriter::String(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    Buffer += '"';
+    size_t plain = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') continue;
+        Buffer.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        if (c == '"' || c == '\\') {
+            Buffer += '\\';
+            Buffer += static_cast<char>(c);
+        } else {
+            // Control and 8-bit bytes as \u00XX: the output stays valid UTF-8 whatever came in.
+            Buffer += "\\u00";
+            Buffer += kHex[c >> 4];
+            Buffer += kHex[c & 0xF];
+        }
+    }
+    Buffer.append(text.data() + plain, text.size() - plain);
+    Buffer += '"';
+}
+
+void JsonWriter::Field(std::string_view key, std::string_view text) {
+    Key(key);
+    String(text);
+}
+
+void JsonWriter::Fields(std::string_view key, const SentenceSlot& slot) {
+    Key(key);
+    Buffer += '[';
+    for (int i = 0; i < slot.FieldCount; ++i) {
+        if (i > 0) Buffer += ',';
+        String(slot.Field(i));
+    }
+    Buffer += ']';
+}
+
+void JsonWriter::End() {
+    Buffer += "}\n";
+    if (Buffer.size() >= kFlushSize) Flush();
+}
+
+bool JsonWriter::Flush() {
+    if (!Buffer.empty()) {
+        if (std::fwrite(Buffer.data(), 1, Buffer.size(), Out) != Buffer.size()) WriteFailed = true;
+        Buffer.clear();
+    }
+    if (std::fflush(Out) != 0) WriteFailed = true;
+    return !WriteFailed;
+}
+
+} // namespace veltrano::cli

@@ -1,0 +1,58 @@
+// veltrano-cli: headless tools on the receiver protocol core.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/file_names.h"
+#include "commands.h"
+
+namespace veltrano::cli {
+
+std::optional<ProtocolKind> ParseProtocolName(const std::string& name) {
+    if (name == "nmea") return kProtocolNmea;
+    if (name == "binr") return kProtocolBinr;
+    if (name == "binr2") return kProtocolBinr2;
+    return std::nullopt;
+}
+
+std::optional<ProtocolKind> ResolveProtocol(const std::optional<ProtocolKind>& given,
+                                            const std::string& path) {
+    if (given) return given;
+    const size_t slash = path.find_last_of('/');
+    return ProtocolFromFileName(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+} // namespace veltrano::cli
+
+namespace {
+
+void PrintUsage(std::FILE* to) {
+    std::fputs("usage: veltrano-cli <command> [options]\n"
+               "\n"
+               "commands:\n"
+               "  dump      print every decoder result of a recording or a live port as JSON lines\n"
+               "  convert   write the NMEA file of a BINR or BINR2 recording\n"
+               "\n"
+               "Run 'veltrano-cli <command> --help' for the options of a command.\n",
+               to);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace veltrano::cli;
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        PrintUsage(stdout);
+        return kExitOk;
+    }
+    if (command == "dump") return RunDump(argc - 1, argv + 1);
+    if (command == "convert") return RunConvert(argc - 1, argv + 1);
+    std::fprintf(stderr, "veltrano-cli: unknown command '%s'\n", command.c_str());
+    PrintUsage(stderr);
+    return kExitUsage;
+}

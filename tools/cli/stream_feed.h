@@ -1,0 +1,54 @@
+// Feeding a whole byte source through the decoder of one protocol.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/protocol_kind.h"
+#include "byte_source.h"
+#include "protocols/binr2_decoder.h"
+#include "protocols/binr_decoder.h"
+#include "protocols/nmea_reader.h"
+
+namespace veltrano::cli {
+
+struct Decoders {
+    NmeaReader Nmea;
+    BinrDecoder Binr;
+    Binr2Decoder Binr2;
+};
+
+// Calls onResult(offset just after the completing byte, result) for every non-zero decoder
+// result and onChunk(bytes read so far) after every chunk. False on a read error.
+template <typename OnResult, typename OnChunk>
+bool FeedAll(ByteSource& source, ProtocolKind protocol, Decoders& decoders, OnResult&& onResult,
+             OnChunk&& onChunk, std::string& error) {
+    std::vector<uint8_t> buffer(1 << 20);
+    uint64_t base = 0;
+    auto run = [&](auto& decoder) {
+        for (;;) {
+            const long n = source.Read(buffer.data(), buffer.size(), error);
+            if (n < 0) return false;
+            if (n == 0) return true;
+            const uint8_t* bytes = buffer.data();
+            for (long i = 0; i < n; ++i) {
+                const int result = decoder.FeedByte(bytes[i]);
+                if (result != 0) onResult(base + static_cast<uint64_t>(i) + 1, result);
+            }
+            base += static_cast<uint64_t>(n);
+            onChunk(base);
+        }
+    };
+    switch (protocol) {
+    case kProtocolBinr:
+        return run(decoders.Binr);
+    case kProtocolBinr2:
+        return run(decoders.Binr2);
+    case kProtocolNmea:
+    default:
+        return run(decoders.Nmea);
+    }
+}
+
+} // namespace veltrano::cli
