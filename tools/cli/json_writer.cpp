@@ -29,6 +29,27 @@ void JsonWriter::Key(std::string_view key) {
     Buffer += "\":";
 }
 
+void JsonWriter::BeginArray() {
+    Buffer += '[';
+    First = true;
+}
+
+void JsonWriter::EndArray() {
+    Buffer += ']';
+    First = false;
+}
+
+void JsonWriter::BeginObject() {
+    Separator();
+    Buffer += '{';
+    First = true;
+}
+
+void JsonWriter::EndObject() {
+    Buffer += '}';
+    First = false;
+}
+
 void JsonWriter::Field(std::string_view key, int64_t value) {
     Key(key);
     char digits[24];

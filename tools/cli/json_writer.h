@@ -30,8 +30,12 @@ public:
     void Field(std::string_view key, std::string_view text);
     // "fields":["GPGGA","123519",...]
     void Fields(std::string_view key, const SentenceSlot& slot);
-    // Opens a nested array or object value; the caller closes it with Raw("]") or Raw("}").
     void Key(std::string_view key);
+    // Nested values: an array after Key(), objects inside it, each closed by its End call.
+    void BeginArray();
+    void EndArray();
+    void BeginObject();
+    void EndObject();
     void Raw(std::string_view text) { Buffer.append(text); }
     void String(std::string_view text);
     // Ends the line; writes the buffer out when it is full.

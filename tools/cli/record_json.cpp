@@ -14,54 +14,55 @@ namespace {
 template <typename Array> void WriteArray(JsonWriter& json, std::string_view key, const Array& a,
                                           int count) {
     json.Key(key);
-    json.Raw("[");
+    json.BeginArray();
     for (int i = 0; i < count; ++i) {
         if (i > 0) json.Raw(",");
         json.Raw(std::to_string(a[static_cast<size_t>(i)]));
     }
-    json.Raw("]");
+    json.EndArray();
 }
 
 void WriteBinrSatellites(JsonWriter& json, const BinrSatellites& list) {
     json.Field("Count", unsigned{list.Count});
     json.Key("Items");
-    json.Raw("[");
+    json.BeginArray();
     for (int i = 0; i < list.Count; ++i) {
         const BinrSatellite& s = list.Items[static_cast<size_t>(i)];
-        json.Raw(i > 0 ? ",{" : "{");
+        json.BeginObject();
         json.Field("System", unsigned{s.System});
         json.Field("Number", unsigned{s.Number});
         json.Field("Elevation", int{s.Elevation});
         json.Field("Azimuth", unsigned{s.Azimuth});
         json.Field("Snr", unsigned{s.Snr});
-        json.Raw("}");
+        json.EndObject();
     }
-    json.Raw("]");
+    json.EndArray();
 }
 
 void WriteBinr2Satellites(JsonWriter& json, const Binr2Satellites& list) {
     json.Field("Count", unsigned{list.Count});
     json.Key("Items");
-    json.Raw("[");
+    json.BeginArray();
     for (int i = 0; i < list.Count; ++i) {
         const Binr2Satellite& s = list.Items[static_cast<size_t>(i)];
-        json.Raw(i > 0 ? ",{" : "{");
+        json.BeginObject();
         json.Field("SignalType", unsigned{s.SignalType});
         json.Field("Number", unsigned{s.Number});
         json.Field("Elevation", unsigned{s.Elevation});
         json.Field("Azimuth", unsigned{s.Azimuth});
         json.Field("Snr", unsigned{s.Snr});
         json.Key("Further");
-        json.Raw("[");
-        for (size_t g = 0; g < s.Further.size(); ++g) {
-            json.Raw(g > 0 ? ",{" : "{");
-            json.Field("SignalType", unsigned{s.Further[g].SignalType});
-            json.Field("Snr", unsigned{s.Further[g].Snr});
-            json.Raw("}");
+        json.BeginArray();
+        for (const Binr2Signal& g : s.Further) {
+            json.BeginObject();
+            json.Field("SignalType", unsigned{g.SignalType});
+            json.Field("Snr", unsigned{g.Snr});
+            json.EndObject();
         }
-        json.Raw("]}");
+        json.EndArray();
+        json.EndObject();
     }
-    json.Raw("]");
+    json.EndArray();
 }
 
 } // namespace

@@ -1,0 +1,161 @@
+// BINR frames of one epoch, built from the project's record encoders.
+#include "binr_epoch_encoder.h"
+
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "protocols/binr_encoder.h"
+#include "protocols/little_endian.h"
+#include "sim_device.h"
+
+namespace veltrano::sim {
+
+namespace {
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+uint8_t PvtStatus(FixState s) {
+    switch (s) {
+    case FixState::Fix3D:
+        return 0x01;
+    case FixState::Diff3D:
+        return 0x09;
+    case FixState::RtkFloat:
+        return 0x49;
+    case FixState::RtkFixed:
+        return 0x89;
+    case FixState::Old:
+    default:
+        return 0x00;
+    }
+}
+
+uint8_t HeadingStatus(FixState s) {
+    switch (s) {
+    case FixState::RtkFixed:
+        return 0xC9;
+    case FixState::RtkFloat:
+        return 0x49;
+    case FixState::Old:
+        return 0x00;
+    default:
+        return 0x01;
+    }
+}
+
+} // namespace
+
+Bytes BinrEpochEncoder::Frame(uint8_t id, const Bytes& body) {
+    Bytes frame;
+    AppendBinrFrame(frame, id, body, true);
+    return frame;
+}
+
+Bytes BinrEpochEncoder::VersionFrame() {
+    const std::string text = std::string(kDeviceName) + " " + kVersionMajor + "." + kVersionMinor +
+                             " " + kBuildText;
+    return Frame(0x70, EncodeBinrVersion(text));
+}
+
+Bytes BinrEpochEncoder::DebugFrame(const SimEpoch& e) {
+    Bytes body(16, 0);
+    le::PutU32(&body[0], static_cast<uint32_t>(e.TimeOfWeekMs));
+    le::PutU32(&body[4], static_cast<uint32_t>(e.Index));
+    body[8] = static_cast<uint8_t>(e.Satellites.size());
+    body[9] = 0x10; // raw data often holds DLE bytes: they must arrive stuffed
+    le::PutF32(&body[12], static_cast<float>(e.Hdop));
+    return Frame(0xF4, body);
+}
+
+void BinrEpochEncoder::AppendEpoch(const SimEpoch& e, uint8_t outputs, std::vector<Bytes>& frames) {
+    if (outputs & kBinrOutPvt) {
+        BinrDop dop;
+        for (const SimSatellite& s : e.Satellites) {
+            if (!s.Used) continue;
+            if (s.System == GnssSystem::Gps) ++dop.GpsUsed;
+            if (s.System == GnssSystem::Glonass) ++dop.GlonassUsed;
+        }
+        dop.Hdop = static_cast<float>(e.Valid() ? e.Hdop : 99.9);
+        dop.Vdop = static_cast<float>(e.Valid() ? e.Vdop : 99.9);
+        frames.push_back(Frame(0x60, EncodeBinrDop(dop)));
+    }
+    if (outputs & kBinrOutStatus) {
+        BinrPvtStatus st;
+        const bool valid = e.Valid();
+        st.PvtFlags = static_cast<uint8_t>((valid ? 0x11 : 0) | (e.Differential() ? 0x08 : 0));
+        st.MaskFlags = 0x40; // the Galileo mask is filled
+        for (const SimSatellite& s : e.Satellites) {
+            const uint32_t bit = (s.Number >= 1 && s.Number <= 32) ? 1u << (s.Number - 1) : 0;
+            switch (s.System) {
+            case GnssSystem::Gps:
+                st.SystemFlags |= 0x02;
+                if (s.Used) st.GpsUsedMask |= bit;
+                break;
+            case GnssSystem::Glonass:
+                st.SystemFlags |= 0x04;
+                if (s.Used) st.GlonassUsedMask |= bit;
+                break;
+            case GnssSystem::Galileo:
+                st.SystemFlags |= 0x10;
+                if (s.Used) st.GalileoUsedMask |= bit;
+                break;
+            case GnssSystem::Sbas:
+                st.SystemFlags |= 0x08;
+                break;
+            default:
+                break;
+            }
+            if (s.Rejected && st.Count < kBinrMaxEntries && s.System != GnssSystem::Beidou &&
+                s.System != GnssSystem::Sbas) {
+                const int base = s.System == GnssSystem::Gps ? 0
+                                 : s.System == GnssSystem::Glonass ? 64
+                                                                   : 160;
+                st.BadSatId[st.Count] = static_cast<uint8_t>(base + s.Number);
+                st.BadSatValue[st.Count] = std::bit_cast<uint32_t>(static_cast<float>(s.SnrL1));
+                ++st.Count;
+            }
+        }
+        if (valid) st.SystemFlags |= 0x80;
+        frames.push_back(Frame(0x93, EncodeBinrPvtStatus(st)));
+    }
+    if ((outputs & kBinrOutSatellites) && e.WholeSecond) {
+        BinrSatellites list;
+        for (const SimSatellite& s : e.Satellites) {
+            if (s.System == GnssSystem::Beidou || list.Count == kBinrMaxEntries) continue;
+            BinrSatellite& r = list.Items[list.Count++];
+            r.System = s.System == GnssSystem::Gps       ? 1
+                       : s.System == GnssSystem::Glonass ? 2
+                       : s.System == GnssSystem::Sbas    ? 4
+                                                         : 8;
+            r.Number = s.Number;
+            r.Elevation = static_cast<int8_t>(std::lround(s.Elevation));
+            r.Azimuth = static_cast<uint16_t>(std::lround(s.Azimuth) % 360);
+            r.Snr = static_cast<uint8_t>(std::lround(s.SnrL1));
+        }
+        frames.push_back(Frame(0x52, EncodeBinrSatellites(list)));
+    }
+    if (outputs & kBinrOutHeading) {
+        BinrHeading h;
+        h.Heading = static_cast<float>(e.Heading * kDegToRad);
+        h.Pitch = static_cast<float>(e.Pitch * kDegToRad);
+        h.HeadingStatus = HeadingStatus(e.State);
+        frames.push_back(Frame(0x89, EncodeBinrHeading(h)));
+    }
+    if (outputs & kBinrOutPvt) {
+        BinrPvt p;
+        p.Latitude = e.Latitude * kDegToRad;
+        p.Longitude = e.Longitude * kDegToRad;
+        p.Height = e.Height;
+        p.RmsError = static_cast<float>(std::hypot(e.RmsLat, e.RmsLon));
+        p.TimeOfWeek = static_cast<double>(e.TimeOfWeekMs);
+        p.Week = static_cast<int16_t>(e.GpsWeek % 1024); // the week goes out modulo 1024
+        p.VelNorth = e.VelNorth;
+        p.VelEast = e.VelEast;
+        p.VelUp = e.VelUp;
+        p.Status = PvtStatus(e.State);
+        frames.push_back(Frame(0x88, EncodeBinrPvt(p)));
+    }
+}
+
+} // namespace veltrano::sim

@@ -1,0 +1,60 @@
+// SimOptions: everything the command line of veltrano-sim sets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/protocol_kind.h"
+
+namespace veltrano::sim {
+
+// NMEA sentences sent only when asked for.
+enum ExtraSentence : uint16_t {
+    kExtraTme = 0x01,
+    kExtraCst = 0x02,
+    kExtraImu = 0x04,
+    kExtraBls = 0x08,
+    kExtraHdt = 0x10,
+    kExtraHeadinga = 0x20,
+    kExtraUsv = 0x40,
+    kExtraDbg = 0x80,
+};
+
+enum class OutputKind { None, File, Pty, Tcp };
+enum class ParityRule { Protocol, None, Odd, Any }; // Protocol: odd for BINR, none otherwise
+
+struct SimOptions {
+    ProtocolKind Protocol = kProtocolNmea;
+    uint64_t Seed = 1;
+    int RateHz = 5;
+    bool Circle = false;
+    uint32_t Baud = 0; // 0: any rate and parity, until a port command sets a rate
+    ParityRule Parity = ParityRule::Protocol;
+    bool Gns = false;
+    uint16_t Extras = 0;
+    bool DebugOutput = false; // debug data on from the start
+
+    OutputKind Output = OutputKind::None;
+    std::string OutPath;         // --out
+    double DurationS = 0;        // --duration
+    double SizeMb = 0;           // --size
+    uint16_t TcpPort = 0;        // --tcp
+    std::string LinkPath;        // --link: a symbolic link kept pointing at the pty's slave
+    bool Realtime = true;        // live outputs pace epochs by the clock
+
+    double SilenceAfterS = -1;   // --silence-after
+    double SilenceForS = 0;      // --silence-for
+    double DropAfterS = -1;      // --drop-after
+    double NoiseRate = 0;        // --noise: probability of corrupting each byte sent
+    bool GarbageBetween = false; // --garbage-between
+    bool Verbose = false;        // --verbose: log every epoch's state changes too
+};
+
+// Parses argv; on failure returns std::nullopt with the message in `error` (empty for --help,
+// whose text is then in `error`'s place: `help` is set).
+std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string& error, bool& help);
+
+extern const char* const kSimUsage;
+
+} // namespace veltrano::sim
