@@ -253,7 +253,7 @@ void ReceiverModel::HandleBinr(uint8_t id, const uint8_t* body, size_t size,
     Log(why + ": not understood, ignored");
 }
 
-void ReceiverModel::HandleBinr2Output(const std::vector<uint8_t>& p, std::vector<Bytes>& reply) {
+void ReceiverModel::HandleBinr2Output(std::span<const uint8_t> p, std::vector<Bytes>& reply) {
     const std::string why = "rx BINR2 [" + Hex(p.data(), p.size()) + "]";
     const uint8_t id = p.size() > 1 ? p[1] : 0;
     const uint8_t mode = p.size() > 2 ? p[2] : 0;
@@ -303,7 +303,7 @@ void ReceiverModel::HandleBinr2Output(const std::vector<uint8_t>& p, std::vector
     Log(why + ": output of " + name + (on ? " on" : " off"));
 }
 
-void ReceiverModel::HandleBinr2(const std::vector<uint8_t>& p, std::vector<Bytes>& reply) {
+void ReceiverModel::HandleBinr2(std::span<const uint8_t> p, std::vector<Bytes>& reply) {
     const std::string why = "rx BINR2 [" + Hex(p.data(), p.size()) + "]";
     auto byteAt = [&](size_t i) -> int { return i < p.size() ? p[i] : 0; };
     switch (p[0]) {

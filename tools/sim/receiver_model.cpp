@@ -184,7 +184,7 @@ Bytes ReceiverModel::Receive(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         const uint8_t b = data[i];
         if (Current == kProtocolBinr2) {
-            if (Binr2Commands.FeedByte(b) == Binr2CommandReader::kFrame)
+            if (Binr2Commands.FeedByte(b) == Binr2Framer::kFrameComplete)
                 HandleBinr2(Binr2Commands.Payload(), reply);
             continue;
         }
@@ -194,10 +194,11 @@ Bytes ReceiverModel::Receive(const uint8_t* data, size_t size) {
             HandleNmeaLine(NmeaCommands.Line(), reply);
             if (Current != kProtocolNmea) continue;
         }
-        const auto r = BinrCommands.FeedByte(b);
-        if (r == BinrCommandReader::kFrame) {
-            HandleBinr(BinrCommands.Id(), BinrCommands.Body(), BinrCommands.BodySize(), reply);
-        } else if (r == BinrCommandReader::kBadFrame) {
+        const int r = BinrCommands.FeedByte(b);
+        if (r == BinrFramer::kFrameComplete) {
+            const auto frame = BinrCommands.Frame();
+            HandleBinr(frame[0], frame.data() + 1, frame.size() - 1, reply);
+        } else if (r < 0) {
             Log("rx BINR frame with a bad CRC, ignored");
         }
     }

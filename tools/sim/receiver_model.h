@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "binr2_command_reader.h"
 #include "binr2_epoch_encoder.h"
-#include "binr_command_reader.h"
 #include "nmea_command_reader.h"
 #include "nmea_epoch_encoder.h"
+#include "protocols/binr2_framer.h"
+#include "protocols/binr_framer.h"
 #include "scenario.h"
 #include "sim_options.h"
 #include "sim_random.h"
@@ -59,8 +60,8 @@ private:
 
     void HandleNmeaLine(const std::string& line, std::vector<Bytes>& reply);
     void HandleBinr(uint8_t id, const uint8_t* body, size_t size, std::vector<Bytes>& reply);
-    void HandleBinr2(const std::vector<uint8_t>& payload, std::vector<Bytes>& reply);
-    void HandleBinr2Output(const std::vector<uint8_t>& payload, std::vector<Bytes>& reply);
+    void HandleBinr2(std::span<const uint8_t> payload, std::vector<Bytes>& reply);
+    void HandleBinr2Output(std::span<const uint8_t> payload, std::vector<Bytes>& reply);
     void SetRate(int hz, const std::string& why);
     void SetSystems(uint8_t mask, const std::string& why);
     void SetElevation(int degrees, const std::string& why);
@@ -83,8 +84,8 @@ private:
     FixState LastState = FixState::Old;
 
     NmeaCommandReader NmeaCommands;
-    BinrCommandReader BinrCommands;
-    Binr2CommandReader Binr2Commands;
+    BinrFramer BinrCommands;
+    Binr2Framer Binr2Commands;
 };
 
 } // namespace veltrano::sim

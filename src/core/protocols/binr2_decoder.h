@@ -5,33 +5,29 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "binr2_framer.h"
 #include "binr2_records.h"
 
 namespace veltrano {
 
 class Binr2Decoder {
 public:
-    static constexpr size_t kBufferSize = 8200;
-    static constexpr uint8_t kSync[4] = {0xA5, 0x5A, 0xB5, 0x5B};
-
     Binr2Decoder();
 
     // Restarts the frame scanner; the store and IntervalMs stay.
-    void Reset() {
-        Count = 0;
-        FrameLength = 0;
-    }
+    void Reset() { Framer.Reset(); }
 
     // Next stream byte: 0 nothing complete, the message ID of a complete valid frame,
     // -1 when the byte made the buffer fail a check.
     int FeedByte(uint8_t b) {
-        // Hot path: a payload byte that neither starts nor ends anything.
-        if (Count >= 7 && Count + 1 < FrameLength) {
-            Buffer[Count++] = b;
-            return 0;
-        }
-        return FeedSlow(b);
+        const int framed = Framer.FeedByte(b);
+        if (framed != Binr2Framer::kFrameComplete) return framed;
+        const auto payload = Framer.Payload();
+        return StorePayload(payload.data(), payload.size());
     }
+
+    // The payload (ID first) of the last complete frame; valid until the next byte is fed.
+    std::span<const uint8_t> LastPayload() const { return Framer.Payload(); }
 
     // Takes one payload apart (message ID first) and returns its ID.
     int StorePayload(const uint8_t* payload, size_t length);
@@ -45,17 +41,11 @@ public:
     int32_t IntervalMs() const { return Interval; }
 
 private:
-    enum class Check { Ok, Failed, Complete };
-
-    int FeedSlow(uint8_t b);
-    Check CheckPosition(size_t i);
     void StorePvt(const uint8_t* body, size_t n);
     void StoreSatMasks(const uint8_t* body, size_t n);
     void StoreSatellites(const uint8_t* body, size_t n);
 
-    uint8_t Buffer[kBufferSize] = {};
-    size_t Count = 0;
-    size_t FrameLength = 0; // L + 8 once the length field is known, else 0
+    Binr2Framer Framer;
 
     int32_t Interval = 1000;
     Binr2Reply ReplyRecord;

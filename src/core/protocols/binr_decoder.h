@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "binr_framer.h"
 #include "binr_records.h"
-#include "crc16.h"
 
 namespace veltrano {
 
@@ -16,8 +16,6 @@ int64_t BinrRoundedTimeOfWeekMs(double timeOfWeekMs);
 
 class BinrDecoder {
 public:
-    static constexpr size_t kFrameSize = 8192; // a frame holds at most 8191 bytes, ID included
-
     BinrDecoder();
 
     // Clears the frame decoder, the date (1980-01-06) and IntervalMs (1000); keeps the store.
@@ -26,14 +24,15 @@ public:
     // Next stream byte: 0 nothing complete, the message ID of an accepted frame, -1 a frame
     // that failed (CRC, overflow, a body length the store rejects).
     int FeedByte(uint8_t b) {
-        // Hot path: a plain body byte inside a frame.
-        if (InFrame && !DlePending && CrcStage == 0 && b != kDle && Length + 1 < kFrameSize) {
-            Crc = Crc16Update(Crc, b);
-            Frame[Length++] = b;
-            return 0;
-        }
-        return FeedSlow(b);
+        const int framed = Framer.FeedByte(b);
+        if (framed != BinrFramer::kFrameComplete) return framed;
+        const auto frame = Framer.Frame();
+        return StoreMessage(frame.data(), frame.size());
     }
+
+    // The last complete frame (ID first), whatever the store made of it; valid until the next
+    // byte is fed.
+    std::span<const uint8_t> LastFrame() const { return Framer.Frame(); }
 
     // Stores one un-stuffed frame (message ID first); returns the ID, or -1 for a wrong length.
     int StoreMessage(const uint8_t* frame, size_t length);
@@ -51,19 +50,9 @@ public:
     int32_t IntervalMs() const { return Interval; }
 
 private:
-    static constexpr uint8_t kDle = 0x10;
-
-    int FeedSlow(uint8_t b);
-    int AppendData(uint8_t b);
     void StorePvt(const uint8_t* body);
 
-    uint8_t Frame[kFrameSize] = {};
-    size_t Length = 0;
-    bool DlePending = false;
-    bool InFrame = false;
-    uint8_t CrcStage = 0;
-    uint16_t Crc = 0;
-    uint16_t ReceivedCrc = 0;
+    BinrFramer Framer;
 
     uint16_t DateYear = 1980;
     uint8_t DateMonth = 1;

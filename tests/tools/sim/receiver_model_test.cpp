@@ -262,7 +262,9 @@ TEST(SimControl, AppliesRateRestartMaskAndLogsEachCommand) {
     model.NextEpoch();
     ASSERT_TRUE(model.Sky().Last().Valid());
     for (const SimSatellite& s : model.Sky().Last().Satellites)
-        if (s.Used) EXPECT_GE(s.Elevation, 25.0);
+        if (s.Used) {
+            EXPECT_GE(s.Elevation, 25.0);
+        }
 
     ASSERT_EQ(log.size(), 3u);
     EXPECT_NE(log[0].find("PVT rate 2 Hz"), std::string::npos) << log[0];
