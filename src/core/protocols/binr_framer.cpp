@@ -1,6 +1,10 @@
 // BINR framing: DLE stuffing, the optional CRC trailer and the frame size limit.
 #include "binr_framer.h"
 
+#include <cstring>
+
+#include "crc16.h"
+
 namespace veltrano {
 
 namespace {
@@ -34,6 +38,7 @@ int BinrFramer::FeedSlow(uint8_t b) {
             InFrame = true;
             CrcStage = 0;
             Length = 0;
+            CrcLength = 0;
             Crc = 0;
             // b is the message ID, taken like a data byte.
         }
@@ -46,7 +51,7 @@ int BinrFramer::FeedSlow(uint8_t b) {
     if (CrcStage == 2) {
         ReceivedCrc = static_cast<uint16_t>(ReceivedCrc | (b << 8));
         CrcStage = 0;
-        if (ReceivedCrc == Crc) return 0;
+        if (ReceivedCrc == FrameCrc()) return 0;
         InFrame = false;
         DlePending = false;
         return -1;
@@ -55,11 +60,26 @@ int BinrFramer::FeedSlow(uint8_t b) {
     return AppendData(b);
 }
 
+uint16_t BinrFramer::FrameCrc() {
+    // Runs of plain bytes go eight at a time; a 0x10 was sent doubled and counts twice.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(Buffer);
+    while (CrcLength < Length) {
+        const auto* dle = static_cast<const uint8_t*>(
+            std::memchr(bytes + CrcLength, kDle, Length - CrcLength));
+        const size_t end = dle != nullptr ? static_cast<size_t>(dle - bytes) : Length;
+        Crc = Crc16(bytes + CrcLength, end - CrcLength, Crc);
+        CrcLength = end;
+        if (dle != nullptr) {
+            Crc = Crc16Update(Crc16Update(Crc, kDle), kDle);
+            ++CrcLength;
+        }
+    }
+    return Crc;
+}
+
 int BinrFramer::AppendData(uint8_t b) {
     if (!InFrame) return 0;
-    if (b == kDle) Crc = Crc16Update(Crc, kDle); // the doubled byte counts twice
-    Crc = Crc16Update(Crc, b);
-    Buffer[Length++] = b;
+    Buffer[Length++] = Octet{b};
     if (Length >= kFrameSize) {
         InFrame = false;
         DlePending = false;

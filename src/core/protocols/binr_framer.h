@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <span>
 
-#include "crc16.h"
-
 namespace veltrano {
 
 class BinrFramer {
@@ -17,40 +15,52 @@ public:
 
     void Reset() {
         Length = 0;
+        CrcLength = 0;
+        Crc = 0;
         DlePending = false;
         InFrame = false;
         CrcStage = 0;
-        Crc = 0;
+        Plain = false;
     }
 
     // Next stream byte: 0 nothing complete, kFrameComplete when DLE ETX ended a frame (then
     // Frame() holds it), -1 when a frame failed (CRC mismatch, overflow).
     int FeedByte(uint8_t b) {
-        // Hot path: a plain body byte inside a frame.
-        if (InFrame && !DlePending && CrcStage == 0 && b != kDle && Length + 1 < kFrameSize) {
-            Crc = Crc16Update(Crc, b);
-            Buffer[Length++] = b;
+        // Hot path: a plain body byte inside a frame. The CRC is only needed when a trailer
+        // comes, so it is computed then, in bulk.
+        if (Plain && b != kDle && Length + 1 < kFrameSize) {
+            Buffer[Length++] = Octet{b};
             return 0;
         }
-        return FeedSlow(b);
+        const int result = FeedSlow(b);
+        Plain = InFrame && !DlePending && CrcStage == 0;
+        return result;
     }
 
     // The message ID and the un-stuffed body of the frame just completed.
-    std::span<const uint8_t> Frame() const { return {Buffer, Length}; }
+    std::span<const uint8_t> Frame() const {
+        return {reinterpret_cast<const uint8_t*>(Buffer), Length};
+    }
 
 private:
     static constexpr uint8_t kDle = 0x10;
+    // A byte type of its own: stores into the buffer cannot alias the counters, so they can
+    // stay in registers in a caller's loop.
+    enum class Octet : uint8_t {};
 
     int FeedSlow(uint8_t b);
     int AppendData(uint8_t b);
+    uint16_t FrameCrc();
 
-    uint8_t Buffer[kFrameSize] = {};
+    Octet Buffer[kFrameSize] = {};
     size_t Length = 0;
+    size_t CrcLength = 0; // bytes of the buffer that Crc covers
+    uint16_t Crc = 0;     // CRC of the frame as sent (every 0x10 counted twice), up to CrcLength
+    uint16_t ReceivedCrc = 0;
     bool DlePending = false;
     bool InFrame = false;
+    bool Plain = false; // in a frame, no DLE pending, no trailer in progress
     uint8_t CrcStage = 0;
-    uint16_t Crc = 0;
-    uint16_t ReceivedCrc = 0;
 };
 
 } // namespace veltrano

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "protocols/crc16.h"
 #include "protocols/frame_builder.h"
@@ -17,6 +18,20 @@ TEST(Crc16Test, KnownAnswerWholeAndInPieces) {
     crc = Crc16(data + 4, 1, crc);
     crc = Crc16(data + 5, 4, crc);
     EXPECT_EQ(crc, 0x31C3);
+}
+
+// The eight-bytes-per-step path must agree with byte steps for every length and alignment.
+TEST(Crc16Test, SlicedStepsAgreeWithByteSteps) {
+    std::vector<uint8_t> data(300);
+    uint32_t x = 12345;
+    for (uint8_t& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    for (size_t start = 0; start < 9; ++start) {
+        for (size_t size = 0; size + start <= data.size(); size += 7) {
+            uint16_t bytewise = 0x1D0F;
+            for (size_t i = 0; i < size; ++i) bytewise = Crc16Update(bytewise, data[start + i]);
+            ASSERT_EQ(Crc16(data.data() + start, size, 0x1D0F), bytewise) << start << " " << size;
+        }
+    }
 }
 
 TEST(Crc16Test, TableStartsWithPolynomialMultiples) {
