@@ -27,8 +27,12 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -44,7 +48,8 @@ std::vector<uint8_t> Repeat(const std::string& unit) {
     std::vector<uint8_t> out;
     if (unit.empty()) return out;
     out.reserve(kStreamSize + unit.size());
-    while (out.size() < kStreamSize) out.insert(out.end(), unit.begin(), unit.end());
+    while (out.size() < kStreamSize)
+        out.insert(out.end(), unit.begin(), unit.end());
     return out;
 }
 
@@ -74,14 +79,15 @@ template <typename Decoder> void Feed(benchmark::State& state, const std::vector
     uint64_t allocations = 0;
     for (auto _ : state) {
         const uint64_t before = gAllocations.load(std::memory_order_relaxed);
-        for (const uint8_t b : bytes) results += decoder.FeedByte(b) != 0;
+        for (const uint8_t b : bytes)
+            results += decoder.FeedByte(b) != 0;
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
         benchmark::DoNotOptimize(results);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-    state.counters["results_per_MB"] =
-        static_cast<double>(results) / static_cast<double>(state.iterations()) /
-        (static_cast<double>(bytes.size()) / 1e6);
+    state.counters["results_per_MB"] = static_cast<double>(results) /
+                                       static_cast<double>(state.iterations()) /
+                                       (static_cast<double>(bytes.size()) / 1e6);
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 

@@ -96,9 +96,9 @@ inline Bytes HandBuiltBinr2() {
             if (i == 0) s.Further[0] = {0x0A, 351};
         }
         AppendBinr2Frame(out, EncodeBinr2Satellites(list));
-        AppendBinr2Frame(out, EncodeBinr2Time({1, 2018, 10, 24, 12, 34,
-                                               static_cast<uint8_t>(56 - 18),
-                                               static_cast<uint16_t>(100 * epoch)}));
+        AppendBinr2Frame(out,
+                         EncodeBinr2Time({1, 2018, 10, 24, 12, 34, static_cast<uint8_t>(56 - 18),
+                                          static_cast<uint16_t>(100 * epoch)}));
     }
     return out;
 }

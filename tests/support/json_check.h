@@ -18,7 +18,8 @@ private:
     explicit JsonCheck(std::string_view text) : Text(text) {}
 
     void Skip() {
-        while (At < Text.size() && (Text[At] == ' ' || Text[At] == '\t')) ++At;
+        while (At < Text.size() && (Text[At] == ' ' || Text[At] == '\t'))
+            ++At;
     }
     bool Eat(char c) {
         Skip();
@@ -44,7 +45,8 @@ private:
                 const char e = Text[At++];
                 if (e == 'u') {
                     for (int i = 0; i < 4; ++i)
-                        if (At >= Text.size() || !std::isxdigit(static_cast<unsigned char>(Text[At++])))
+                        if (At >= Text.size() ||
+                            !std::isxdigit(static_cast<unsigned char>(Text[At++])))
                             return false;
                 } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
                     return false;
@@ -57,18 +59,23 @@ private:
         const size_t start = At;
         if (At < Text.size() && Text[At] == '-') ++At;
         size_t digits = 0;
-        while (At < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At]))) ++At, ++digits;
+        while (At < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At])))
+            ++At, ++digits;
         if (digits == 0) return false;
         if (At < Text.size() && Text[At] == '.') {
             ++At;
-            if (At >= Text.size() || !std::isdigit(static_cast<unsigned char>(Text[At]))) return false;
-            while (At < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At]))) ++At;
+            if (At >= Text.size() || !std::isdigit(static_cast<unsigned char>(Text[At])))
+                return false;
+            while (At < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At])))
+                ++At;
         }
         if (At < Text.size() && (Text[At] == 'e' || Text[At] == 'E')) {
             ++At;
             if (At < Text.size() && (Text[At] == '+' || Text[At] == '-')) ++At;
-            if (At >= Text.size() || !std::isdigit(static_cast<unsigned char>(Text[At]))) return false;
-            while (At < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At]))) ++At;
+            if (At >= Text.size() || !std::isdigit(static_cast<unsigned char>(Text[At])))
+                return false;
+            while (At < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At])))
+                ++At;
         }
         return At > start;
     }

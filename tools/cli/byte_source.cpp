@@ -33,7 +33,7 @@ bool ByteSource::Open(const std::string& path, std::string& error) {
         }
         OwnsFd = true;
     }
-    struct stat info{};
+    struct stat info {};
     if (fstat(Fd, &info) != 0) {
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;

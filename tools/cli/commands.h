@@ -1,6 +1,7 @@
 // The sub-commands of veltrano-cli and what they share.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,20 @@ std::optional<ProtocolKind> ParseProtocolName(const std::string& name);
 // The protocol of an input: the given one, else the rule on the file's bare name.
 std::optional<ProtocolKind> ResolveProtocol(const std::optional<ProtocolKind>& given,
                                             const std::string& path);
+
+// The arguments dump and convert share: the input, its protocol, and their own options.
+struct CommandArgs {
+    std::string Path;
+    ProtocolKind Protocol = kProtocolNmea;
+    std::string Output;   // -o
+    bool Summary = false; // --summary
+};
+
+// Parses `argv` of the command `name` ("dump", "convert"). Options it may take besides
+// --protocol and --help: "-o" and/or "--summary". Returns an exit code when the command is to
+// end now (help shown, or a usage error reported), else std::nullopt.
+std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, const char* usage,
+                                    bool takesOutput, bool takesSummary, CommandArgs& args);
 
 int RunDump(int argc, char** argv);
 int RunConvert(int argc, char** argv);

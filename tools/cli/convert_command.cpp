@@ -38,47 +38,16 @@ bool SameFile(const std::string& a, const std::string& b) {
 } // namespace
 
 int RunConvert(int argc, char** argv) {
-    std::optional<ProtocolKind> given;
-    std::string path;
-    std::string output;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kConvertUsage, stdout);
-            return kExitOk;
-        }
-        if (arg == "--protocol" && i + 1 < argc) {
-            given = ParseProtocolName(argv[++i]);
-            if (!given) {
-                std::fprintf(stderr, "veltrano-cli convert: unknown protocol '%s'\n", argv[i]);
-                std::fputs(kConvertUsage, stderr);
-                return kExitUsage;
-            }
-        } else if (arg == "-o" && i + 1 < argc) {
-            output = argv[++i];
-        } else if (path.empty() && (arg == "-" || arg.rfind('-', 0) != 0)) {
-            path = arg;
-        } else {
-            std::fprintf(stderr, "veltrano-cli convert: unexpected argument '%s'\n", arg.c_str());
-            std::fputs(kConvertUsage, stderr);
-            return kExitUsage;
-        }
-    }
-    if (path.empty()) {
-        std::fputs(kConvertUsage, stderr);
-        return kExitUsage;
-    }
-    const std::optional<ProtocolKind> protocol = ResolveProtocol(given, path);
-    if (!protocol) {
+    CommandArgs args;
+    if (const auto exit = ParseCommandArgs(argc, argv, "convert", kConvertUsage, true, false, args))
+        return *exit;
+    const std::string& path = args.Path;
+    const ProtocolKind protocol = args.Protocol;
+    std::string output = args.Output;
+    if (protocol == kProtocolNmea) {
         std::fprintf(stderr,
-                     "veltrano-cli convert: the name of '%s' tells no protocol; give --protocol\n",
-                     path.c_str());
-        std::fputs(kConvertUsage, stderr);
-        return kExitUsage;
-    }
-    if (*protocol == kProtocolNmea) {
-        std::fprintf(stderr, "veltrano-cli convert: '%s' is NMEA already; convert reads BINR or "
-                             "BINR2 recordings\n",
+                     "veltrano-cli convert: '%s' is NMEA already; convert reads BINR or "
+                     "BINR2 recordings\n",
                      path.c_str());
         return kExitUsage;
     }
@@ -117,7 +86,7 @@ int RunConvert(int argc, char** argv) {
             return;
         }
         ++frames;
-        if (*protocol == kProtocolBinr) {
+        if (protocol == kProtocolBinr) {
             const BinrDecoder& d = decoders->Binr;
             if (result == 0x88) {
                 writer.WriteBinrGga(d);
@@ -154,7 +123,7 @@ int RunConvert(int argc, char** argv) {
             std::fprintf(stderr, "\rconverting %s: %d%%", path.c_str(), percent);
         }
     };
-    const bool ok = FeedAll(source, *protocol, *decoders, onResult, onChunk, error);
+    const bool ok = FeedAll(source, protocol, *decoders, onResult, onChunk, error);
     if (showProgress) std::fputs("\n", stderr);
     const bool written = writer.CloseNmeaFile();
     if (!ok) {

@@ -29,44 +29,12 @@ constexpr const char* kDumpUsage =
 } // namespace
 
 int RunDump(int argc, char** argv) {
-    std::optional<ProtocolKind> given;
-    bool summary = false;
-    std::string path;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kDumpUsage, stdout);
-            return kExitOk;
-        }
-        if (arg == "--summary") {
-            summary = true;
-        } else if (arg == "--protocol" && i + 1 < argc) {
-            given = ParseProtocolName(argv[++i]);
-            if (!given) {
-                std::fprintf(stderr, "veltrano-cli dump: unknown protocol '%s'\n", argv[i]);
-                std::fputs(kDumpUsage, stderr);
-                return kExitUsage;
-            }
-        } else if (path.empty() && (arg == "-" || arg.rfind('-', 0) != 0)) {
-            path = arg;
-        } else {
-            std::fprintf(stderr, "veltrano-cli dump: unexpected argument '%s'\n", arg.c_str());
-            std::fputs(kDumpUsage, stderr);
-            return kExitUsage;
-        }
-    }
-    if (path.empty()) {
-        std::fputs(kDumpUsage, stderr);
-        return kExitUsage;
-    }
-    const std::optional<ProtocolKind> protocol = ResolveProtocol(given, path);
-    if (!protocol) {
-        std::fprintf(stderr,
-                     "veltrano-cli dump: the name of '%s' tells no protocol; give --protocol\n",
-                     path.c_str());
-        std::fputs(kDumpUsage, stderr);
-        return kExitUsage;
-    }
+    CommandArgs args;
+    if (const auto exit = ParseCommandArgs(argc, argv, "dump", kDumpUsage, false, true, args))
+        return *exit;
+    const std::string& path = args.Path;
+    const ProtocolKind protocol = args.Protocol;
+    const bool summary = args.Summary;
 
     ByteSource source;
     std::string error;
@@ -86,9 +54,9 @@ int RunDump(int argc, char** argv) {
         }
         json.Begin(offset, result);
         if (result > 0) {
-            if (*protocol == kProtocolNmea)
+            if (protocol == kProtocolNmea)
                 json.Fields("fields", decoders->Nmea.LastLine());
-            else if (*protocol == kProtocolBinr)
+            else if (protocol == kProtocolBinr)
                 WriteBinrRecord(json, result, decoders->Binr);
             else
                 WriteBinr2Record(json, result, decoders->Binr2);
@@ -99,11 +67,11 @@ int RunDump(int argc, char** argv) {
         total = bytes;
         if (source.IsLive() && !summary) json.Flush(); // a live port shows results as they come
     };
-    const bool ok = FeedAll(source, *protocol, *decoders, onResult, onChunk, error);
+    const bool ok = FeedAll(source, protocol, *decoders, onResult, onChunk, error);
     if (summary) {
         for (const auto& [result, count] : counts) {
-            json.Raw("{\"result\":" + std::to_string(result) + ",\"count\":" +
-                     std::to_string(count) + "}\n");
+            json.Raw("{\"result\":" + std::to_string(result) +
+                     ",\"count\":" + std::to_string(count) + "}\n");
         }
         json.Raw("{\"bytes\":" + std::to_string(total) + "}\n");
     }

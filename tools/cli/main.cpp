@@ -22,19 +22,55 @@ std::optional<ProtocolKind> ResolveProtocol(const std::optional<ProtocolKind>& g
     return ProtocolFromFileName(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, const char* usage,
+                                    bool takesOutput, bool takesSummary, CommandArgs& args) {
+    auto fail = [&](const std::string& message) {
+        if (!message.empty()) std::fprintf(stderr, "veltrano-cli %s: %s\n", name, message.c_str());
+        std::fputs(usage, stderr);
+        return std::optional<int>(kExitUsage);
+    };
+    std::optional<ProtocolKind> given;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return kExitOk;
+        }
+        if (takesSummary && arg == "--summary") {
+            args.Summary = true;
+        } else if (takesOutput && arg == "-o" && i + 1 < argc) {
+            args.Output = argv[++i];
+        } else if (arg == "--protocol" && i + 1 < argc) {
+            given = ParseProtocolName(argv[++i]);
+            if (!given) return fail(std::string("unknown protocol '") + argv[i] + "'");
+        } else if (args.Path.empty() && (arg == "-" || arg.rfind('-', 0) != 0)) {
+            args.Path = arg;
+        } else {
+            return fail("unexpected argument '" + arg + "'");
+        }
+    }
+    if (args.Path.empty()) return fail("");
+    const std::optional<ProtocolKind> protocol = ResolveProtocol(given, args.Path);
+    if (!protocol)
+        return fail("the name of '" + args.Path + "' tells no protocol; give --protocol");
+    args.Protocol = *protocol;
+    return std::nullopt;
+}
+
 } // namespace veltrano::cli
 
 namespace {
 
 void PrintUsage(std::FILE* to) {
-    std::fputs("usage: veltrano-cli <command> [options]\n"
-               "\n"
-               "commands:\n"
-               "  dump      print every decoder result of a recording or a live port as JSON lines\n"
-               "  convert   write the NMEA file of a BINR or BINR2 recording\n"
-               "\n"
-               "Run 'veltrano-cli <command> --help' for the options of a command.\n",
-               to);
+    std::fputs(
+        "usage: veltrano-cli <command> [options]\n"
+        "\n"
+        "commands:\n"
+        "  dump      print every decoder result of a recording or a live port as JSON lines\n"
+        "  convert   write the NMEA file of a BINR or BINR2 recording\n"
+        "\n"
+        "Run 'veltrano-cli <command> --help' for the options of a command.\n",
+        to);
 }
 
 } // namespace

@@ -11,8 +11,8 @@ namespace veltrano::cli {
 
 namespace {
 
-template <typename Array> void WriteArray(JsonWriter& json, std::string_view key, const Array& a,
-                                          int count) {
+template <typename Array>
+void WriteArray(JsonWriter& json, std::string_view key, const Array& a, int count) {
     json.Key(key);
     json.BeginArray();
     for (int i = 0; i < count; ++i) {

@@ -89,11 +89,14 @@ Bytes Binr2EpochEncoder::VersionFrame() {
     return Frame(EncodeBinr2Version(v));
 }
 
-Bytes Binr2EpochEncoder::ReplyFrame(uint8_t code) { return Frame(EncodeBinr2Reply({code, 0})); }
+Bytes Binr2EpochEncoder::ReplyFrame(uint8_t code) {
+    return Frame(EncodeBinr2Reply({code, 0}));
+}
 
 Bytes Binr2EpochEncoder::DebugFrame(const SimEpoch& e, uint8_t id) {
     Bytes payload{id};
-    for (int i = 0; i < 4; ++i) payload.push_back(static_cast<uint8_t>(e.TimeOfWeekMs >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        payload.push_back(static_cast<uint8_t>(e.TimeOfWeekMs >> (8 * i)));
     payload.push_back(static_cast<uint8_t>(e.Satellites.size()));
     for (const SimSatellite& s : e.Satellites) {
         if (payload.size() >= 40) break;
@@ -138,8 +141,8 @@ void Binr2EpochEncoder::AppendEpoch(const SimEpoch& e, const Selection& what,
             if (s.System == GnssSystem::Beidou) ++p.BeidouUsed;
         }
         p.ExtFlags = static_cast<uint8_t>(0x01 | (e.Differential() ? 0x02 : 0));
-        p.Fine = {lat.Fine, lon.Fine, height.Fine, rmsLat.Fine, rmsLon.Fine, 0,
-                  vn.Fine,  ve.Fine,  vu.Fine};
+        p.Fine = {lat.Fine, lon.Fine, height.Fine, rmsLat.Fine, rmsLon.Fine,
+                  0,        vn.Fine,  ve.Fine,     vu.Fine};
         p.DiffAge = static_cast<uint16_t>(std::lround(e.DiffAge * 10));
         frames.push_back(Frame(EncodeBinr2Pvt(p)));
     }

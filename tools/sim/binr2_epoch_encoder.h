@@ -20,9 +20,9 @@ public:
     };
 
     static void AppendEpoch(const SimEpoch& e, const Selection& what, std::vector<Bytes>& frames);
-    static Bytes VersionFrame();                              // 0xC0
-    static Bytes DebugFrame(const SimEpoch& e, uint8_t id);   // raw data payloads F0, BB, CF
-    static Bytes ReplyFrame(uint8_t code);                    // 0x80
+    static Bytes VersionFrame();                            // 0xC0
+    static Bytes DebugFrame(const SimEpoch& e, uint8_t id); // raw data payloads F0, BB, CF
+    static Bytes ReplyFrame(uint8_t code);                  // 0x80
     static Bytes Frame(const Bytes& payload);
 };
 

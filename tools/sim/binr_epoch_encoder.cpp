@@ -53,8 +53,8 @@ Bytes BinrEpochEncoder::Frame(uint8_t id, const Bytes& body) {
 }
 
 Bytes BinrEpochEncoder::VersionFrame() {
-    const std::string text = std::string(kDeviceName) + " " + kVersionMajor + "." + kVersionMinor +
-                             " " + kBuildText;
+    const std::string text =
+        std::string(kDeviceName) + " " + kVersionMajor + "." + kVersionMinor + " " + kBuildText;
     return Frame(0x70, EncodeBinrVersion(text));
 }
 
@@ -108,7 +108,7 @@ void BinrEpochEncoder::AppendEpoch(const SimEpoch& e, uint8_t outputs, std::vect
             }
             if (s.Rejected && st.Count < kBinrMaxEntries && s.System != GnssSystem::Beidou &&
                 s.System != GnssSystem::Sbas) {
-                const int base = s.System == GnssSystem::Gps ? 0
+                const int base = s.System == GnssSystem::Gps       ? 0
                                  : s.System == GnssSystem::Glonass ? 64
                                                                    : 160;
                 st.BadSatId[st.Count] = static_cast<uint8_t>(base + s.Number);

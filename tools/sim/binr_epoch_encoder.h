@@ -22,9 +22,9 @@ class BinrEpochEncoder {
 public:
     // 0x60, 0x93, 0x52 (once a second), 0x89, then 0x88, which ends the epoch.
     static void AppendEpoch(const SimEpoch& e, uint8_t outputs, std::vector<Bytes>& frames);
-    static Bytes VersionFrame();                        // 0x70
-    static Bytes DebugFrame(const SimEpoch& e);         // raw data block, ID 0xF4
-    static Bytes Frame(uint8_t id, const Bytes& body);  // with the CRC trailer
+    static Bytes VersionFrame();                       // 0x70
+    static Bytes DebugFrame(const SimEpoch& e);        // raw data block, ID 0xF4
+    static Bytes Frame(uint8_t id, const Bytes& body); // with the CRC trailer
 };
 
 } // namespace veltrano::sim

@@ -7,7 +7,7 @@
 namespace veltrano::sim {
 
 struct LineSettings {
-    uint32_t Baud = 0;   // output rate, bit/s
+    uint32_t Baud = 0;      // output rate, bit/s
     bool OddParity = false; // PARODD: on a pseudo-terminal the kernel clears PARENB but keeps it
 };
 

@@ -20,9 +20,13 @@ namespace {
 
 volatile std::sig_atomic_t StopRequested = 0;
 
-void OnStopSignal(int) { StopRequested = 1; }
+void OnStopSignal(int) {
+    StopRequested = 1;
+}
 
-void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void SetNonBlocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 } // namespace
 
@@ -86,8 +90,8 @@ bool LiveLink::OpenTcp() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never reachable from outside
     if (bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(Listener, 4) != 0) {
-        std::fprintf(stderr, "veltrano-sim: cannot listen on 127.0.0.1:%u: %s\n",
-                     Options.TcpPort, std::strerror(errno));
+        std::fprintf(stderr, "veltrano-sim: cannot listen on 127.0.0.1:%u: %s\n", Options.TcpPort,
+                     std::strerror(errno));
         return false;
     }
     socklen_t length = sizeof address;
@@ -133,14 +137,15 @@ void LiveLink::Send(const Bytes& bytes) {
     const Bytes* out = &bytes;
     if (Master >= 0 && !LineOk()) {
         noise.resize(bytes.size());
-        for (uint8_t& b : noise) b = LineNoiseByte(Noise);
+        for (uint8_t& b : noise)
+            b = LineNoiseByte(Noise);
         out = &noise;
     }
     size_t done = 0;
     while (done < out->size()) {
-        const ssize_t n = Master >= 0 ? write(fd, out->data() + done, out->size() - done)
-                                      : send(fd, out->data() + done, out->size() - done,
-                                             MSG_NOSIGNAL);
+        const ssize_t n = Master >= 0
+                              ? write(fd, out->data() + done, out->size() - done)
+                              : send(fd, out->data() + done, out->size() - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
@@ -172,8 +177,7 @@ void LiveLink::ServiceInput(int fd) {
         }
         if (n == 0 && fd == Client) CloseClient("disconnected");
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && fd == Client)
-            CloseClient("gone");
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && fd == Client) CloseClient("gone");
         return;
     }
 }
@@ -221,8 +225,8 @@ int LiveLink::Run() {
             if (due < now) due = now; // after a stall, go on from now instead of catching up
             continue;
         }
-        const int wait = static_cast<int>(
-            std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+        const int wait =
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
         pollfd fds[2] = {};
         int count = 0;
         if (Master >= 0) {

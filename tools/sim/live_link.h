@@ -48,10 +48,10 @@ private:
     int Listener = -1;
     int Client = -1;
     std::string SlavePath;
-    bool PeerPresent = false;   // a program holds the pty's slave open
-    int LineState = -1;         // -1 unknown, 0 mismatch, 1 matching
+    bool PeerPresent = false; // a program holds the pty's slave open
+    int LineState = -1;       // -1 unknown, 0 mismatch, 1 matching
     bool Dropped = false;
-    uint64_t DroppedBytes = 0;  // output lost because the program did not read
+    uint64_t DroppedBytes = 0; // output lost because the program did not read
 };
 
 } // namespace veltrano::sim

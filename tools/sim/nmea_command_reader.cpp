@@ -7,7 +7,8 @@ bool NmeaCommandReader::FeedByte(uint8_t b) {
     if (b == '\n') {
         std::string line;
         line.swap(Buffer);
-        while (!line.empty() && line.back() == '\r') line.pop_back();
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.empty()) return false;
         Last = std::move(line);
         return true;

@@ -21,7 +21,8 @@ std::string Format(const char* format, ...) {
     va_start(args, format);
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    return std::string(buffer, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+    return std::string(buffer,
+                       n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
 }
 
 // "ddmm.mmmmmmm" (or dddmm...) of an angle, rounded once in whole 1e-7 minutes.
@@ -115,7 +116,8 @@ uint32_t Crc32(const std::string& text) {
     uint32_t crc = 0xFFFFFFFFu;
     for (const char c : text) {
         crc ^= static_cast<uint8_t>(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
@@ -140,32 +142,30 @@ void NmeaEpochEncoder::AppendEpoch(const SimEpoch& e, std::vector<Bytes>& frames
     const std::string lat = valid ? Angle(e.Latitude, 2) + (e.Latitude < 0 ? ",S" : ",N") : ",";
     const std::string lon = valid ? Angle(e.Longitude, 3) + (e.Longitude < 0 ? ",W" : ",E") : ",";
     int used = 0;
-    for (const SimSatellite& s : e.Satellites) used += s.Used ? 1 : 0;
+    for (const SimSatellite& s : e.Satellites)
+        used += s.Used ? 1 : 0;
     const std::string age = e.Differential() ? Format("%.1f,0001", e.DiffAge) : ",";
     const std::string altitude =
-        valid ? Format("%.3f,M,%.3f,M", e.Height - e.GeoidSeparation, e.GeoidSeparation)
-              : ",M,,M";
+        valid ? Format("%.3f,M,%.3f,M", e.Height - e.GeoidSeparation, e.GeoidSeparation) : ",M,,M";
 
-    frames.push_back(Sentence(Format("GNGGA,%s,%s,%s,%d,%02d,%.1f,%s,%s", time.c_str(),
-                                     lat.c_str(), lon.c_str(), GgaQuality(e.State), used,
-                                     valid ? e.Hdop : 99.9, altitude.c_str(), age.c_str())));
+    frames.push_back(Sentence(Format("GNGGA,%s,%s,%s,%d,%02d,%.1f,%s,%s", time.c_str(), lat.c_str(),
+                                     lon.c_str(), GgaQuality(e.State), used, valid ? e.Hdop : 99.9,
+                                     altitude.c_str(), age.c_str())));
 
     const double speed = std::hypot(e.VelNorth, e.VelEast);
     double course = std::atan2(e.VelEast, e.VelNorth) * 180.0 / 3.14159265358979323846;
     if (course < 0) course += 360.0;
     frames.push_back(Sentence(Format("GNRMC,%s,%c,%s,%s,%.3f,%.2f,%02d%02d%02d,,,%c", time.c_str(),
-                                     valid ? 'A' : 'V', lat.c_str(), lon.c_str(),
-                                     speed / 0.514444, course, e.Day, e.Month, e.Year % 100,
-                                     ModeLetter(e.State))));
+                                     valid ? 'A' : 'V', lat.c_str(), lon.c_str(), speed / 0.514444,
+                                     course, e.Day, e.Month, e.Year % 100, ModeLetter(e.State))));
     if (Gns) {
         const std::string mode(4, ModeLetter(e.State));
-        frames.push_back(Sentence(Format("GNGNS,%s,%s,%s,%s,%02d,%.1f,%s", time.c_str(),
-                                         lat.c_str(), lon.c_str(), mode.c_str(), used,
-                                         valid ? e.Hdop : 99.9,
-                                         valid ? Format("%.3f,%.3f", e.Height - e.GeoidSeparation,
-                                                        e.GeoidSeparation).c_str()
-                                               : ",",
-                                         age.c_str())));
+        frames.push_back(Sentence(Format(
+            "GNGNS,%s,%s,%s,%s,%02d,%.1f,%s", time.c_str(), lat.c_str(), lon.c_str(), mode.c_str(),
+            used, valid ? e.Hdop : 99.9,
+            valid ? Format("%.3f,%.3f", e.Height - e.GeoidSeparation, e.GeoidSeparation).c_str()
+                  : ",",
+            age.c_str())));
     }
 
     for (const Talker& talker : kTalkers) {
@@ -180,19 +180,20 @@ void NmeaEpochEncoder::AppendEpoch(const SimEpoch& e, std::vector<Bytes>& frames
             ++count;
         }
         if (!inView) continue;
-        for (; count < 12; ++count) list += ",";
-        frames.push_back(Sentence(Format("%sGSA,A,%d,%s%.1f,%.1f,%.1f", talker.Name,
-                                         valid ? 3 : 1, list.c_str(), valid ? e.Pdop : 99.9,
-                                         valid ? e.Hdop : 99.9, valid ? e.Vdop : 99.9)));
+        for (; count < 12; ++count)
+            list += ",";
+        frames.push_back(
+            Sentence(Format("%sGSA,A,%d,%s%.1f,%.1f,%.1f", talker.Name, valid ? 3 : 1, list.c_str(),
+                            valid ? e.Pdop : 99.9, valid ? e.Hdop : 99.9, valid ? e.Vdop : 99.9)));
     }
 
     const double rms = std::hypot(e.RmsLat, e.RmsLon);
     frames.push_back(Sentence(Format("PORZD,%c,%.1f", valid ? 'A' : 'V', rms)));
     const bool rtk = e.State >= FixState::RtkFloat;
-    frames.push_back(Sentence(Format(
-        "POBSS,%u,%u,%u,%s,%s", e.CorrectionsAll, e.CorrectionsBad,
-        e.CorrectionsAll - e.CorrectionsBad, rtk ? Format("%.3f", e.BaseLine).c_str() : "",
-        e.Differential() ? Format("%.1f", e.DiffAge).c_str() : "")));
+    frames.push_back(Sentence(Format("POBSS,%u,%u,%u,%s,%s", e.CorrectionsAll, e.CorrectionsBad,
+                                     e.CorrectionsAll - e.CorrectionsBad,
+                                     rtk ? Format("%.3f", e.BaseLine).c_str() : "",
+                                     e.Differential() ? Format("%.1f", e.DiffAge).c_str() : "")));
 
     if (e.WholeSecond) {
         for (const Talker& talker : kTalkers) {
@@ -202,8 +203,8 @@ void NmeaEpochEncoder::AppendEpoch(const SimEpoch& e, std::vector<Bytes>& frames
             if (list.empty()) continue;
             const size_t total = (list.size() + 3) / 4;
             for (size_t m = 0; m < total; ++m) {
-                std::string body = Format("%sGSV,%zu,%zu,%02zu", talker.Name, total, m + 1,
-                                          list.size());
+                std::string body =
+                    Format("%sGSV,%zu,%zu,%02zu", talker.Name, total, m + 1, list.size());
                 for (size_t i = 4 * m; i < list.size() && i < 4 * m + 4; ++i) {
                     const SimSatellite& s = *list[i];
                     body += Format(",%02d,%02d,%03d,%02d", NmeaNumber(s),
@@ -221,8 +222,8 @@ void NmeaEpochEncoder::AppendEpoch(const SimEpoch& e, std::vector<Bytes>& frames
         // A time mark once a second with a few nanoseconds of jitter.
         const double jitter = (SimRandom::HashUnit(static_cast<uint64_t>(e.Index)) - 0.5) * 40e-9;
         const double tow = static_cast<double>(e.TimeOfWeekMs / 1000) + jitter;
-        frames.push_back(Sentence(Format("POTME,%lld,%.9f",
-                                         static_cast<long long>(e.ElapsedMs / 1000), tow)));
+        frames.push_back(
+            Sentence(Format("POTME,%lld,%.9f", static_cast<long long>(e.ElapsedMs / 1000), tow)));
     }
     if ((Extras & kExtraCst) && e.WholeSecond) {
         frames.push_back(Sentence(e.Differential() ? "POCST,3,-71,H,5,3" : "POCST,2,-77,H,2,0"));
@@ -232,10 +233,10 @@ void NmeaEpochEncoder::AppendEpoch(const SimEpoch& e, std::vector<Bytes>& frames
                                          e.Heading, 0.01 * e.Roll, 0.01 * e.Pitch, 9.807)));
     }
     if (Extras & kExtraBls) {
-        frames.push_back(Sentence(Format("POBLS,%s,1.502,%.3f,%.3f,0.031,%.2f,%.2f,%c",
-                                         time.c_str(), 1.5 * std::sin(e.Heading * 0.0174533),
-                                         1.5 * std::cos(e.Heading * 0.0174533), e.Heading,
-                                         e.Pitch, state)));
+        frames.push_back(
+            Sentence(Format("POBLS,%s,1.502,%.3f,%.3f,0.031,%.2f,%.2f,%c", time.c_str(),
+                            1.5 * std::sin(e.Heading * 0.0174533),
+                            1.5 * std::cos(e.Heading * 0.0174533), e.Heading, e.Pitch, state)));
     }
     if (Extras & kExtraHdt) {
         frames.push_back(Sentence(Format("GNHDT,%.2f,T", e.Heading)));
@@ -245,20 +246,19 @@ void NmeaEpochEncoder::AppendEpoch(const SimEpoch& e, std::vector<Bytes>& frames
                            : e.State == FixState::RtkFloat ? "NARROW_FLOAT"
                            : valid                         ? "SINGLE"
                                                            : "NONE";
-        const std::string log = Format(
-            "HEADINGA,COM1,0,55.0,FINESTEERING,%d,%.3f,02000000,0000,1234;"
-            "%s,%s,1.502,%.3f,%.3f,0.0,0.120,0.250,\"0001\",20,18,18,0,0,0,0,0",
-            e.GpsWeek, static_cast<double>(e.TimeOfWeekMs) * 1e-3,
-            valid ? "SOL_COMPUTED" : "INSUFFICIENT_OBS", type, e.Heading, e.Pitch);
+        const std::string log =
+            Format("HEADINGA,COM1,0,55.0,FINESTEERING,%d,%.3f,02000000,0000,1234;"
+                   "%s,%s,1.502,%.3f,%.3f,0.0,0.120,0.250,\"0001\",20,18,18,0,0,0,0,0",
+                   e.GpsWeek, static_cast<double>(e.TimeOfWeekMs) * 1e-3,
+                   valid ? "SOL_COMPUTED" : "INSUFFICIENT_OBS", type, e.Heading, e.Pitch);
         const std::string line = "#" + log + Format("*%08x\r\n", Crc32(log));
         frames.emplace_back(line.begin(), line.end());
     }
     if (Extras & kExtraUsv) {
-        frames.push_back(Sentence(Format("POUSV,%08X%08X,%08X%08X",
-                                         UsedMask(e, GnssSystem::Gps, false),
-                                         UsedMask(e, GnssSystem::Gps, true),
-                                         UsedMask(e, GnssSystem::Glonass, false),
-                                         UsedMask(e, GnssSystem::Glonass, true))));
+        frames.push_back(Sentence(
+            Format("POUSV,%08X%08X,%08X%08X", UsedMask(e, GnssSystem::Gps, false),
+                   UsedMask(e, GnssSystem::Gps, true), UsedMask(e, GnssSystem::Glonass, false),
+                   UsedMask(e, GnssSystem::Glonass, true))));
     }
     if (Extras & kExtraDbg) {
         frames.push_back(Sentence(Format("PODBG,%lld,%d,%zu,%c", static_cast<long long>(e.Index),

@@ -26,9 +26,9 @@ std::string Hex(const uint8_t* data, size_t size) {
 std::vector<std::string> SplitFields(const std::string& line) {
     std::vector<std::string> fields;
     const size_t star = line.find('*');
-    const std::string body = line.substr(line[0] == '$' ? 1 : 0,
-                                         star == std::string::npos ? std::string::npos
-                                                                   : star - (line[0] == '$'));
+    const std::string body =
+        line.substr(line[0] == '$' ? 1 : 0,
+                    star == std::string::npos ? std::string::npos : star - (line[0] == '$'));
     size_t start = 0;
     for (;;) {
         const size_t comma = body.find(',', start);
@@ -48,16 +48,20 @@ bool ChecksumOk(const std::string& line) {
     const size_t star = line.find('*');
     if (line[0] != '$' || star == std::string::npos) return true;
     uint8_t sum = 0;
-    for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(line[i]);
+    for (size_t i = 1; i < star; ++i)
+        sum ^= static_cast<uint8_t>(line[i]);
     return std::strtoul(line.substr(star + 1, 2).c_str(), nullptr, 16) == sum;
 }
 
 // The control panel's satellite-system code (0..6, +10 SBAS, +20 BeiDou) to system bits.
 uint8_t SystemsFromCode(int code) {
-    static constexpr uint8_t kBase[7] = {
-        kSystemGps | kSystemGlonass, kSystemGps, kSystemGlonass, kSystemGalileo,
-        kSystemGps | kSystemGlonass | kSystemGalileo, kSystemGps | kSystemGalileo,
-        kSystemGlonass | kSystemGalileo};
+    static constexpr uint8_t kBase[7] = {kSystemGps | kSystemGlonass,
+                                         kSystemGps,
+                                         kSystemGlonass,
+                                         kSystemGalileo,
+                                         kSystemGps | kSystemGlonass | kSystemGalileo,
+                                         kSystemGps | kSystemGalileo,
+                                         kSystemGlonass | kSystemGalileo};
     uint8_t mask = kBase[(code % 10) % 7];
     if ((code / 10) % 2 == 1) mask |= kSystemSbas;
     if (code >= 20) mask |= kSystemBeidou;
@@ -128,7 +132,9 @@ void ReceiverModel::HandleNmeaLine(const std::string& line, std::vector<Bytes>& 
             Log(why + ": baud rate " + std::to_string(baud));
             PendingBaud = static_cast<uint32_t>(baud);
         }
-        SwitchProtocol(code == 3 ? kProtocolBinr : code == 4 ? kProtocolBinr2 : kProtocolNmea,
+        SwitchProtocol(code == 3   ? kProtocolBinr
+                       : code == 4 ? kProtocolBinr2
+                                   : kProtocolNmea,
                        why.c_str());
     } else if (address == "PORST") {
         Restart(f.size() < 2 || f[1] != "W", why);
@@ -171,7 +177,7 @@ void ReceiverModel::HandleBinr(uint8_t id, const uint8_t* body, size_t size,
     case 0x27:
     case 0x35:
     case 0x24: {
-        const uint8_t bit = id == 0x21 ? kBinrOutPvt
+        const uint8_t bit = id == 0x21   ? kBinrOutPvt
                             : id == 0x27 ? kBinrOutSatellites
                             : id == 0x35 ? kBinrOutStatus
                                          : kBinrOutHeading;
@@ -197,7 +203,9 @@ void ReceiverModel::HandleBinr(uint8_t id, const uint8_t* body, size_t size,
             PendingBaud = baud;
         }
         if (code == 2 || code == 5 || baud == 0)
-            SwitchProtocol(code == 2 ? kProtocolNmea : code == 5 ? kProtocolBinr2 : kProtocolBinr,
+            SwitchProtocol(code == 2   ? kProtocolNmea
+                           : code == 5 ? kProtocolBinr2
+                                       : kProtocolBinr,
                            why.c_str());
         return;
     }
@@ -320,9 +328,10 @@ void ReceiverModel::HandleBinr2(std::span<const uint8_t> p, std::vector<Bytes>& 
             reply.push_back(Binr2EpochEncoder::ReplyFrame(2));
             PendingBaud = baud;
         }
-        if (code == 2 || code == 4) SwitchProtocol(code == 2 ? kProtocolNmea : kProtocolBinr,
-                                                   why.c_str());
-        else if (baud == 0) Log(why + ": nothing to change");
+        if (code == 2 || code == 4)
+            SwitchProtocol(code == 2 ? kProtocolNmea : kProtocolBinr, why.c_str());
+        else if (baud == 0)
+            Log(why + ": nothing to change");
         return;
     }
     case 0x06:

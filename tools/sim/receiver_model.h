@@ -77,10 +77,10 @@ private:
     uint32_t BaudRate;
     std::optional<uint32_t> PendingBaud;
     bool Debug;
-    uint8_t BinrOutputs;                 // BinrOutputBits
+    uint8_t BinrOutputs; // BinrOutputBits
     Binr2EpochEncoder::Selection Binr2Outputs;
-    uint8_t Binr2DebugIds = 0;           // bit 0 F0, bit 1 BB, bit 2 CF
-    bool Binr2Stopped = false;           // all output off until switched on again
+    uint8_t Binr2DebugIds = 0; // bit 0 F0, bit 1 BB, bit 2 CF
+    bool Binr2Stopped = false; // all output off until switched on again
     FixState LastState = FixState::Old;
 
     NmeaCommandReader NmeaCommands;

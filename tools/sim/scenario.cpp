@@ -96,8 +96,8 @@ void Scenario::BuildSky() {
     AddOrbits(GnssSystem::Beidou, 5, 6, 46);
     // Two geostationary SBAS satellites low in the south.
     for (const uint8_t prn : {uint8_t{123}, uint8_t{136}}) {
-        Orbit o{GnssSystem::Sbas, prn, Random.Uniform(22, 32), kPi / 2, 0,
-                Random.Uniform(150, 210), 0, Random.Uniform(-4, -1), -1};
+        Orbit o{GnssSystem::Sbas,         prn, Random.Uniform(22, 32), kPi / 2, 0,
+                Random.Uniform(150, 210), 0,   Random.Uniform(-4, -1), -1};
         Orbits.push_back(o);
     }
 }
@@ -134,7 +134,9 @@ void Scenario::SetRateHz(int hz) {
     Rate = clamped;
 }
 
-void Scenario::SetElevationMask(int degrees) { MaskDegrees = std::clamp(degrees, 0, 90); }
+void Scenario::SetElevationMask(int degrees) {
+    MaskDegrees = std::clamp(degrees, 0, 90);
+}
 
 void Scenario::Restart(bool cold) {
     const int64_t now = std::max<int64_t>(Epoch.ElapsedMs, 0);
@@ -207,12 +209,13 @@ void Scenario::UpdateSatellites(double t, int64_t second) {
         if (s.Elevation <= 0.5) continue; // below the horizon: not in view
         const double lift = std::sin(s.Elevation * kDegToRad);
         s.SnrL1 = std::clamp(33.0 + 17.0 * lift + o.SnrOffset + 0.6 * Random.Normal(), 18.0, 54.0);
-        s.SnrL2 = o.L2Loss < 0 ? 0.0
-                               : std::clamp(s.SnrL1 - o.L2Loss + 0.6 * Random.Normal(), 15.0, 52.0);
-        const bool candidate = fix && s.Elevation >= MaskDegrees && s.SnrL1 >= 30.0 &&
-                               o.System != GnssSystem::Sbas;
+        s.SnrL2 =
+            o.L2Loss < 0 ? 0.0 : std::clamp(s.SnrL1 - o.L2Loss + 0.6 * Random.Normal(), 15.0, 52.0);
+        const bool candidate =
+            fix && s.Elevation >= MaskDegrees && s.SnrL1 >= 30.0 && o.System != GnssSystem::Sbas;
         // A few candidates are refused by the solution, for ten seconds at a time.
-        const uint64_t key = Seed * 1315423911u + i * 2654435761u + static_cast<uint64_t>(second / 10);
+        const uint64_t key =
+            Seed * 1315423911u + i * 2654435761u + static_cast<uint64_t>(second / 10);
         s.Rejected = candidate && SimRandom::HashUnit(key) < 0.07;
         s.Used = candidate && !s.Rejected;
         if (s.Used) ++used;
@@ -220,14 +223,16 @@ void Scenario::UpdateSatellites(double t, int64_t second) {
     }
     if (fix && used < 4) { // too few satellites for a solution
         Epoch.State = FixState::Old;
-        for (SimSatellite& s : Epoch.Satellites) s.Used = s.Rejected = false;
+        for (SimSatellite& s : Epoch.Satellites)
+            s.Used = s.Rejected = false;
     }
 }
 
 void Scenario::UpdateSolution(double t, double dt, FixState previous) {
     SimEpoch& e = Epoch;
     int used = 0;
-    for (const SimSatellite& s : e.Satellites) used += s.Used ? 1 : 0;
+    for (const SimSatellite& s : e.Satellites)
+        used += s.Used ? 1 : 0;
     e.Hdop = used > 0 ? 0.5 + 4.0 / used + 0.03 * Random.Normal() : 99.9;
     e.Vdop = used > 0 ? e.Hdop * 1.55 : 99.9;
     e.Pdop = std::sqrt(e.Hdop * e.Hdop + e.Vdop * e.Vdop);
@@ -288,8 +293,8 @@ void Scenario::UpdateSolution(double t, double dt, FixState previous) {
     }
     const double ageCycle = e.State >= FixState::RtkFloat ? 2.0 : 5.0;
     e.DiffAge = e.Differential() ? std::fmod(t, ageCycle) + 0.4 : 0.0;
-    e.Heading = std::fmod(course + (e.State >= FixState::RtkFloat ? 0.05 : 0.6) * Random.Normal() +
-                              360.0, 360.0);
+    e.Heading = std::fmod(
+        course + (e.State >= FixState::RtkFloat ? 0.05 : 0.6) * Random.Normal() + 360.0, 360.0);
     e.Pitch = 1.2 + 0.1 * Random.Normal();
     e.Roll = -0.4 + 0.1 * Random.Normal();
     e.BaseLine = 2480.0 + 3.0 * std::sin(t / 300.0);

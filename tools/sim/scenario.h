@@ -85,9 +85,9 @@ private:
     int64_t StartTimeOfWeekMs = 0;
     int32_t StartWeek = 0;
     double BaseLat = 0, BaseLon = 0, BaseHeight = 0; // degrees, degrees, m
-    double ErrNorth = 0, ErrEast = 0, ErrUp = 0;      // m, correlated position error
-    double Sigma = 0;                                 // m, horizontal error scale in force
-    double LastLat = 0, LastLon = 0, LastHeight = 0;  // last valid solution
+    double ErrNorth = 0, ErrEast = 0, ErrUp = 0;     // m, correlated position error
+    double Sigma = 0;                                // m, horizontal error scale in force
+    double LastLat = 0, LastLon = 0, LastHeight = 0; // last valid solution
     int64_t LastSecond = -1;
 };
 

@@ -48,9 +48,9 @@ bool ParseNumber(const char* text, double& out) {
 
 bool ParseExtras(const std::string& list, uint16_t& out) {
     static const std::pair<const char*, uint16_t> kNames[] = {
-        {"tme", kExtraTme}, {"cst", kExtraCst},           {"imu", kExtraImu},
-        {"bls", kExtraBls}, {"hdt", kExtraHdt},           {"headinga", kExtraHeadinga},
-        {"usv", kExtraUsv}, {"dbg", kExtraDbg},           {"all", 0xFF}};
+        {"tme", kExtraTme}, {"cst", kExtraCst}, {"imu", kExtraImu},
+        {"bls", kExtraBls}, {"hdt", kExtraHdt}, {"headinga", kExtraHeadinga},
+        {"usv", kExtraUsv}, {"dbg", kExtraDbg}, {"all", 0xFF}};
     size_t start = 0;
     while (start <= list.size()) {
         const size_t comma = list.find(',', start);
@@ -118,9 +118,12 @@ std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string& er
         } else if (arg == "--protocol") {
             if (!value(text)) return std::nullopt;
             const std::string p = text;
-            if (p == "nmea") o.Protocol = kProtocolNmea;
-            else if (p == "binr") o.Protocol = kProtocolBinr;
-            else if (p == "binr2") o.Protocol = kProtocolBinr2;
+            if (p == "nmea")
+                o.Protocol = kProtocolNmea;
+            else if (p == "binr")
+                o.Protocol = kProtocolBinr;
+            else if (p == "binr2")
+                o.Protocol = kProtocolBinr2;
             else {
                 error = "unknown protocol '" + p + "'";
                 return std::nullopt;
@@ -141,8 +144,10 @@ std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string& er
             o.RateHz = static_cast<int>(n);
         } else if (arg == "--track") {
             if (!value(text)) return std::nullopt;
-            if (std::strcmp(text, "circle") == 0) o.Circle = true;
-            else if (std::strcmp(text, "static") == 0) o.Circle = false;
+            if (std::strcmp(text, "circle") == 0)
+                o.Circle = true;
+            else if (std::strcmp(text, "static") == 0)
+                o.Circle = false;
             else {
                 error = std::string("unknown track '") + text + "'";
                 return std::nullopt;
@@ -152,9 +157,12 @@ std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string& er
             o.Baud = static_cast<uint32_t>(n);
         } else if (arg == "--parity") {
             if (!value(text)) return std::nullopt;
-            if (std::strcmp(text, "odd") == 0) o.Parity = ParityRule::Odd;
-            else if (std::strcmp(text, "none") == 0) o.Parity = ParityRule::None;
-            else if (std::strcmp(text, "any") == 0) o.Parity = ParityRule::Any;
+            if (std::strcmp(text, "odd") == 0)
+                o.Parity = ParityRule::Odd;
+            else if (std::strcmp(text, "none") == 0)
+                o.Parity = ParityRule::None;
+            else if (std::strcmp(text, "any") == 0)
+                o.Parity = ParityRule::Any;
             else {
                 error = std::string("unknown parity '") + text + "'";
                 return std::nullopt;

@@ -36,12 +36,12 @@ struct SimOptions {
     bool DebugOutput = false; // debug data on from the start
 
     OutputKind Output = OutputKind::None;
-    std::string OutPath;         // --out
-    double DurationS = 0;        // --duration
-    double SizeMb = 0;           // --size
-    uint16_t TcpPort = 0;        // --tcp
-    std::string LinkPath;        // --link: a symbolic link kept pointing at the pty's slave
-    bool Realtime = true;        // live outputs pace epochs by the clock
+    std::string OutPath;  // --out
+    double DurationS = 0; // --duration
+    double SizeMb = 0;    // --size
+    uint16_t TcpPort = 0; // --tcp
+    std::string LinkPath; // --link: a symbolic link kept pointing at the pty's slave
+    bool Realtime = true; // live outputs pace epochs by the clock
 
     double SilenceAfterS = -1;   // --silence-after
     double SilenceForS = 0;      // --silence-for

@@ -11,7 +11,8 @@ class SimRandom {
 public:
     explicit SimRandom(uint64_t seed) {
         uint64_t x = seed;
-        for (uint64_t& s : State) s = SplitMix(x);
+        for (uint64_t& s : State)
+            s = SplitMix(x);
     }
 
     // One step of splitmix64; also a good hash of a 64-bit value.

@@ -28,7 +28,9 @@ template <size_t N> void CopyText(std::array<char, N>& text, const uint8_t* from
 
 } // namespace
 
-Binr2Decoder::Binr2Decoder() { Reset(); }
+Binr2Decoder::Binr2Decoder() {
+    Reset();
+}
 
 void Binr2Decoder::StorePvt(const uint8_t* body, size_t n) {
     const auto main = Padded<59>(body, n);

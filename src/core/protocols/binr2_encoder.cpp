@@ -14,7 +14,9 @@ void PutText(uint8_t* to, const char* text, size_t room) {
 }
 } // namespace
 
-Bytes EncodeBinr2Reply(const Binr2Reply& r) { return {0x80, r.ReplyCode, r.Spare}; }
+Bytes EncodeBinr2Reply(const Binr2Reply& r) {
+    return {0x80, r.ReplyCode, r.Spare};
+}
 
 Bytes EncodeBinr2Pvt(const Binr2Pvt& p) {
     Bytes b(1 + 59, 0);
@@ -40,7 +42,8 @@ Bytes EncodeBinr2Pvt(const Binr2Pvt& p) {
     if (p.ExtFlags != 0) {
         b.push_back(p.ExtFlags);
         if (p.ExtFlags & 0x01)
-            for (const int8_t f : p.Fine) b.push_back(static_cast<uint8_t>(f));
+            for (const int8_t f : p.Fine)
+                b.push_back(static_cast<uint8_t>(f));
         if (p.ExtFlags & 0x02) {
             b.push_back(static_cast<uint8_t>(p.DiffAge & 0xFF));
             b.push_back(static_cast<uint8_t>(p.DiffAge >> 8));
@@ -52,7 +55,8 @@ Bytes EncodeBinr2Pvt(const Binr2Pvt& p) {
 Bytes EncodeBinr2SatMasks(const Binr2SatMasks& s, std::optional<int32_t> time) {
     Bytes b{0xA1};
     auto put32 = [&b](uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     if (time) put32(static_cast<uint32_t>(*time));
     b.push_back(s.UsedFlags);

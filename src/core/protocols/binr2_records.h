@@ -28,12 +28,12 @@ struct Binr2Pvt {
     int32_t VelUp = 0;           // cm/s
     uint8_t Hdop = 0;            // 0.1
     uint8_t Vdop = 0;            // 0.1
-    uint32_t Status = 0;         // bit 0 valid, 1 2D, 3 differential, ... 18 RTK float, 19 RTK fixed
+    uint32_t Status = 0; // bit 0 valid, 1 2D, 3 differential, ... 18 RTK float, 19 RTK fixed
     uint8_t GpsUsed = 0;
     uint8_t GlonassUsed = 0;
     uint8_t GalileoUsed = 0;
     uint8_t BeidouUsed = 0;
-    uint8_t ExtFlags = 0;        // bit 0: Fine present, bit 1: DiffAge present
+    uint8_t ExtFlags = 0; // bit 0: Fine present, bit 1: DiffAge present
     // [0] lat 1e-9 deg, [1] lon 1e-9 deg, [2] height 1e-4 m, [3] lat RMS 1e-3 m,
     // [4] lon RMS 1e-3 m, [5] unused, [6..8] velocity N/E/U 1e-4 m/s
     std::array<int8_t, 9> Fine{};

@@ -19,7 +19,9 @@ int64_t BinrRoundedTimeOfWeekMs(double timeOfWeekMs) {
     return static_cast<int64_t>(std::trunc(timeOfWeekMs + 0.5));
 }
 
-BinrDecoder::BinrDecoder() { Reset(); }
+BinrDecoder::BinrDecoder() {
+    Reset();
+}
 
 void BinrDecoder::Reset() {
     Framer.Reset();
@@ -50,10 +52,8 @@ void BinrDecoder::StorePvt(const uint8_t* body) {
 
     // The date follows the same rounded millisecond count as the time written to NMEA files,
     // so both change together at midnight.
-    const CalendarDate date =
-        GpsWeekToDate(static_cast<int32_t>(std::clamp<int64_t>(now / 1000, -2000000000,
-                                                               2000000000)),
-                      p.Week);
+    const CalendarDate date = GpsWeekToDate(
+        static_cast<int32_t>(std::clamp<int64_t>(now / 1000, -2000000000, 2000000000)), p.Week);
     DateYear = date.Year;
     DateMonth = date.Month;
     DateDay = date.Day;

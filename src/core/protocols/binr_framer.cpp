@@ -64,8 +64,8 @@ uint16_t BinrFramer::FrameCrc() {
     // Runs of plain bytes go eight at a time; a 0x10 was sent doubled and counts twice.
     const auto* bytes = reinterpret_cast<const uint8_t*>(Buffer);
     while (CrcLength < Length) {
-        const auto* dle = static_cast<const uint8_t*>(
-            std::memchr(bytes + CrcLength, kDle, Length - CrcLength));
+        const auto* dle =
+            static_cast<const uint8_t*>(std::memchr(bytes + CrcLength, kDle, Length - CrcLength));
         const size_t end = dle != nullptr ? static_cast<size_t>(dle - bytes) : Length;
         Crc = Crc16(bytes + CrcLength, end - CrcLength, Crc);
         CrcLength = end;

@@ -19,7 +19,8 @@ struct BinrPvt {
     double VelNorth = 0;   // m/s
     double VelEast = 0;    // m/s
     double VelUp = 0;      // m/s
-    uint8_t Status = 0;    // bit 0 valid, 1 2D, 3 differential, 5 corrections, 6 RTK float, 7 RTK fixed
+    uint8_t Status =
+        0; // bit 0 valid, 1 2D, 3 differential, 5 corrections, 6 RTK float, 7 RTK fixed
 };
 
 // 0x89: heading and pitch.
@@ -39,8 +40,8 @@ struct BinrDop {
 
 // 0x70: version text.
 struct BinrVersion {
-    std::array<uint8_t, 76> Body{};      // the body as received (the version sentence reads bytes)
-    std::array<char, 76> VersionText{};  // from body byte 1, always zero-terminated
+    std::array<uint8_t, 76> Body{};     // the body as received (the version sentence reads bytes)
+    std::array<char, 76> VersionText{}; // from body byte 1, always zero-terminated
 };
 
 // 0x93: PVT status with used-satellite masks and the bad-satellite list.
@@ -58,7 +59,7 @@ struct BinrPvtStatus {
 
 // One 7-byte record of 0x52.
 struct BinrSatellite {
-    uint8_t System = 0;   // 1 GPS, 2 GLONASS, 4 SBAS, 8 Galileo
+    uint8_t System = 0; // 1 GPS, 2 GLONASS, 4 SBAS, 8 Galileo
     uint8_t Number = 0;
     int8_t Elevation = 0; // degrees
     uint16_t Azimuth = 0; // degrees

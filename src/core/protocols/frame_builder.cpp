@@ -63,7 +63,8 @@ std::optional<Bytes> BuildBinr2Frame(std::span<const uint8_t> payload) {
 
 uint8_t NmeaChecksum(std::string_view text) {
     uint8_t sum = 0;
-    for (size_t i = 1; i < text.size(); ++i) sum ^= static_cast<uint8_t>(text[i]);
+    for (size_t i = 1; i < text.size(); ++i)
+        sum ^= static_cast<uint8_t>(text[i]);
     return sum;
 }
 

@@ -7,18 +7,28 @@
 
 namespace veltrano::le {
 
-inline uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
+inline uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline int16_t I16(const uint8_t* p) {
+    return static_cast<int16_t>(U16(p));
+}
 inline uint32_t U32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-inline int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+inline int32_t I32(const uint8_t* p) {
+    return static_cast<int32_t>(U32(p));
+}
 inline uint64_t U64(const uint8_t* p) {
     return static_cast<uint64_t>(U32(p)) | (static_cast<uint64_t>(U32(p + 4)) << 32);
 }
-inline float F32(const uint8_t* p) { return std::bit_cast<float>(U32(p)); }
-inline double F64(const uint8_t* p) { return std::bit_cast<double>(U64(p)); }
+inline float F32(const uint8_t* p) {
+    return std::bit_cast<float>(U32(p));
+}
+inline double F64(const uint8_t* p) {
+    return std::bit_cast<double>(U64(p));
+}
 
 // x87 80-bit extended: 64-bit significand with explicit integer bit, 15-bit exponent, sign.
 inline double F80(const uint8_t* p) {
@@ -44,13 +54,19 @@ inline void PutU16(uint8_t* p, uint16_t v) {
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 inline void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 inline void PutU64(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-inline void PutF32(uint8_t* p, float v) { PutU32(p, std::bit_cast<uint32_t>(v)); }
-inline void PutF64(uint8_t* p, double v) { PutU64(p, std::bit_cast<uint64_t>(v)); }
+inline void PutF32(uint8_t* p, float v) {
+    PutU32(p, std::bit_cast<uint32_t>(v));
+}
+inline void PutF64(uint8_t* p, double v) {
+    PutU64(p, std::bit_cast<uint64_t>(v));
+}
 
 // Writes a finite double as x87 80-bit extended (exact: the double fits in the wider format).
 inline void PutF80(uint8_t* p, double v) {

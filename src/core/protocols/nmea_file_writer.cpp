@@ -7,7 +7,9 @@
 
 namespace veltrano {
 
-NmeaFileWriter::~NmeaFileWriter() { CloseNmeaFile(); }
+NmeaFileWriter::~NmeaFileWriter() {
+    CloseNmeaFile();
+}
 
 bool NmeaFileWriter::OpenNmeaFile(const std::string& name) {
     CloseNmeaFile();
@@ -33,17 +35,41 @@ void NmeaFileWriter::Write(void (*append)(std::string&, const Decoder&), const D
     if (std::fwrite(Text.data(), 1, Text.size(), File) != Text.size()) Failed = true;
 }
 
-void NmeaFileWriter::WriteBinrGga(const BinrDecoder& d) { Write(&AppendBinrGga, d); }
-void NmeaFileWriter::WriteBinrRmc(const BinrDecoder& d) { Write(&AppendBinrRmc, d); }
-void NmeaFileWriter::WriteBinrGsa(const BinrDecoder& d) { Write(&AppendBinrGsa, d); }
-void NmeaFileWriter::WriteBinrRms(const BinrDecoder& d) { Write(&AppendBinrRms, d); }
-void NmeaFileWriter::WriteBinrGsv(const BinrDecoder& d) { Write(&AppendBinrGsv, d); }
-void NmeaFileWriter::WriteBinrVersion(const BinrDecoder& d) { Write(&AppendBinrVersion, d); }
-void NmeaFileWriter::WriteBinr2Gga(const Binr2Decoder& d) { Write(&AppendBinr2Gga, d); }
-void NmeaFileWriter::WriteBinr2Rmc(const Binr2Decoder& d) { Write(&AppendBinr2Rmc, d); }
-void NmeaFileWriter::WriteBinr2Gsa(const Binr2Decoder& d) { Write(&AppendBinr2Gsa, d); }
-void NmeaFileWriter::WriteBinr2Rms(const Binr2Decoder& d) { Write(&AppendBinr2Rms, d); }
-void NmeaFileWriter::WriteBinr2Gsv(const Binr2Decoder& d) { Write(&AppendBinr2Gsv, d); }
-void NmeaFileWriter::WriteBinr2Version(const Binr2Decoder& d) { Write(&AppendBinr2Version, d); }
+void NmeaFileWriter::WriteBinrGga(const BinrDecoder& d) {
+    Write(&AppendBinrGga, d);
+}
+void NmeaFileWriter::WriteBinrRmc(const BinrDecoder& d) {
+    Write(&AppendBinrRmc, d);
+}
+void NmeaFileWriter::WriteBinrGsa(const BinrDecoder& d) {
+    Write(&AppendBinrGsa, d);
+}
+void NmeaFileWriter::WriteBinrRms(const BinrDecoder& d) {
+    Write(&AppendBinrRms, d);
+}
+void NmeaFileWriter::WriteBinrGsv(const BinrDecoder& d) {
+    Write(&AppendBinrGsv, d);
+}
+void NmeaFileWriter::WriteBinrVersion(const BinrDecoder& d) {
+    Write(&AppendBinrVersion, d);
+}
+void NmeaFileWriter::WriteBinr2Gga(const Binr2Decoder& d) {
+    Write(&AppendBinr2Gga, d);
+}
+void NmeaFileWriter::WriteBinr2Rmc(const Binr2Decoder& d) {
+    Write(&AppendBinr2Rmc, d);
+}
+void NmeaFileWriter::WriteBinr2Gsa(const Binr2Decoder& d) {
+    Write(&AppendBinr2Gsa, d);
+}
+void NmeaFileWriter::WriteBinr2Rms(const Binr2Decoder& d) {
+    Write(&AppendBinr2Rms, d);
+}
+void NmeaFileWriter::WriteBinr2Gsv(const Binr2Decoder& d) {
+    Write(&AppendBinr2Gsv, d);
+}
+void NmeaFileWriter::WriteBinr2Version(const Binr2Decoder& d) {
+    Write(&AppendBinr2Version, d);
+}
 
 } // namespace veltrano

@@ -42,8 +42,8 @@ public:
     bool WriteFailed() const { return Failed; }
 
 private:
-    template <typename Decoder> void Write(void (*append)(std::string&, const Decoder&),
-                                           const Decoder& d);
+    template <typename Decoder>
+    void Write(void (*append)(std::string&, const Decoder&), const Decoder& d);
 
     std::FILE* File = nullptr;
     std::string Text;

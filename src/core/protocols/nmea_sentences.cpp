@@ -46,7 +46,8 @@ constexpr double kKnotsPerKmh = 0.5399568034557235;
 // Closes the sentence that starts at `start` (its '$') and ends in '*': checksum and CR LF.
 void FinishSentence(std::string& out, size_t start) {
     uint8_t sum = 0;
-    for (size_t i = start + 1; i + 1 < out.size(); ++i) sum ^= static_cast<uint8_t>(out[i]);
+    for (size_t i = start + 1; i + 1 < out.size(); ++i)
+        sum ^= static_cast<uint8_t>(out[i]);
     AppendFormat(out, "%02X\r\n", sum);
 }
 
@@ -140,8 +141,8 @@ void AppendRmc(std::string& out, const ClockTime& t, const Angles& a, uint32_t s
     if (dateKnown) std::snprintf(date, sizeof date, "%02d%02d%02d", day, month, year % 100);
     const size_t start = out.size();
     AppendFormat(out, "$GPRMC,%02d%02d%06.3lf,%c,%010.5lf,%c,%011.5lf,%c,%05.1f,%05.1f,%s,,,%c*",
-                 t.Hours, t.Minutes, t.Seconds, (status & 0x01) ? 'A' : 'V', a.LatDm,
-                 a.NorthSouth, a.LonDm, a.EastWest, m.Knots, m.Course, date, RmcMode(status));
+                 t.Hours, t.Minutes, t.Seconds, (status & 0x01) ? 'A' : 'V', a.LatDm, a.NorthSouth,
+                 a.LonDm, a.EastWest, m.Knots, m.Course, date, RmcMode(status));
     FinishSentence(out, start);
 }
 
@@ -161,7 +162,8 @@ void AppendGsa(std::string& out, uint32_t gpsMask, uint32_t glonassMask, uint32_
             ++listed;
         }
     }
-    for (; listed < 24; ++listed) list += ',';
+    for (; listed < 24; ++listed)
+        list += ',';
     const size_t start = out.size();
     AppendFormat(out, "$GPGSA,A,%d,%s,%0.1f,%0.1f*", FixMode(status), list.c_str(), hdop, vdop);
     FinishSentence(out, start);
@@ -220,9 +222,12 @@ void AppendBinrGsv(std::string& out, const BinrDecoder& d) {
     const BinrSatellites& list = d.Satellites();
     AppendGsv(out, list.Count, list.Items, [](const BinrSatellite& s) {
         int number = s.Number;
-        if (s.System == 2) number += 64;
-        else if (s.System == 4) number -= 87;
-        else if (s.System == 8) number += 150;
+        if (s.System == 2)
+            number += 64;
+        else if (s.System == 4)
+            number -= 87;
+        else if (s.System == 8)
+            number += 150;
         return GsvEntry{number, s.Elevation, s.Azimuth, s.Snr};
     });
 }
@@ -250,18 +255,17 @@ void AppendBinr2Gga(std::string& out, const Binr2Decoder& d) {
 void AppendBinr2Rmc(std::string& out, const Binr2Decoder& d) {
     const Binr2Pvt& p = d.Pvt();
     const Binr2Time& t = d.Time();
-    AppendRmc(out, Binr2Clock(t), Binr2Angles(p), p.Status,
-              MotionFrom(static_cast<float>(p.VelNorth * 0.01),
-                         static_cast<float>(p.VelEast * 0.01)),
-              t.TimeValid != 0, t.Day, t.Month, t.Year);
+    AppendRmc(
+        out, Binr2Clock(t), Binr2Angles(p), p.Status,
+        MotionFrom(static_cast<float>(p.VelNorth * 0.01), static_cast<float>(p.VelEast * 0.01)),
+        t.TimeValid != 0, t.Day, t.Month, t.Year);
 }
 
 void AppendBinr2Gsa(std::string& out, const Binr2Decoder& d) {
     const Binr2SatMasks& m = d.SatMasks();
     const Binr2Pvt& p = d.Pvt();
     AppendGsa(out, (m.UsedFlags & 0x02) ? m.GpsUsedMask : 0,
-              (m.UsedFlags & 0x01) ? m.GlonassUsedMask : 0, p.Status, p.Hdop * 0.1,
-              p.Vdop * 0.1);
+              (m.UsedFlags & 0x01) ? m.GlonassUsedMask : 0, p.Status, p.Hdop * 0.1, p.Vdop * 0.1);
 }
 
 void AppendBinr2Rms(std::string& out, const Binr2Decoder& d) {
@@ -274,9 +278,12 @@ void AppendBinr2Gsv(std::string& out, const Binr2Decoder& d) {
     const Binr2Satellites& list = d.Satellites();
     AppendGsv(out, list.Count, list.Items, [](const Binr2Satellite& s) {
         int number = s.Number;
-        if (s.SignalType == 1 || s.SignalType == 6) number += 64;
-        else if (s.SignalType == 3) number -= 87;
-        else if (s.SignalType == 4) number += 150;
+        if (s.SignalType == 1 || s.SignalType == 6)
+            number += 64;
+        else if (s.SignalType == 3)
+            number -= 87;
+        else if (s.SignalType == 4)
+            number += 150;
         return GsvEntry{number, s.Elevation / 10, s.Azimuth / 10, s.Snr / 10};
     });
 }

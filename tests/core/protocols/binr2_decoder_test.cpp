@@ -22,7 +22,8 @@ Bytes Frame(const Bytes& payload) {
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -46,19 +47,33 @@ std::vector<FramingCase> FramingCases() {
          {0xA5, 0x5A, 0xB5, 0x5B, 0x02, 0x00, 0xC0, 0x01, static_cast<uint8_t>(crc & 0xFF),
           static_cast<uint8_t>(crc >> 8)},
          {{10, 0xC0}}},
-        {"three noise bytes, then a frame", Concat({{0x00, 0x11, 0xFF}, kVersionRequest}),
+        {"three noise bytes, then a frame",
+         Concat({{0x00, 0x11, 0xFF}, kVersionRequest}),
          {{1, -1}, {2, -1}, {3, -1}, {13, 0xC0}}},
-        {"length high byte 0x20 fails at that byte", {0xA5, 0x5A, 0xB5, 0x5B, 0x00, 0x20},
+        {"length high byte 0x20 fails at that byte",
+         {0xA5, 0x5A, 0xB5, 0x5B, 0x00, 0x20},
          {{6, -1}}},
         {"message ID 0 fails at that byte", {0xA5, 0x5A, 0xB5, 0x5B, 0x02, 0x00, 0x00}, {{7, -1}}},
-        {"bad CRC fails at the last byte, the next frame decodes", Concat({badCrc, kVersionRequest}),
+        {"bad CRC fails at the last byte, the next frame decodes",
+         Concat({badCrc, kVersionRequest}),
          {{10, -1}, {20, 0xC0}}},
         // The second A5 fails position 1 and empties the buffer: the frame is lost and each
         // byte of it fails the first sync check in turn.
-        {"A5 A5 5A B5 5B loses the frame", secondA5,
-         {{2, -1}, {3, -1}, {4, -1}, {5, -1}, {6, -1}, {7, -1}, {8, -1}, {9, -1}, {10, -1},
+        {"A5 A5 5A B5 5B loses the frame",
+         secondA5,
+         {{2, -1},
+          {3, -1},
+          {4, -1},
+          {5, -1},
+          {6, -1},
+          {7, -1},
+          {8, -1},
+          {9, -1},
+          {10, -1},
           {11, -1}}},
-        {"back-to-back frames", Concat({kVersionRequest, kVersionRequest}), {{10, 0xC0}, {20, 0xC0}}},
+        {"back-to-back frames",
+         Concat({kVersionRequest, kVersionRequest}),
+         {{10, 0xC0}, {20, 0xC0}}},
     };
 }
 
@@ -66,8 +81,7 @@ class Binr2FramingTest : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(Binr2FramingTest, Results) {
     Binr2Decoder decoder;
-    EXPECT_EQ(FeedAll(decoder, GetParam().Stream), GetParam().Expected)
-        << GetParam().Legend;
+    EXPECT_EQ(FeedAll(decoder, GetParam().Stream), GetParam().Expected) << GetParam().Legend;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Binr2FramingTest, ::testing::ValuesIn(FramingCases()),
@@ -241,10 +255,10 @@ TEST(Binr2DecoderTest, SatMasksWithAndWithoutTime) {
 
 TEST(Binr2DecoderTest, SatellitesWithFurtherSignals) {
     // Primary GPS 7, then a further-signals record (system bits 0), then GLONASS 3.
-    Bytes payload = {0xA0,
-                     0x02, 7, 0, 0x58, 0x02, 0x10, 0x0E, 0xA4, 0x01,   // el 60.0 az 360.0 snr 42.0
-                     0x08, 0x90, 0x01, 0x10, 0x2C, 0x01, 0x00, 0x00, 0x00,
-                     0x01, 3, 0, 0x2C, 0x01, 0x00, 0x00, 0x5E, 0x01};
+    Bytes payload = {
+        0xA0, 0x02, 7,    0,    0x58, 0x02, 0x10, 0x0E, 0xA4, 0x01, // el 60.0 az 360.0 snr 42.0
+        0x08, 0x90, 0x01, 0x10, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x01,
+        3,    0,    0x2C, 0x01, 0x00, 0x00, 0x5E, 0x01};
     Binr2Decoder decoder;
     FeedAll(decoder, Frame(payload));
     const Binr2Satellites& list = decoder.Satellites();

@@ -24,7 +24,8 @@ Bytes Frame(uint8_t id, const Bytes& body, bool withCrc = true) {
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -62,11 +63,14 @@ std::vector<FramingCase> FramingCases() {
         {"leading garbage and stray DLE ETX / DLE FF",
          Concat({{0x00, 0x03, 0x10, 0x03, 0x10, 0xFF, 0x55}, plain}),
          {{7 + plain.size(), 0x60}}},
-        {"back-to-back frames", Concat({plain, checked}),
+        {"back-to-back frames",
+         Concat({plain, checked}),
          {{plain.size(), 0x60}, {plain.size() + checked.size(), 0x60}}},
-        {"wrong CRC fails at its second byte, the end is then ignored", badCrc,
+        {"wrong CRC fails at its second byte, the end is then ignored",
+         badCrc,
          {{badCrc.size() - 2, -1}}},
-        {"a lone DLE inside a frame is dropped", Concat({{0x10, 0x42, 0x01, 0x10, 0x02, 0x10, 0x03}}),
+        {"a lone DLE inside a frame is dropped",
+         Concat({{0x10, 0x42, 0x01, 0x10, 0x02, 0x10, 0x03}}),
          {{7, 0x42}}},
         {"unknown ID is returned", Frame(0x55, {1, 2, 3}), {{Frame(0x55, {1, 2, 3}).size(), 0x55}}},
     };
@@ -138,16 +142,15 @@ TEST_P(BinrLengthTest, StoreAcceptsOnlyItsLengths) {
     EXPECT_EQ(results[0].Code, c.Accepted ? c.Id : -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, BinrLengthTest,
-    ::testing::Values(LengthCase{0x88, 69, true}, LengthCase{0x88, 68, false},
-                      LengthCase{0x88, 70, false}, LengthCase{0x89, 35, true},
-                      LengthCase{0x89, 34, false}, LengthCase{0x60, 10, true},
-                      LengthCase{0x60, 11, false}, LengthCase{0x70, 76, true},
-                      LengthCase{0x70, 75, false}, LengthCase{0x93, 16, true},
-                      LengthCase{0x93, 21, true}, LengthCase{0x93, 15, false},
-                      LengthCase{0x93, 18, false}, LengthCase{0x52, 0, true},
-                      LengthCase{0x52, 14, true}, LengthCase{0x52, 8, false}));
+INSTANTIATE_TEST_SUITE_P(Lengths, BinrLengthTest,
+                         ::testing::Values(LengthCase{0x88, 69, true}, LengthCase{0x88, 68, false},
+                                           LengthCase{0x88, 70, false}, LengthCase{0x89, 35, true},
+                                           LengthCase{0x89, 34, false}, LengthCase{0x60, 10, true},
+                                           LengthCase{0x60, 11, false}, LengthCase{0x70, 76, true},
+                                           LengthCase{0x70, 75, false}, LengthCase{0x93, 16, true},
+                                           LengthCase{0x93, 21, true}, LengthCase{0x93, 15, false},
+                                           LengthCase{0x93, 18, false}, LengthCase{0x52, 0, true},
+                                           LengthCase{0x52, 14, true}, LengthCase{0x52, 8, false}));
 
 TEST(BinrDecoderTest, RejectedLengthLeavesStoredMessage) {
     BinrDecoder decoder;
@@ -197,11 +200,11 @@ TEST(BinrDecoderTest, IntervalFollowsTimeOfWeek) {
         int Interval;
     };
     const Step steps[] = {
-        {5000, 1000},               // first message: the previous time is 0, capped
-        {5300, 300},                // 300 ms later
-        {604799900, 1000},          // a jump: capped
-        {100, 200},                 // across the end of the week
-        {100, 0},                   // repeated time
+        {5000, 1000},      // first message: the previous time is 0, capped
+        {5300, 300},       // 300 ms later
+        {604799900, 1000}, // a jump: capped
+        {100, 200},        // across the end of the week
+        {100, 0},          // repeated time
     };
     BinrDecoder decoder;
     for (const Step& s : steps) {
@@ -237,14 +240,18 @@ TEST(BinrDecoderTest, DateTurnsAtMidnightNotHalfASecondEarly) {
 TEST(BinrDecoderTest, ListsKeepAtMost64Entries) {
     BinrSatellites many;
     many.Count = 64;
-    for (int i = 0; i < 64; ++i) many.Items[i] = {1, static_cast<uint8_t>(i + 1), 10, 45, 40};
+    for (int i = 0; i < 64; ++i)
+        many.Items[i] = {1, static_cast<uint8_t>(i + 1), 10, 45, 40};
     Bytes satellites = EncodeBinrSatellites(many);
-    for (int i = 0; i < 6; ++i) satellites.insert(satellites.end(), {1, 99, 0, 5, 0, 0, 30});
+    for (int i = 0; i < 6; ++i)
+        satellites.insert(satellites.end(), {1, 99, 0, 5, 0, 0, 30});
     BinrPvtStatus status;
     status.Count = 64;
-    for (int i = 0; i < 64; ++i) status.BadSatId[i] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 64; ++i)
+        status.BadSatId[i] = static_cast<uint8_t>(i + 1);
     Bytes pvtStatus = EncodeBinrPvtStatus(status);
-    for (int i = 0; i < 6; ++i) pvtStatus.insert(pvtStatus.end(), {200, 1, 2, 3, 4});
+    for (int i = 0; i < 6; ++i)
+        pvtStatus.insert(pvtStatus.end(), {200, 1, 2, 3, 4});
 
     BinrDecoder decoder;
     const auto results =

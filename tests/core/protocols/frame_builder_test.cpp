@@ -24,11 +24,13 @@ TEST(Crc16Test, KnownAnswerWholeAndInPieces) {
 TEST(Crc16Test, SlicedStepsAgreeWithByteSteps) {
     std::vector<uint8_t> data(300);
     uint32_t x = 12345;
-    for (uint8_t& b : data) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    for (uint8_t& b : data)
+        b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
     for (size_t start = 0; start < 9; ++start) {
         for (size_t size = 0; size + start <= data.size(); size += 7) {
             uint16_t bytewise = 0x1D0F;
-            for (size_t i = 0; i < size; ++i) bytewise = Crc16Update(bytewise, data[start + i]);
+            for (size_t i = 0; i < size; ++i)
+                bytewise = Crc16Update(bytewise, data[start + i]);
             ASSERT_EQ(Crc16(data.data() + start, size, 0x1D0F), bytewise) << start << " " << size;
         }
     }
@@ -48,8 +50,16 @@ TEST(FrameBuilderTest, BinrStuffsBodyAndCrcCoversBothStuffedBytes) {
     ASSERT_TRUE(frame.has_value());
     const uint8_t covered[] = {0x0C, 0x10, 0x10};
     const uint16_t crc = Crc16(covered, 3);
-    const Bytes expected = {0x10, 0x0C, 0x10, 0x10, 0x10, 0xFF, static_cast<uint8_t>(crc & 0xFF),
-                            static_cast<uint8_t>(crc >> 8), 0x10, 0x03};
+    const Bytes expected = {0x10,
+                            0x0C,
+                            0x10,
+                            0x10,
+                            0x10,
+                            0xFF,
+                            static_cast<uint8_t>(crc & 0xFF),
+                            static_cast<uint8_t>(crc >> 8),
+                            0x10,
+                            0x03};
     EXPECT_EQ(*frame, expected);
 }
 
@@ -70,8 +80,8 @@ TEST(FrameBuilderTest, Binr2FrameHasSyncLengthPayloadCrc) {
 
 TEST(FrameBuilderTest, NmeaCommandGetsUpperCaseChecksumAndCrLf) {
     // P ^ O ^ V ^ E ^ R = 0x5E
-    EXPECT_EQ(*BuildNmeaCommand("$POVER"), (Bytes{'$', 'P', 'O', 'V', 'E', 'R', '*', '5', 'E',
-                                                  '\r', '\n'}));
+    EXPECT_EQ(*BuildNmeaCommand("$POVER"),
+              (Bytes{'$', 'P', 'O', 'V', 'E', 'R', '*', '5', 'E', '\r', '\n'}));
     const auto restart = BuildNmeaCommand("$PORST,F");
     ASSERT_TRUE(restart.has_value());
     const std::string text(restart->begin(), restart->end());
@@ -83,7 +93,7 @@ TEST(FrameBuilderTest, NmeaCommandGetsUpperCaseChecksumAndCrLf) {
 
 // A command that would not fit its send buffer is refused whole, never cut.
 TEST(FrameBuilderTest, CommandsThatDoNotFitAreRefused) {
-    const std::string nmeaFits = "$" + std::string(73, 'A');  // 74 + "*XX\r\n" + zero = 80
+    const std::string nmeaFits = "$" + std::string(73, 'A'); // 74 + "*XX\r\n" + zero = 80
     EXPECT_TRUE(BuildNmeaCommand(nmeaFits).has_value());
     EXPECT_FALSE(BuildNmeaCommand(nmeaFits + "A").has_value());
     EXPECT_TRUE(BuildRawText(std::string(77, 'a')).has_value());

@@ -25,13 +25,15 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 void FeedBinr(BinrDecoder& d, uint8_t id, const Bytes& body) {
     Bytes frame;
     AppendBinrFrame(frame, id, body, true);
-    for (const uint8_t b : frame) d.FeedByte(b);
+    for (const uint8_t b : frame)
+        d.FeedByte(b);
 }
 
 void FeedBinr2(Binr2Decoder& d, const Bytes& payload) {
     Bytes frame;
     AppendBinr2Frame(frame, payload);
-    for (const uint8_t b : frame) d.FeedByte(b);
+    for (const uint8_t b : frame)
+        d.FeedByte(b);
 }
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -39,7 +41,8 @@ std::vector<std::string> Fields(const std::string& line) {
     std::string body = line.substr(1, line.find('*') - 1);
     std::stringstream s(body);
     std::string f;
-    while (std::getline(s, f, ',')) out.push_back(f);
+    while (std::getline(s, f, ','))
+        out.push_back(f);
     if (!body.empty() && body.back() == ',') out.push_back("");
     return out;
 }
@@ -55,7 +58,8 @@ void ExpectWellFormed(const std::string& text) {
         const size_t star = line.find('*');
         ASSERT_EQ(star + 3, line.size()) << line;
         uint8_t sum = 0;
-        for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(line[i]);
+        for (size_t i = 1; i < star; ++i)
+            sum ^= static_cast<uint8_t>(line[i]);
         char hex[3];
         std::snprintf(hex, sizeof hex, "%02X", sum);
         EXPECT_EQ(line.substr(star + 1), hex) << line;
@@ -100,8 +104,10 @@ TEST(NmeaSentencesTest, StatusGivesQualityValidityAndMode) {
         uint8_t Status;
         std::string Quality, Validity, Mode, FixMode;
     };
-    const Row rows[] = {{0x09, "2", "A", "D", "3"}, {0x01, "1", "A", "A", "3"},
-                        {0x00, "0", "V", "N", "1"}, {0x03, "1", "A", "A", "2"}};
+    const Row rows[] = {{0x09, "2", "A", "D", "3"},
+                        {0x01, "1", "A", "A", "3"},
+                        {0x00, "0", "V", "N", "1"},
+                        {0x03, "1", "A", "A", "2"}};
     for (const Row& r : rows) {
         BinrDecoder d;
         FeedBinr(d, 0x88, EncodeBinrPvt(Pvt(10, 20, 1000, r.Status)));
@@ -125,8 +131,9 @@ TEST(NmeaSentencesTest, BinrTimeIsRoundedOnceToWholeMilliseconds) {
         const char* Time;
     };
     const Row rows[] = {
-        {1001, "000001.001"},     {1003, "000001.003"},          {45296123, "123456.123"},
-        {59999.4, "000059.999"},  {59999.6, "000100.000"},       {86399999.7, "000000.000"},
+        {1001, "000001.001"},      {1003, "000001.003"},
+        {45296123, "123456.123"},  {59999.4, "000059.999"},
+        {59999.6, "000100.000"},   {86399999.7, "000000.000"},
         {604799999, "235959.999"}, {3 * 86400000.0 + 7 * 1000 + 5, "000007.005"},
     };
     for (const Row& r : rows) {
@@ -161,21 +168,24 @@ TEST(NmeaSentencesTest, GsaListsUsedSatellitesThenEmptyFields) {
     ASSERT_EQ(f.size(), 3u + 24 + 1 + 2);
     EXPECT_EQ(std::vector<std::string>(f.begin() + 3, f.begin() + 8),
               (std::vector<std::string>{"1", "2", "5", "32", "67"}));
-    for (size_t i = 8; i < 28; ++i) EXPECT_EQ(f[i], "") << i;
+    for (size_t i = 8; i < 28; ++i)
+        EXPECT_EQ(f[i], "") << i;
 
     FeedBinr(d, 0x93, EncodeBinrPvtStatus(BinrPvtStatus{}));
     gsa.clear();
     AppendBinrGsa(gsa, d);
     f = Fields(gsa);
     ASSERT_EQ(f.size(), 30u);
-    for (size_t i = 3; i < 28; ++i) EXPECT_EQ(f[i], "") << i;
+    for (size_t i = 3; i < 28; ++i)
+        EXPECT_EQ(f[i], "") << i;
 }
 
 TEST(NmeaSentencesTest, GsvGroupsFourSatellitesAndNumbersBySystem) {
     BinrSatellites list;
     list.Count = 9;
-    for (int i = 0; i < 9; ++i) list.Items[i] = {1, static_cast<uint8_t>(i + 1), 45, 180, 40};
-    list.Items[0] = {2, 3, 5, 7, 33};    // GLONASS 3 -> 67
+    for (int i = 0; i < 9; ++i)
+        list.Items[i] = {1, static_cast<uint8_t>(i + 1), 45, 180, 40};
+    list.Items[0] = {2, 3, 5, 7, 33};      // GLONASS 3 -> 67
     list.Items[1] = {4, 124, 30, 200, 41}; // SBAS 124 -> 37
     list.Items[2] = {8, 11, 60, 90, 45};   // Galileo 11 -> 161
     BinrDecoder d;
@@ -185,7 +195,8 @@ TEST(NmeaSentencesTest, GsvGroupsFourSatellitesAndNumbersBySystem) {
     ExpectWellFormed(gsv);
     std::vector<std::string> lines;
     std::stringstream s(gsv);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    for (std::string line; std::getline(s, line);)
+        lines.push_back(line);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(0, lines[0].find('*')),
               "$GPGSV,3,1,9,67,05,007,33,37,30,200,41,161,60,090,45,04,45,180,40");
@@ -212,7 +223,7 @@ TEST(NmeaSentencesTest, BinrVersion) {
 Binr2Pvt Pvt2() {
     Binr2Pvt p;
     p.TimeOfWeek = 1000;
-    p.Latitude = 557500000;  // 55.75 degrees
+    p.Latitude = 557500000;   // 55.75 degrees
     p.Longitude = -376000000; // 37.6 degrees west
     p.Height = 20000;
     p.GeoidSeparation = 1500;
@@ -274,10 +285,10 @@ TEST(NmeaSentencesTest, Binr2WithoutValidTimeHasEmptyDate) {
 TEST(NmeaSentencesTest, Binr2GsvNumbersAndVersion) {
     Binr2Satellites list;
     list.Count = 4;
-    list.Items[0] = {1, 3, 455, 1234, 415, {}};    // GLONASS +64
-    list.Items[1] = {3, 124, 300, 2000, 400, {}};  // SBAS -87
-    list.Items[2] = {4, 11, 600, 900, 450, {}};    // Galileo +150
-    list.Items[3] = {0x0A, 5, 100, 100, 300, {}};  // GPS second band: whole byte is not 2
+    list.Items[0] = {1, 3, 455, 1234, 415, {}};   // GLONASS +64
+    list.Items[1] = {3, 124, 300, 2000, 400, {}}; // SBAS -87
+    list.Items[2] = {4, 11, 600, 900, 450, {}};   // Galileo +150
+    list.Items[3] = {0x0A, 5, 100, 100, 300, {}}; // GPS second band: whole byte is not 2
     Binr2Decoder d;
     FeedBinr2(d, EncodeBinr2Satellites(list));
     std::string gsv;

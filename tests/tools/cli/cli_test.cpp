@@ -29,7 +29,8 @@ std::string ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 class CliTest : public ::testing::Test {
@@ -47,8 +48,8 @@ protected:
     CliRun Cli(const std::string& args, const std::string& input = "") {
         const fs::path out = Dir / "stdout.txt";
         const fs::path err = Dir / "stderr.txt";
-        std::string command = std::string("'") + VELTRANO_CLI + "' " + args + " >'" +
-                              out.string() + "' 2>'" + err.string() + "'";
+        std::string command = std::string("'") + VELTRANO_CLI + "' " + args + " >'" + out.string() +
+                              "' 2>'" + err.string() + "'";
         if (!input.empty()) command += " <'" + input + "'";
         const int status = std::system(command.c_str());
         return {WEXITSTATUS(status), ReadFile(out), ReadFile(err)};
@@ -60,7 +61,8 @@ protected:
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream s(text);
-    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    for (std::string line; std::getline(s, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -96,7 +98,7 @@ TEST_F(CliTest, ConvertWithOutputOptionAndExplicitProtocol) {
     WriteFile(Dir / "noname", test::HandBuiltBinr2());
     const fs::path output = Dir / "out.txt";
     const CliRun run = Cli("convert --protocol binr2 '" + (Dir / "noname").string() + "' -o '" +
-                        output.string() + "'");
+                           output.string() + "'");
     ASSERT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(ReadFile(output),
               ReadFile(fs::path(VELTRANO_TEST_DATA) / "golden" / "hand_built_binr2.nme"));
@@ -118,8 +120,7 @@ TEST_F(CliTest, DumpBinrPrintsResultsInStreamOrder) {
     EXPECT_NE(lines[3].find("\"Week\":1000"), std::string::npos);
     EXPECT_NE(lines[3].find("\"Status\":9"), std::string::npos);
     // the damaged last frame fails at its CRC high byte, before DLE ETX
-    EXPECT_EQ(lines.back(),
-              "{\"offset\":" + std::to_string(stream.size() - 2) + ",\"result\":-1}");
+    EXPECT_EQ(lines.back(), "{\"offset\":" + std::to_string(stream.size() - 2) + ",\"result\":-1}");
 }
 
 // Every line of every record kind, and of the demo recordings, is one valid JSON object.
@@ -206,7 +207,8 @@ TEST_F(CliTest, BadInputGivesClearErrors) {
 
 TEST_F(CliTest, GarbageIsCountedNotFatal) {
     Bytes junk;
-    for (int i = 0; i < 20000; ++i) junk.push_back(static_cast<uint8_t>((i * 7919) >> 3));
+    for (int i = 0; i < 20000; ++i)
+        junk.push_back(static_cast<uint8_t>((i * 7919) >> 3));
     WriteFile(Dir / "junk.b2", junk);
     const CliRun run = Cli("convert '" + (Dir / "junk.b2").string() + "'");
     ASSERT_EQ(run.Exit, 0) << run.Err;

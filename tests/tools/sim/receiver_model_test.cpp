@@ -56,7 +56,8 @@ std::map<int, int> Decode(ProtocolKind protocol, const Bytes& bytes) {
         results = FeedAll(*d, bytes);
     }
     std::map<int, int> counts;
-    for (const Result& r : results) ++counts[r.Code];
+    for (const Result& r : results)
+        ++counts[r.Code];
     return counts;
 }
 
@@ -73,7 +74,8 @@ TEST_P(SimOutput, DecodesWithoutErrorsAndCarriesEveryMessage) {
     const Bytes bytes = RunModel(model, 10 * 200); // 200 s at 10 Hz: every solution state
     const std::map<int, int> counts = Decode(GetParam().Protocol, bytes);
     EXPECT_EQ(counts.count(-1), 0u);
-    for (const int code : GetParam().Expected) EXPECT_GT(counts.count(code), 0u) << code;
+    for (const int code : GetParam().Expected)
+        EXPECT_GT(counts.count(code), 0u) << code;
 }
 
 TEST_P(SimOutput, SameSeedSameBytesOtherSeedOtherBytes) {
@@ -122,24 +124,32 @@ TEST(SimScenario, MovesThroughEverySolutionState) {
     Scenario world(9, false);
     world.SetRateHz(1);
     std::map<FixState, int> seen;
-    for (int i = 0; i < 200; ++i) ++seen[world.Next().State];
+    for (int i = 0; i < 200; ++i)
+        ++seen[world.Next().State];
     EXPECT_EQ(seen.size(), 5u);
     int inView = 0;
-    for (const SimSatellite& s : world.Last().Satellites) inView += s.Elevation > 0 ? 1 : 0;
+    for (const SimSatellite& s : world.Last().Satellites)
+        inView += s.Elevation > 0 ? 1 : 0;
     EXPECT_GE(inView, 20);
     EXPECT_LE(inView, 32);
 }
 
-Bytes NmeaCommand(const char* text) { return *BuildNmeaCommand(text); }
-Bytes BinrCommand(uint8_t id, Bytes body) { return *BuildBinrFrame(id, body); }
-Bytes Binr2Command(Bytes payload) { return *BuildBinr2Frame(payload); }
+Bytes NmeaCommand(const char* text) {
+    return *BuildNmeaCommand(text);
+}
+Bytes BinrCommand(uint8_t id, Bytes body) {
+    return *BuildBinrFrame(id, body);
+}
+Bytes Binr2Command(Bytes payload) {
+    return *BuildBinr2Frame(payload);
+}
 
 struct AnswerCase {
     const char* Legend;
     ProtocolKind Protocol;
     Bytes Command;
-    int Answer;                        // result code of the decoder of `Protocol`
-    std::optional<uint32_t> NewBaud;   // rate the receiver moves to after answering
+    int Answer;                      // result code of the decoder of `Protocol`
+    std::optional<uint32_t> NewBaud; // rate the receiver moves to after answering
 };
 
 class SimAnswers : public ::testing::TestWithParam<AnswerCase> {};
@@ -157,8 +167,9 @@ TEST_P(SimAnswers, AnswersAsTheProgramExpects) {
 
 Bytes PortRequestBinr(uint32_t baud) {
     Bytes bytes = BinrCommand(0x26, {});
-    const Bytes b = BinrCommand(0x0B, {0x00, static_cast<uint8_t>(baud), static_cast<uint8_t>(baud >> 8),
-                                       static_cast<uint8_t>(baud >> 16), 0x00, 0x04});
+    const Bytes b =
+        BinrCommand(0x0B, {0x00, static_cast<uint8_t>(baud), static_cast<uint8_t>(baud >> 8),
+                           static_cast<uint8_t>(baud >> 16), 0x00, 0x04});
     bytes.insert(bytes.end(), b.begin(), b.end());
     return bytes;
 }
@@ -168,8 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AnswerCase{"nmea_version", kProtocolNmea, NmeaCommand("$POVER"), kSentenceVer, {}},
         AnswerCase{"binr_version", kProtocolBinr, BinrCommand(0x1B, {}), 0x70, {}},
-        AnswerCase{"binr2_version", kProtocolBinr2, Binr2Command({0x01, 0xC0, 0x01, 0x00, 0x00}),
-                   0xC0, {}},
+        AnswerCase{"binr2_version",
+                   kProtocolBinr2,
+                   Binr2Command({0x01, 0xC0, 0x01, 0x00, 0x00}),
+                   0xC0,
+                   {}},
         AnswerCase{"binr_port", kProtocolBinr, PortRequestBinr(115200), 0x50, 115200u},
         AnswerCase{"binr2_port", kProtocolBinr2,
                    Binr2Command({0x02, 0x00, 0x00, 0x00, 0xC2, 0x01, 0x00}), 0x80, 115200u}),
@@ -242,8 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimControl, AppliesRateRestartMaskAndLogsEachCommand) {
     std::vector<std::string> log;
-    ReceiverModel model(OptionsFor(kProtocolBinr2), [&](const std::string& l) { log.push_back(l); });
-    for (int i = 0; i < 10 * 40; ++i) model.NextEpoch(); // 40 s: a fix
+    ReceiverModel model(OptionsFor(kProtocolBinr2),
+                        [&](const std::string& l) { log.push_back(l); });
+    for (int i = 0; i < 10 * 40; ++i)
+        model.NextEpoch(); // 40 s: a fix
     ASSERT_TRUE(model.Sky().Last().Valid());
 
     const Bytes rate = Binr2Command({0x04, 0x04, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -254,7 +270,8 @@ TEST(SimControl, AppliesRateRestartMaskAndLogsEachCommand) {
     model.Receive(restart.data(), restart.size());
     model.NextEpoch();
     EXPECT_FALSE(model.Sky().Last().Valid());
-    for (int i = 0; i < 2 * 15; ++i) model.NextEpoch(); // 15 s at 2 Hz
+    for (int i = 0; i < 2 * 15; ++i)
+        model.NextEpoch(); // 15 s at 2 Hz
     EXPECT_TRUE(model.Sky().Last().Valid());
 
     const Bytes mask = Binr2Command({0x03, 0x02, 0, 0, 0, 0x00, 25, 0, 0, 0});
@@ -289,7 +306,8 @@ TEST(SimDebug, NmeaDebugDataAreDleFramesAmongTheSentences) {
     NmeaReader reader;
     const std::vector<Result> results = FeedAll(reader, RunModel(model, 20));
     EXPECT_TRUE(reader.DleSeen());
-    for (const Result& r : results) EXPECT_NE(r.Code, -1);
+    for (const Result& r : results)
+        EXPECT_NE(r.Code, -1);
 
     const Bytes off = BinrCommand(0x0C, {0x00});
     model.Receive(off.data(), off.size());

@@ -29,7 +29,8 @@ using test::SimProcess;
 
 std::map<int, int> CountResults(const std::vector<veltrano::test::Result>& results) {
     std::map<int, int> counts;
-    for (const auto& r : results) ++counts[r.Code];
+    for (const auto& r : results)
+        ++counts[r.Code];
     return counts;
 }
 
@@ -132,14 +133,15 @@ TEST(SimTcp, ServesOneClientAfterAnother) {
 
 TEST(SimSamples, DecodeWithoutErrors) {
     for (const char* name : {"demo.nme", "demo.dat", "demo.b2"}) {
-        const std::string command = std::string(VELTRANO_CLI) + " dump --summary " +
-                                    VELTRANO_SAMPLES + "/" + name;
+        const std::string command =
+            std::string(VELTRANO_CLI) + " dump --summary " + VELTRANO_SAMPLES + "/" + name;
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string output;
         char buffer[4096];
         size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
         EXPECT_EQ(pclose(pipe), 0) << name;
         EXPECT_EQ(output.find("\"result\":-1,"), std::string::npos) << name << "\n" << output;
         EXPECT_NE(output.find("\"bytes\":"), std::string::npos) << name;

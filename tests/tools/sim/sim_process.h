@@ -28,7 +28,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, devnull, STDERR_FILENO);
         args.insert(args.begin(), VELTRANO_SIM);
         std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&Pid, VELTRANO_SIM, &actions, nullptr, argv.data(), environ) != 0) Pid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -71,7 +72,8 @@ inline std::vector<uint8_t> ReadFor(int fd, int ms, size_t enough = static_cast<
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (bytes.size() < enough) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now()).count();
+                              end - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0) break;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
