@@ -2,6 +2,7 @@
 #include "byte_source.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,21 @@
 namespace veltrano::cli {
 
 static_assert(sizeof(termios) <= 128, "saved terminal state does not fit");
+
+namespace {
+volatile std::sig_atomic_t gStopRequested = 0;
+
+void RequestStop(int) { gStopRequested = 1; }
+} // namespace
+
+void ByteSource::StopOnSignals() {
+    struct sigaction action{};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a blocked read returns with EINTR
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 ByteSource::~ByteSource() {
     if (RestoreTerminal) {
@@ -63,9 +79,10 @@ bool ByteSource::Open(const std::string& path, std::string& error) {
 
 long ByteSource::Read(uint8_t* buffer, size_t capacity, std::string& error) {
     for (;;) {
+        if (gStopRequested) return 0;
         const ssize_t n = read(Fd, buffer, capacity);
         if (n >= 0) return static_cast<long>(n);
-        if (errno == EINTR) continue;
+        if (errno == EINTR) continue; // the loop sees a stop request
         error = std::string("read error: ") + std::strerror(errno);
         return -1;
     }

@@ -21,6 +21,10 @@ public:
     // Reads up to `capacity` bytes; 0 at the end; -1 on a read error (message in `error`).
     long Read(uint8_t* buffer, size_t capacity, std::string& error);
 
+    // Makes Ctrl-C and SIGTERM end the reading of a stream like its end, so that what was
+    // read so far is still reported.
+    static void StopOnSignals();
+
     // Size of a regular file, 0 for streams.
     uint64_t Size() const { return FileSize; }
     // A stream that delivers bytes as they arrive (device, pipe): output is flushed per chunk.

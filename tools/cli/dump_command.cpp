@@ -43,6 +43,7 @@ int RunDump(int argc, char** argv) {
         return kExitFailure;
     }
 
+    if (source.IsLive()) ByteSource::StopOnSignals();
     auto decoders = std::make_unique<Decoders>();
     JsonWriter json(stdout);
     std::map<int, uint64_t> counts;

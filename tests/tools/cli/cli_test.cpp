@@ -171,6 +171,21 @@ TEST_F(CliTest, DumpNmeaFromStandardInput) {
     EXPECT_EQ(lines[1], "{\"offset\":93,\"result\":-1}"); // wrong checksum
 }
 
+// A live stream (here a pipe that stays open) ends with Ctrl-C or SIGTERM; the summary of what
+// was read still comes out.
+TEST_F(CliTest, DumpSummaryOfALiveStreamEndsOnSignal) {
+    const fs::path sample = fs::path(VELTRANO_SAMPLES) / "demo.b2";
+    const fs::path out = Dir / "stdout.txt";
+    const std::string command = "(cat '" + sample.string() + "'; sleep 2) | timeout -s TERM 0.5 '" +
+                                VELTRANO_CLI + "' dump --summary --protocol binr2 - >'" +
+                                out.string() + "'";
+    std::system(command.c_str());
+    const auto lines = Lines(ReadFile(out));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "{\"bytes\":" + std::to_string(fs::file_size(sample)) + "}");
+    EXPECT_EQ(lines.front().rfind("{\"result\":144,\"count\":", 0), 0u) << lines.front();
+}
+
 TEST_F(CliTest, DumpRealNmeaLogAcceptsEveryLine) {
     const fs::path log = fs::path(VELTRANO_TEST_DATA) / "nmea-logs" / "ublox-lea-5h.log";
     const CliRun run = Cli("dump --summary --protocol nmea '" + log.string() + "'");
