@@ -1,6 +1,7 @@
 // Real-time serving on a pseudo-terminal (openpty) or on 127.0.0.1 (one client at a time).
 #include "live_link.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -76,6 +77,7 @@ void LiveLink::ClosePty() {
     if (Master < 0) return;
     close(Master);
     Master = -1;
+    NoteLinkUp(false);
     if (!Options.LinkPath.empty()) unlink(Options.LinkPath.c_str());
 }
 
@@ -105,6 +107,7 @@ void LiveLink::CloseClient(const char* why) {
     if (Client < 0) return;
     close(Client);
     Client = -1;
+    NoteLinkUp(false);
     std::fprintf(stderr, "veltrano-sim: client %s\n", why);
 }
 
@@ -188,18 +191,35 @@ void LiveLink::NotePeer(bool present) {
     std::fprintf(stderr, "veltrano-sim: program %s %s\n", present ? "opened" : "closed",
                  SlavePath.c_str());
     LineState = -1;
+    NoteLinkUp(present);
 }
 
-void LiveLink::Drop() {
+void LiveLink::NoteLinkUp(bool up) {
+    if (up && !LinkUp) LinkUpSince = Clock::now();
+    LinkUp = up;
+}
+
+LiveLink::Clock::time_point LiveLink::DropDue() const {
+    if (Dropped || !LinkUp || Options.DropAfterS < 0) return Clock::time_point::max();
+    return LinkUpSince + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(Options.DropAfterS));
+}
+
+bool LiveLink::Drop() {
     Dropped = true;
     if (Client >= 0) {
         CloseClient("dropped (--drop-after)");
-    } else if (Master >= 0) {
-        std::fprintf(stderr, "veltrano-sim: hanging up %s (--drop-after)\n", SlavePath.c_str());
-        ClosePty();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        OpenPty();
+        return true;
     }
+    if (Master < 0) return true;
+    // The program sees the hang-up on its side; a replugged device comes back under a new
+    // name, printed on standard output like the first one.
+    const std::string old = SlavePath;
+    ClosePty();
+    if (!OpenPty()) return false;
+    std::fprintf(stderr, "veltrano-sim: hung up %s (--drop-after), now serving on %s\n",
+                 old.c_str(), SlavePath.c_str());
+    return true;
 }
 
 int LiveLink::Run() {
@@ -211,11 +231,12 @@ int LiveLink::Run() {
     Clock::time_point due = Clock::now();
     while (!StopRequested) {
         const Clock::time_point now = Clock::now();
+        if (now >= DropDue()) {
+            if (!Drop()) return 1;
+            continue;
+        }
         if (now >= due) {
             const Bytes epoch = Model.NextEpoch();
-            if (!Dropped && Options.DropAfterS >= 0 &&
-                Model.ElapsedMs() >= static_cast<int64_t>(Options.DropAfterS * 1000))
-                Drop();
             if (Master >= 0) {
                 pollfd p{Master, POLLIN, 0};
                 if (poll(&p, 1, 0) >= 0) NotePeer((p.revents & POLLHUP) == 0);
@@ -225,8 +246,9 @@ int LiveLink::Run() {
             if (due < now) due = now; // after a stall, go on from now instead of catching up
             continue;
         }
+        const Clock::time_point wake = std::min(due, DropDue());
         const int wait =
-            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
         pollfd fds[2] = {};
         int count = 0;
         if (Master >= 0) {
@@ -255,6 +277,7 @@ int LiveLink::Run() {
                 }
                 Client = fd;
                 SetNonBlocking(Client);
+                NoteLinkUp(true);
                 std::fprintf(stderr, "veltrano-sim: client connected\n");
             } else if (p.fd == Client && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
                 ServiceInput(Client);

@@ -38,8 +38,11 @@ private:
     void ServiceInput(int fd);
     void Send(const Bytes& bytes);
     bool LineOk();
-    void Drop();
+    bool Drop();
     void NotePeer(bool present);
+    void NoteLinkUp(bool up);
+    // When the link is to be dropped; Clock::time_point::max() when not (any more).
+    Clock::time_point DropDue() const;
 
     const SimOptions& Options;
     ReceiverModel& Model;
@@ -48,9 +51,11 @@ private:
     int Listener = -1;
     int Client = -1;
     std::string SlavePath;
-    bool PeerPresent = false; // a program holds the pty's slave open
-    int LineState = -1;       // -1 unknown, 0 mismatch, 1 matching
-    bool Dropped = false;
+    bool PeerPresent = false;        // a program holds the pty's slave open
+    int LineState = -1;              // -1 unknown, 0 mismatch, 1 matching
+    bool Dropped = false;            // --drop-after acts once per run
+    Clock::time_point LinkUpSince{}; // when the current client or program connected
+    bool LinkUp = false;
     uint64_t DroppedBytes = 0; // output lost because the program did not read
 };
 

@@ -34,7 +34,9 @@ const char* const kSimUsage =
     "faults:\n"
     "  --silence-after S   stop sending after S seconds ...\n"
     "  --silence-for S     ... for S seconds\n"
-    "  --drop-after S      close the TCP client or hang up the pseudo-terminal after S seconds\n"
+    "  --drop-after S      once, when a program has been connected for S seconds: close the\n"
+    "                      TCP client (the next one is served) or hang up the pseudo-terminal\n"
+    "                      and open a new one, whose path is printed like the first\n"
     "  --noise RATE        corrupt each byte sent with probability RATE (0..1)\n"
     "  --garbage-between   send junk bytes between frames\n";
 

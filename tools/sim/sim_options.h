@@ -45,7 +45,7 @@ struct SimOptions {
 
     double SilenceAfterS = -1;   // --silence-after
     double SilenceForS = 0;      // --silence-for
-    double DropAfterS = -1;      // --drop-after
+    double DropAfterS = -1;      // --drop-after: seconds the link is up before it drops
     double NoiseRate = 0;        // --noise: probability of corrupting each byte sent
     bool GarbageBetween = false; // --garbage-between
     bool Verbose = false;        // --verbose: log every epoch's state changes too

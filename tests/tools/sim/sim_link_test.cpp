@@ -1,6 +1,7 @@
 // veltrano-sim as a program: on a real pseudo-terminal a program side at the wrong rate hears
 // noise and at the right rate clean frames, the baud search works through the port request,
-// the TCP port serves clients one after another, and the shipped samples decode cleanly.
+// the TCP port serves clients one after another, the link faults (drop, silence) act on a live
+// link, and the shipped samples decode cleanly.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <termios.h>
 #include <thread>
@@ -18,13 +20,16 @@
 #include "protocols/binr2_decoder.h"
 #include "protocols/binr_decoder.h"
 #include "protocols/frame_builder.h"
+#include "protocols/nmea_reader.h"
 #include "sim_process.h"
 #include "support/feed.h"
 
 namespace veltrano::sim {
 namespace {
 
+using test::Listen;
 using test::ReadFor;
+using test::Reception;
 using test::SimProcess;
 
 std::map<int, int> CountResults(const std::vector<veltrano::test::Result>& results) {
@@ -52,9 +57,26 @@ void Write(int fd, const Bytes& bytes) {
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
+// The port of the address the simulator prints ("127.0.0.1:PORT"); 0 when it printed none.
+int PortOf(const std::string& address) {
+    return address.rfind("127.0.0.1:", 0) == 0 ? std::stoi(address.substr(10)) : 0;
+}
+
+// A client connected to 127.0.0.1:port, or -1.
+int ConnectTcp(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
 TEST(SimPty, WrongRateHearsNoiseRightRateHearsCleanFrames) {
     SimProcess sim({"--pty", "--protocol", "binr2", "--baud", "57600", "--rate", "10"});
-    const std::string path = sim.FirstLine();
+    const std::string path = sim.NextLine();
     ASSERT_FALSE(path.empty());
     const int fd = OpenSlave(path, 9600, false);
     ASSERT_GE(fd, 0);
@@ -79,7 +101,7 @@ TEST(SimPty, WrongRateHearsNoiseRightRateHearsCleanFrames) {
 
 TEST(SimPty, BaudSearchFindsTheReceiverAndMovesItToTheSelectedRate) {
     SimProcess sim({"--pty", "--protocol", "binr", "--baud", "57600", "--rate", "10"});
-    const std::string path = sim.FirstLine();
+    const std::string path = sim.NextLine();
     ASSERT_FALSE(path.empty());
     const uint32_t selected = 115200;
     Bytes request = *BuildBinrFrame(0x26, Bytes{});
@@ -112,16 +134,11 @@ TEST(SimPty, BaudSearchFindsTheReceiverAndMovesItToTheSelectedRate) {
 
 TEST(SimTcp, ServesOneClientAfterAnother) {
     SimProcess sim({"--tcp", "0", "--protocol", "binr", "--rate", "10"});
-    const std::string address = sim.FirstLine();
-    ASSERT_EQ(address.rfind("127.0.0.1:", 0), 0u) << address;
-    const int port = std::stoi(address.substr(10));
+    const int port = PortOf(sim.NextLine());
+    ASSERT_NE(port, 0);
     for (int client = 0; client < 2; ++client) {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<uint16_t>(port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        const int fd = ConnectTcp(port);
+        ASSERT_GE(fd, 0);
         Write(fd, *BuildBinrFrame(0x1B, Bytes{}));
         auto decoder = std::make_unique<BinrDecoder>();
         const auto counts = CountResults(veltrano::test::FeedAll(*decoder, ReadFor(fd, 600)));
@@ -129,6 +146,116 @@ TEST(SimTcp, ServesOneClientAfterAnother) {
         EXPECT_GT(counts.count(0x88), 0u) << "client " << client;
         close(fd);
     }
+}
+
+// The drop is timed from the connection, not from the start: the first client connects well
+// after S seconds of running and is still dropped S seconds later, once; the next one stays.
+TEST(SimTcp, DropClosesTheClientOnceAndTheNextClientIsServed) {
+    SimProcess sim({"--tcp", "0", "--protocol", "binr", "--rate", "10", "--drop-after", "1"});
+    const int port = PortOf(sim.NextLine());
+    ASSERT_NE(port, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+
+    const int first = ConnectTcp(port);
+    ASSERT_GE(first, 0);
+    const Reception dropped = Listen(first, 3000);
+    close(first);
+    ASSERT_TRUE(dropped.Closed());
+    EXPECT_GE(dropped.ClosedAtMs, 900);
+    EXPECT_LE(dropped.ClosedAtMs, 2000);
+    auto decoder = std::make_unique<BinrDecoder>();
+    EXPECT_GT(CountResults(veltrano::test::FeedAll(*decoder, dropped.Bytes)).count(0x88), 0u);
+
+    const int second = ConnectTcp(port);
+    ASSERT_GE(second, 0);
+    Write(second, *BuildBinrFrame(0x1B, Bytes{}));
+    const Reception served = Listen(second, 1600);
+    close(second);
+    EXPECT_FALSE(served.Closed()) << "closed after " << served.ClosedAtMs << " ms";
+    decoder = std::make_unique<BinrDecoder>();
+    const auto counts = CountResults(veltrano::test::FeedAll(*decoder, served.Bytes));
+    EXPECT_EQ(counts.count(0x70), 1u);
+    EXPECT_GT(counts.count(0x88), 0u);
+    EXPECT_EQ(counts.count(-1), 0u);
+}
+
+// A hang-up: the program's device goes dead, a new device is printed on standard output (and
+// the --link path follows it), and the receiver serves there, with its state kept.
+TEST(SimPty, DropHangsUpAndServesOnANewDevice) {
+    const std::string link = ::testing::TempDir() + "veltrano-sim-drop-" + std::to_string(getpid());
+    SimProcess sim(
+        {"--pty", "--protocol", "binr2", "--rate", "10", "--drop-after", "1", "--link", link});
+    const std::string before = sim.NextLine();
+    ASSERT_FALSE(before.empty());
+    char target[256] = {};
+    ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(before, target);
+
+    const int old = OpenSlave(before, 115200, false);
+    ASSERT_GE(old, 0);
+    const Reception hungUp = Listen(old, 3000);
+    ASSERT_TRUE(hungUp.Closed());
+    EXPECT_GE(hungUp.ClosedAtMs, 900);
+    EXPECT_LE(hungUp.ClosedAtMs, 2200);
+    auto decoder = std::make_unique<Binr2Decoder>();
+    EXPECT_GT(CountResults(veltrano::test::FeedAll(*decoder, hungUp.Bytes)).count(0xB5), 0u);
+
+    // The old device is still held here, so the new one cannot reuse its name.
+    const std::string after = sim.NextLine();
+    close(old);
+    ASSERT_FALSE(after.empty());
+    EXPECT_NE(after, before);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(after, std::string(target, static_cast<size_t>(length)));
+
+    const int fd = OpenSlave(link, 115200, false);
+    ASSERT_GE(fd, 0);
+    Write(fd, *BuildBinr2Frame(Bytes{0x01, 0xC0, 0x01, 0x00, 0x00}));
+    const Reception served = Listen(fd, 1600);
+    close(fd);
+    EXPECT_FALSE(served.Closed()) << "closed after " << served.ClosedAtMs << " ms";
+    decoder = std::make_unique<Binr2Decoder>();
+    const auto counts = CountResults(veltrano::test::FeedAll(*decoder, served.Bytes));
+    EXPECT_EQ(counts.count(0xC0), 1u);
+    EXPECT_GT(counts.count(0xB5), 0u);
+    EXPECT_EQ(counts.count(-1), 0u);
+}
+
+// Silence from 1 s to 2.5 s of receiver time: the client sees one long gap of about 1.5 s with
+// data before it and whole epochs after it.
+TEST(SimTcp, SilenceStopsTheBytesForItsWindowThenDataResume) {
+    SimProcess sim({"--tcp", "0", "--protocol", "nmea", "--rate", "10", "--silence-after", "1",
+                    "--silence-for", "1.5"});
+    const int port = PortOf(sim.NextLine());
+    ASSERT_NE(port, 0);
+    const int fd = ConnectTcp(port);
+    ASSERT_GE(fd, 0);
+    const Reception r = Listen(fd, 3500);
+    close(fd);
+    ASSERT_FALSE(r.Closed());
+    ASSERT_GE(r.Reads.size(), 3u);
+
+    size_t gapEnd = 1; // index of the first read after the longest gap
+    for (size_t i = 1; i < r.Reads.size(); ++i)
+        if (r.Reads[i].AtMs - r.Reads[i - 1].AtMs > r.Reads[gapEnd].AtMs - r.Reads[gapEnd - 1].AtMs)
+            gapEnd = i;
+    const int64_t gapMs = r.Reads[gapEnd].AtMs - r.Reads[gapEnd - 1].AtMs;
+    EXPECT_GE(gapMs, 1300);
+    EXPECT_LE(gapMs, 2600);
+    EXPECT_GE(r.Reads[gapEnd - 1].AtMs, 700); // the silence starts on time, not at once
+
+    size_t beforeGap = 0;
+    for (size_t i = 0; i < gapEnd; ++i)
+        beforeGap += r.Reads[i].Size;
+    NmeaReader reader;
+    const auto before = CountResults(veltrano::test::FeedAll(
+        reader, Bytes(r.Bytes.begin(), r.Bytes.begin() + static_cast<ptrdiff_t>(beforeGap))));
+    const auto after = CountResults(veltrano::test::FeedAll(
+        reader, Bytes(r.Bytes.begin() + static_cast<ptrdiff_t>(beforeGap), r.Bytes.end())));
+    EXPECT_GT(before.count(kSentenceGga), 0u);
+    EXPECT_GT(after.count(kSentenceGga), 0u);
+    EXPECT_EQ(before.count(-1) + after.count(-1), 0u);
 }
 
 TEST(SimSamples, DecodeWithoutErrors) {

@@ -1,8 +1,12 @@
-// Test helper: runs veltrano-sim as a child process, reads the first line it prints (the
-// device path or the TCP address) and stops it by its process id.
+// Test helper: runs veltrano-sim as a child process, reads the lines it prints (the TCP
+// address, or each device path it serves on) and stops it by its process id; listens on a
+// program-side descriptor with the time of each read.
 #pragma once
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -47,8 +51,8 @@ public:
         if (Out >= 0) close(Out);
     }
 
-    // The first line of standard output, waiting at most `timeoutMs`; empty on timeout.
-    std::string FirstLine(int timeoutMs = 3000) {
+    // The next line of standard output, waiting at most `timeoutMs`; empty on timeout.
+    std::string NextLine(int timeoutMs = 3000) {
         std::string line;
         while (line.empty() || line.back() != '\n') {
             pollfd p{Out, POLLIN, 0};
@@ -66,23 +70,47 @@ private:
     int Out = -1;
 };
 
-// Reads from `fd` for `ms` milliseconds (or until `enough` bytes), returns what arrived.
-inline std::vector<uint8_t> ReadFor(int fd, int ms, size_t enough = static_cast<size_t>(-1)) {
-    std::vector<uint8_t> bytes;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (bytes.size() < enough) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              end - std::chrono::steady_clock::now())
-                              .count();
+// What a program side heard while listening.
+struct Reception {
+    struct Read {
+        int64_t AtMs; // since listening began
+        size_t Size;
+    };
+    std::vector<uint8_t> Bytes;
+    std::vector<Read> Reads;
+    int64_t ClosedAtMs = -1; // end of file, reset or hang-up; -1 while open
+
+    bool Closed() const { return ClosedAtMs >= 0; }
+};
+
+// Reads from `fd` for `ms` milliseconds, until `enough` bytes or until the other side closes.
+inline Reception Listen(int fd, int ms, size_t enough = static_cast<size_t>(-1)) {
+    using Clock = std::chrono::steady_clock;
+    Reception r;
+    const auto start = Clock::now();
+    const auto sinceStart = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    while (r.Bytes.size() < enough) {
+        const int64_t left = ms - sinceStart();
         if (left <= 0) break;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
         uint8_t buffer[4096];
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            r.ClosedAtMs = sinceStart();
+            break;
+        }
+        r.Bytes.insert(r.Bytes.end(), buffer, buffer + n);
+        r.Reads.push_back({sinceStart(), static_cast<size_t>(n)});
     }
-    return bytes;
+    return r;
+}
+
+inline std::vector<uint8_t> ReadFor(int fd, int ms, size_t enough = static_cast<size_t>(-1)) {
+    return Listen(fd, ms, enough).Bytes;
 }
 
 } // namespace veltrano::sim::test
