@@ -1,0 +1,94 @@
+// Settings: the user settings kept in "veltrano.ini", read at start and written at exit.
+#include "settings.h"
+
+#include <algorithm>
+
+namespace veltrano {
+
+namespace {
+
+constexpr const char* kPosition = "Position";
+constexpr const char* kPort = "Port";
+constexpr const char* kOther = "Other";
+constexpr const char* kMisc = "Misc";
+constexpr const char* kChecked = "Checked";
+
+constexpr int kMaxBaudIndex = 8; // index 9, "custom", is never restored
+constexpr int kMaxProtocolIndex = 2;
+constexpr int kMaxAltSteps = 35;
+constexpr int kMaxZoom = 28;
+constexpr int kMaxPointsLimit = 999999; // the six digits of the Options edit
+
+std::optional<int> OptionalInt(const IniFile& ini, const char* section, const char* key) {
+    // Two reads with different defaults tell a missing or unparsable value from a stored one.
+    const int a = ini.GetInt(section, key, 0);
+    const int b = ini.GetInt(section, key, 1);
+    if (a != b) return std::nullopt;
+    return a;
+}
+
+int IndexOrZero(int index, int maxIndex) {
+    return index < 0 || index > maxIndex ? 0 : index;
+}
+
+} // namespace
+
+Settings ReadSettings(const IniFile& ini) {
+    const Settings defaults;
+    Settings s;
+    s.Left = OptionalInt(ini, kPosition, "Left");
+    s.Top = OptionalInt(ini, kPosition, "Top");
+    s.BaudComboBoxIndex =
+        IndexOrZero(ini.GetInt(kPort, "BaudComboBox", defaults.BaudComboBoxIndex), kMaxBaudIndex);
+    // An index outside the list would leave no protocol decoding at all; NMEA is the safe choice.
+    s.ProtComboBoxIndex = IndexOrZero(ini.GetInt(kPort, "ProtComboBox", defaults.ProtComboBoxIndex),
+                                      kMaxProtocolIndex);
+    s.RawDataChecked = ini.GetBool(kPort, "RawDataCheckBox", defaults.RawDataChecked);
+    s.AllComChecked = ini.GetBool(kPort, "AllComItem", defaults.AllComChecked);
+    s.TcpHost = ini.GetString(kPort, "tcp_host", defaults.TcpHost);
+    s.TcpPort = ini.GetString(kPort, "tcp_port", defaults.TcpPort);
+    s.StoredMaxAlt =
+        std::clamp(ini.GetInt(kOther, "maxAltUpDown", defaults.StoredMaxAlt), 0, kMaxAltSteps);
+    s.StoredR = std::clamp(ini.GetInt(kOther, "RUpDown", defaults.StoredR), 0, kMaxZoom);
+    s.RefLatitude = ini.GetDouble(kOther, "b_fix", defaults.RefLatitude);
+    s.RefLongitude = ini.GetDouble(kOther, "l_fix", defaults.RefLongitude);
+    s.RefHeight = ini.GetDouble(kOther, "h_fix", defaults.RefHeight);
+    s.StoredAllSat = ini.GetBool(kOther, "AllSat", defaults.StoredAllSat);
+    s.SoundEnabled = ini.GetBool(kMisc, "soundEnabled", defaults.SoundEnabled);
+    const int maxPoints = ini.GetInt(kMisc, "max_points", defaults.MaxPoints);
+    s.MaxPoints = maxPoints < 0 ? defaults.MaxPoints : std::min(maxPoints, kMaxPointsLimit);
+    s.PositionChecked = ini.GetBool(kChecked, "PositionCheckBox", defaults.PositionChecked);
+    s.StatisticChecked = ini.GetBool(kChecked, "StatisticCheckBox", defaults.StatisticChecked);
+    s.SatellitesChecked = ini.GetBool(kChecked, "SatellitesCheckBox", defaults.SatellitesChecked);
+    s.VisualChecked = ini.GetBool(kChecked, "VisualCheckBox", defaults.VisualChecked);
+    s.ProfileChecked = ini.GetBool(kChecked, "ProfileCheckBox", defaults.ProfileChecked);
+    s.SnrChecked = ini.GetBool(kChecked, "SNRCheckBox", defaults.SnrChecked);
+    return s;
+}
+
+void WriteSettings(const Settings& s, IniFile& ini) {
+    if (s.Left) ini.SetInt(kPosition, "Left", *s.Left);
+    if (s.Top) ini.SetInt(kPosition, "Top", *s.Top);
+    ini.SetInt(kPort, "BaudComboBox", s.BaudComboBoxIndex);
+    ini.SetInt(kPort, "ProtComboBox", s.ProtComboBoxIndex);
+    ini.SetBool(kPort, "RawDataCheckBox", s.RawDataChecked);
+    ini.SetBool(kPort, "AllComItem", s.AllComChecked);
+    ini.Set(kPort, "tcp_host", s.TcpHost);
+    ini.Set(kPort, "tcp_port", s.TcpPort);
+    ini.SetInt(kOther, "maxAltUpDown", s.StoredMaxAlt);
+    ini.SetInt(kOther, "RUpDown", s.StoredR);
+    ini.SetDouble(kOther, "b_fix", s.RefLatitude);
+    ini.SetDouble(kOther, "l_fix", s.RefLongitude);
+    ini.SetDouble(kOther, "h_fix", s.RefHeight);
+    ini.SetBool(kOther, "AllSat", s.StoredAllSat);
+    ini.SetBool(kMisc, "soundEnabled", s.SoundEnabled);
+    ini.SetInt(kMisc, "max_points", s.MaxPoints);
+    ini.SetBool(kChecked, "PositionCheckBox", s.PositionChecked);
+    ini.SetBool(kChecked, "StatisticCheckBox", s.StatisticChecked);
+    ini.SetBool(kChecked, "SatellitesCheckBox", s.SatellitesChecked);
+    ini.SetBool(kChecked, "VisualCheckBox", s.VisualChecked);
+    ini.SetBool(kChecked, "ProfileCheckBox", s.ProfileChecked);
+    ini.SetBool(kChecked, "SNRCheckBox", s.SnrChecked);
+}
+
+} // namespace veltrano

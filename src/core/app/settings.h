@@ -1,0 +1,54 @@
+// Settings: the user settings kept in "veltrano.ini", read at start and written at exit.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ini_file.h"
+
+namespace veltrano {
+
+inline constexpr const char* kSettingsFileName = "veltrano.ini";
+
+// One field per key of the settings file, with the value a missing or unusable key gives.
+struct Settings {
+    // Main window position in screen pixels; std::nullopt centres the window on the screen,
+    // which only the window side can compute.
+    std::optional<int> Left;
+    std::optional<int> Top;
+    int BaudComboBoxIndex = 0; // selected index of BaudComboBox, 0 ... 8 ("4800" ... )
+    int ProtComboBoxIndex = 0; // selected index of ProtComboBox, a ProtocolKind
+    bool RawDataChecked = false;
+    bool AllComChecked = false;
+    std::string TcpHost = "localhost";
+    std::string TcpPort = "8080";
+    int StoredMaxAlt = 9;    // height profile scale step, 0 ... 35
+    int StoredR = 22;        // scatter plot zoom level, 0 ... 28
+    double RefLatitude = 0;  // radians
+    double RefLongitude = 0; // radians
+    double RefHeight = 0;    // metres
+    bool StoredAllSat = false;
+    bool SoundEnabled = false;
+    int MaxPoints = 10000; // point-base capacity, 0 ... 999999
+    bool PositionChecked = false;
+    bool StatisticChecked = false;
+    bool SatellitesChecked = false;
+    bool VisualChecked = false;
+    bool ProfileChecked = false;
+    bool SnrChecked = false;
+
+    bool operator==(const Settings&) const = default;
+};
+
+// Reads every key; a missing or unparsable value gives the field's default. Values outside
+// what the controls can show are brought back: BaudComboBoxIndex and ProtComboBoxIndex outside
+// their lists give 0 ("4800", NMEA); StoredMaxAlt and StoredR are clamped to their ranges; a
+// negative MaxPoints gives 10000 and one above 999999 gives 999999.
+Settings ReadSettings(const IniFile& ini);
+
+// Writes every key; into an empty IniFile in the file's order (Position, Port, Other, Misc,
+// Checked). Keys already in `ini` change in place and its other sections and keys stay as they
+// are. Left and Top are written only when they hold a value.
+void WriteSettings(const Settings& settings, IniFile& ini);
+
+} // namespace veltrano
