@@ -9,13 +9,20 @@ namespace veltrano {
 
 std::string_view ActionLabelText(ActionState state) {
     switch (state) {
-    case ActionState::Sync: return "SYNC";
-    case ActionState::Open: return "OPEN";
-    case ActionState::Play: return "PLAY";
-    case ActionState::Ff: return "  FF";
-    case ActionState::Pause: return "PAUSE";
-    case ActionState::Stop: return "STOP";
-    case ActionState::Rec: return " REC";
+    case ActionState::Sync:
+        return "SYNC";
+    case ActionState::Open:
+        return "OPEN";
+    case ActionState::Play:
+        return "PLAY";
+    case ActionState::Ff:
+        return "  FF";
+    case ActionState::Pause:
+        return "PAUSE";
+    case ActionState::Stop:
+        return "STOP";
+    case ActionState::Rec:
+        return " REC";
     }
     return "";
 }
@@ -36,7 +43,8 @@ namespace {
 
 void AddPolyline(ActionIcon& icon, std::initializer_list<IconPoint> points) {
     IconPolyline& line = icon.Polylines[icon.PolylineCount++];
-    for (const IconPoint& p : points) line.Points[line.Count++] = p;
+    for (const IconPoint& p : points)
+        line.Points[line.Count++] = p;
 }
 
 } // namespace
@@ -45,11 +53,13 @@ ActionIcon ActionIconShape(ActionState state, int w, int h) {
     ActionIcon icon;
     switch (state) {
     case ActionState::Sync:
-        AddPolyline(icon, {{1, h - 1}, {1, 1}, {w / 2, 1}, {w / 2, h - 1}, {w - 1, h - 1}, {w - 1, 1}});
+        AddPolyline(icon,
+                    {{1, h - 1}, {1, 1}, {w / 2, 1}, {w / 2, h - 1}, {w - 1, h - 1}, {w - 1, 1}});
         break;
     case ActionState::Open:
         AddPolyline(icon, {{1, h / 2}, {w - 2, h / 2}, {w / 2, 1}, {1, h / 2}});
-        AddPolyline(icon, {{1, h - 1}, {w - 1, h - 1}, {w - 1, 3 * h / 4}, {1, 3 * h / 4}, {1, h - 1}});
+        AddPolyline(icon,
+                    {{1, h - 1}, {w - 1, h - 1}, {w - 1, 3 * h / 4}, {1, 3 * h / 4}, {1, h - 1}});
         break;
     case ActionState::Play:
         AddPolyline(icon, {{1, 1}, {1, h - 2}, {w / 2, h / 2}, {1, 1}});
@@ -84,14 +94,20 @@ ControlEnables ControlsAfter(ActionState state, ProtocolKind protocol) {
     constexpr Enable O = Enable::On;
     constexpr Enable K = Enable::Keep;
     switch (state) {
-    case ActionState::Sync: return {X, X, X, X, X, O, X, X, X, X, X};
-    case ActionState::Play: return {X, X, X, O, O, O, X, X, X, X, X};
-    case ActionState::Ff: return {X, X, O, X, O, O, X, X, X, X, X};
-    case ActionState::Pause: return {X, X, O, O, X, O, X, X, X, X, X};
+    case ActionState::Sync:
+        return {X, X, X, X, X, O, X, X, X, X, X};
+    case ActionState::Play:
+        return {X, X, X, O, O, O, X, X, X, X, X};
+    case ActionState::Ff:
+        return {X, X, O, X, O, O, X, X, X, X, X};
+    case ActionState::Pause:
+        return {X, X, O, O, X, O, X, X, X, X, X};
     case ActionState::Stop:
         return {O, O, O, O, X, X, O, O, O, O, protocol == kProtocolNmea ? K : O};
-    case ActionState::Rec: return {X, X, X, X, X, O, X, X, X, X, K};
-    case ActionState::Open: return {};
+    case ActionState::Rec:
+        return {X, X, X, X, X, O, X, X, X, X, K};
+    case ActionState::Open:
+        return {};
     }
     return {};
 }
@@ -120,6 +136,8 @@ int PlayDelaySteps(int32_t intervalMs) {
     return intervalMs >= 1000 ? 10 : intervalMs / 100;
 }
 
-bool RecordReopenDue(uint64_t totalBytes) { return (totalBytes / 1024) % 128 == 0; }
+bool RecordReopenDue(uint64_t totalBytes) {
+    return (totalBytes / 1024) % 128 == 0;
+}
 
 } // namespace veltrano

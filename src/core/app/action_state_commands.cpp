@@ -47,7 +47,8 @@ std::vector<CommandStep> StartRecordingCommands(ProtocolKind protocol, RawDataBo
     case kProtocolBinr: {
         s.Binr(0, 0x0E, {});
         s.Binr(0, 0x1B, {});
-        for (uint8_t rate : {1, 4, 2, 5, 3, 6}) s.Binr(200, 0xA0, {0x03, rate});
+        for (uint8_t rate : {1, 4, 2, 5, 3, 6})
+            s.Binr(200, 0xA0, {0x03, rate});
         int wait = 200;
         if (rawData.Checked) {
             s.Binr(wait, 0x0C, {0x01});
@@ -68,7 +69,8 @@ std::vector<CommandStep> StartRecordingCommands(ProtocolKind protocol, RawDataBo
             {0x01, 0xA1, 0x02, 0x01, 0x00},
             {0x01, 0xA0, 0x03, 0x0A, 0x00},
         }};
-        for (const auto& payload : kRates) s.Binr2(50, payload);
+        for (const auto& payload : kRates)
+            s.Binr2(50, payload);
         if (rawData.Checked) {
             s.Binr2(50, {0x01, 0xF0, 0x04, 0x01, 0x00});
             s.Binr2(50, {0x01, 0xBB, 0x03, 0x05, 0x00});
@@ -93,7 +95,9 @@ std::vector<CommandStep> EndRecordingCommands(ProtocolKind protocol, RawDataBox 
         s.Binr(0, 0x0E, {});
         if (rawData.Checked) s.Binr(0, 0x0C, {0x00});
         break;
-    case kProtocolBinr2: s.Binr2(0, {0x01, 0x00, 0xFF, 0x00, 0x00}); break;
+    case kProtocolBinr2:
+        s.Binr2(0, {0x01, 0x00, 0xFF, 0x00, 0x00});
+        break;
     }
     s.Wait(200);
     return std::move(s.Steps);

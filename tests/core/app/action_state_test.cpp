@@ -16,7 +16,8 @@ TEST(ActionStateTest, SizeTextSwitchesUnitAtPowersOfTwo) {
         {(uint64_t{1} << 30) - 1, "1024.0 MB"},
         {uint64_t{5} << 30, "5.0 GB"},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(ReceivedSizeText(bytes), text) << bytes;
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(ReceivedSizeText(bytes), text) << bytes;
 }
 
 TEST(ActionStateTest, ProgressTextUsesSixtyFourBitLengths) {
@@ -77,7 +78,8 @@ std::vector<Bytes> Frames(const std::vector<CommandStep>& steps) {
 
 int TotalWait(const std::vector<CommandStep>& steps) {
     int ms = 0;
-    for (const CommandStep& s : steps) ms += s.WaitBeforeMs;
+    for (const CommandStep& s : steps)
+        ms += s.WaitBeforeMs;
     return ms;
 }
 

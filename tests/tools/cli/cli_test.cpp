@@ -129,7 +129,7 @@ TEST_F(CliTest, DumpPrintsValidJsonForEveryRecord) {
     WriteFile(Dir / "run.b2", test::HandBuiltBinr2());
     const fs::path samples(VELTRANO_SAMPLES);
     for (const fs::path& file : {Dir / "run.dat", Dir / "run.b2", samples / "demo.dat",
-                                 samples / "demo.b2", samples / "demo.nme"}) {
+                                 samples / "demo.b2", samples / "demo_nmea.nme"}) {
         const CliRun run = Cli("dump '" + file.string() + "'");
         ASSERT_EQ(run.Exit, 0) << run.Err;
         const auto lines = Lines(run.Out);

@@ -259,7 +259,7 @@ TEST(SimTcp, SilenceStopsTheBytesForItsWindowThenDataResume) {
 }
 
 TEST(SimSamples, DecodeWithoutErrors) {
-    for (const char* name : {"demo.nme", "demo.dat", "demo.b2"}) {
+    for (const char* name : {"demo_nmea.nme", "demo.dat", "demo.b2"}) {
         const std::string command =
             std::string(VELTRANO_CLI) + " dump --summary " + VELTRANO_SAMPLES + "/" + name;
         FILE* pipe = popen(command.c_str(), "r");

@@ -1,0 +1,33 @@
+// TFrameForm: a window of fixed client size with its title, the frame that the panels,
+// plot, control and dialog windows are built on.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+namespace veltrano {
+
+class Veltrano;
+
+class TFrameForm : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Kind {
+        Docked, // borderless, a silver strip with the blue title across the top
+        Dialog, // a normal window whose caption is the title
+        Tool,   // a tool window whose caption is the title
+    };
+
+    TFrameForm(Veltrano& owner, const QString& name, const QString& title, QSize client, Kind kind);
+
+    // Marks whether the window was opened: 0 lets the dispatchers open it on its next data.
+    int Tag = 0;
+
+    QLabel* StaticText1 = nullptr; // the title strip of a docked window
+
+protected:
+    Veltrano& Owner;
+};
+
+} // namespace veltrano

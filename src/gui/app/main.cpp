@@ -1,0 +1,47 @@
+// Program entry: the application, the owner of all windows, "-u", the message loop.
+#include <QFont>
+#include <QStyleFactory>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "app/main_form.h"
+#include "app/veltrano.h"
+#include "app/veltrano_application.h"
+
+namespace {
+
+// "-u", "/u" or "\u" as the first thing after the program name.
+bool PlainIoSwitch(int argc, char** argv) {
+    if (argc < 2) return false;
+    const char* arg = argv[1];
+    return (arg[0] == '-' || arg[0] == '/' || arg[0] == '\\') && arg[1] == 'u';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The docked windows are placed by the program, which Wayland does not allow.
+    if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    veltrano::VeltranoApplication app(argc, argv);
+    try {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QFont font("Liberation Sans");
+        font.setPointSize(8);
+        QApplication::setFont(font);
+        auto owner = std::make_unique<veltrano::Veltrano>(PlainIoSwitch(argc, argv));
+        owner->StartupArguments = QApplication::arguments().mid(1);
+        owner->QuitOnClose = true;
+        owner->MainForm->show();
+        const int result = QApplication::exec();
+        owner.reset();
+        return result;
+    } catch (const std::exception& error) {
+        veltrano::VeltranoApplication::ShowException(error.what());
+    } catch (...) {
+        veltrano::VeltranoApplication::ShowException("Unknown exception");
+    }
+    return 1;
+}

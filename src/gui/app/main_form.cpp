@@ -1,0 +1,580 @@
+// Main window: construction, layout, title bar, panel check boxes, dropped and start-up files,
+// settings glue and the end of the program.
+#include "main_form.h"
+
+#include <QAbstractItemView>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "app/about_form.h"
+#include "app/button_glyphs.h"
+#include "app/file_names.h"
+#include "app/ini_file.h"
+#include "app/settings.h"
+#include "app/veltrano.h"
+#include "panels/position_form.h"
+
+#ifndef VELTRANO_VERSION
+#define VELTRANO_VERSION ""
+#endif
+
+namespace veltrano {
+
+namespace {
+
+const QColor kBtnFace(240, 240, 240);
+const QColor kSilver(192, 192, 192);
+
+void ShiftTop(QWidget* window, int dy) {
+    if (window) window->move(window->x(), window->y() + dy);
+}
+
+int HeightOf(const QWidget* window) {
+    return window ? window->height() : 0;
+}
+
+} // namespace
+
+TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
+    setObjectName("MainForm");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(421, 132);
+    move(620, 312);
+    TcpHost.clear();
+    TcpPort.clear();
+    BuildLayout();
+    TopPanel->setText(QStringLiteral("VELTRANO " VELTRANO_VERSION " (Release " __DATE__ ")"));
+    ActionBitmap = QImage(ActionImage->width(), ActionImage->height(), QImage::Format_RGB32);
+    SetActionState(ActionState::Stop);
+    SoundButtonClick(false);
+    ReceivedBytes = 0;
+    ErrorCount = 0;
+    RecordAfterSync = false;
+    FileChosen = false;
+    StepMode = false;
+    BinrCrcEnabled = true;
+    setAcceptDrops(true);
+}
+
+TMainForm::~TMainForm() {
+    if (State != ActionState::Stop) StopButtonClick(false);
+    WaitForPlaybackEnd();
+    Record.Close();
+    Owner.NmeaFile.CloseNmeaFile();
+    if (StartupDone) SaveSettings();
+}
+
+void TMainForm::WindowsCreated() {
+    Owner.PositionForm->OnAlarm = [this] {
+        if (SoundEnabled && Owner.Signal) Owner.Signal(500, 50);
+    };
+    // A change of the screen's size or place puts the docked windows back beside the main one.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::geometryChanged, this, [this] { PlacePanels(); });
+}
+
+QToolButton* TMainForm::TransportButton(QWidget* parent, const char* name, int x, int hint,
+                                        int glyph) {
+    static const char* const kHints[] = {"Synchronization", "Open file", "Play file",
+                                         "Fast play file",  "Pause",     "Stop",
+                                         "Record",          "Timer",     "Sound"};
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(x, 81, 23, 22);
+    button->setAutoRaise(true);
+    button->setToolTip(kHints[hint]);
+    button->setIcon(GlyphIcon(static_cast<Glyph>(glyph)));
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+QCheckBox* TMainForm::PanelCheckBox(QWidget* parent, const char* name, const char* caption, int y) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setGeometry(5, y, 88, 14);
+    return box;
+}
+
+void TMainForm::BuildLayout() {
+    QPalette face = palette();
+    face.setColor(QPalette::Window, kBtnFace);
+    setPalette(face);
+    setAutoFillBackground(true);
+    // The check boxes stand 14 pixels apart in a 95-pixel column: a narrow gap keeps the
+    // longest caption inside.
+    setStyleSheet("QCheckBox { spacing: 3px; }");
+
+    TopPanel = new QLabel(this);
+    TopPanel->setObjectName("TopPanel");
+    TopPanel->setGeometry(0, 0, 421, 25);
+    TopPanel->setAlignment(Qt::AlignCenter);
+    TopPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    TopPanel->setAutoFillBackground(true);
+    QPalette title = TopPanel->palette();
+    title.setColor(QPalette::Window, kSilver);
+    title.setColor(QPalette::WindowText, Qt::blue);
+    TopPanel->setPalette(title);
+    QFont bold = font();
+    bold.setBold(true);
+    TopPanel->setFont(bold);
+    TopPanel->installEventFilter(this);
+
+    TitleImage = new QLabel(TopPanel);
+    TitleImage->setObjectName("TitleImage");
+    TitleImage->setGeometry(4, 4, 16, 16);
+    TitleImage->setPixmap(ProductPicture(16, 16, false));
+    TitleImage->setCursor(Qt::PointingHandCursor);
+    TitleImage->installEventFilter(this);
+    MinimizeSpeedButton = new QToolButton(TopPanel);
+    MinimizeSpeedButton->setObjectName("MinimizeSpeedButton");
+    MinimizeSpeedButton->setGeometry(383, 4, 17, 17);
+    MinimizeSpeedButton->setIcon(GlyphIcon(Glyph::Minimize));
+    CloseSpeedButton = new QToolButton(TopPanel);
+    CloseSpeedButton->setObjectName("CloseSpeedButton");
+    CloseSpeedButton->setGeometry(400, 4, 17, 17);
+    CloseSpeedButton->setIcon(GlyphIcon(Glyph::Close));
+    connect(MinimizeSpeedButton, &QToolButton::clicked, this,
+            [this] { MinimizeSpeedButtonClick(); });
+    connect(CloseSpeedButton, &QToolButton::clicked, this, [this] { CloseSpeedButtonClick(); });
+
+    auto panel = [this](const char* name, QRect geometry) {
+        auto* frame = new QFrame(this);
+        frame->setObjectName(name);
+        frame->setGeometry(geometry);
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        return frame;
+    };
+    QFrame* left = panel("LeftPanel", QRect(0, 25, 78, 107));
+    QFrame* right = panel("RightPanel", QRect(326, 25, 95, 107));
+    QFrame* center = panel("CenterPanel", QRect(78, 25, 248, 107));
+
+    PortComboBox = new QComboBox(left);
+    PortComboBox->setObjectName("PortComboBox");
+    PortComboBox->setGeometry(8, 8, 62, 20);
+    PortComboBox->addItem("NONE");
+    PortComboBox->view()->setMinimumWidth(140);
+    BaudComboBox = new QComboBox(left);
+    BaudComboBox->setObjectName("BaudComboBox");
+    BaudComboBox->setGeometry(8, 30, 62, 20);
+    BaudComboBox->addItems({"4800", "9600", "19200", "38400", "57600", "115200", "230400", "460800",
+                            "921600", "custom"});
+    auto* label5 = new QLabel("PROTOCOL", left);
+    label5->setObjectName("Label5");
+    label5->setGeometry(8, 52, 66, 14);
+    ProtComboBox = new QComboBox(left);
+    ProtComboBox->setObjectName("ProtComboBox");
+    ProtComboBox->setGeometry(8, 66, 62, 20);
+    ProtComboBox->addItems({"NMEA", "BINR", "BINR2"});
+    connect(ProtComboBox, &QComboBox::activated, this, [this] { ProtComboBoxChange(); });
+    RawDataCheckBox = new QCheckBox("DBG data", left);
+    RawDataCheckBox->setObjectName("RawDataCheckBox");
+    RawDataCheckBox->setGeometry(6, 88, 71, 17);
+
+    NMEAPopupMenu = new QMenu(this);
+    NMEAPopupMenu->setObjectName("NMEAPopupMenu");
+    auto* sources = new QActionGroup(NMEAPopupMenu);
+    for (const char* item : {"Auto", "GGA", "RMC", "GNS"}) {
+        QAction* action = NMEAPopupMenu->addAction(item);
+        action->setObjectName(QString(item == std::string_view("Auto") ? "Auto" : item) + "Item");
+        action->setCheckable(true);
+        action->setChecked(item == std::string_view("Auto"));
+        sources->addAction(action);
+    }
+    ProtComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ProtComboBox, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { NMEAPopupMenu->popup(ProtComboBox->mapToGlobal(at)); });
+    PortPopupMenu = new QMenu(this);
+    PortPopupMenu->setObjectName("PortPopupMenu");
+    PortPopupMenu->addAction("All COM")->setObjectName("AllComItem");
+    PortPopupMenu->actions().front()->setCheckable(true);
+    PortPopupMenu->addAction("TCP Config...")->setObjectName("TcpConfigItem");
+    PortComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PortComboBox, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { PortPopupMenu->popup(PortComboBox->mapToGlobal(at)); });
+
+    PositionCheckBox = PanelCheckBox(right, "PositionCheckBox", "POSITION", 1);
+    StatisticCheckBox = PanelCheckBox(right, "StatisticCheckBox", "STATISTIC", 15);
+    SatellitesCheckBox = PanelCheckBox(right, "SatellitesCheckBox", "SATELLITES", 29);
+    VisualCheckBox = PanelCheckBox(right, "VisualCheckBox", "VISUAL", 43);
+    ProfileCheckBox = PanelCheckBox(right, "ProfileCheckBox", "HEIGHT", 57);
+    SNRCheckBox = PanelCheckBox(right, "SNRCheckBox", "S/N RATIO", 71);
+    ControlCheckBox = PanelCheckBox(right, "ControlCheckBox", "CONTROL", 86);
+    ControlCheckBox->setEnabled(false);
+    // A change of the check mark, by the user or by the settings, runs the handler as a click.
+    connect(PositionCheckBox, &QCheckBox::toggled, this, [this] { PositionCheckBoxClick(true); });
+    connect(StatisticCheckBox, &QCheckBox::toggled, this, [this] { StatisticCheckBoxClick(true); });
+    connect(SatellitesCheckBox, &QCheckBox::toggled, this,
+            [this] { SatellitesCheckBoxClick(true); });
+    connect(VisualCheckBox, &QCheckBox::toggled, this, [this] { VisualCheckBoxClick(true); });
+    connect(ProfileCheckBox, &QCheckBox::toggled, this, [this] { ProfileCheckBoxClick(true); });
+    connect(SNRCheckBox, &QCheckBox::toggled, this, [this] { SNRCheckBoxClick(true); });
+    connect(ControlCheckBox, &QCheckBox::toggled, this, [this] { ControlCheckBoxClick(true); });
+
+    SynchroButton = TransportButton(center, "SynchroButton", 8, 0, int(Glyph::Synchro));
+    EjectButton = TransportButton(center, "EjectButton", 40, 1, int(Glyph::Eject));
+    PlayButton = TransportButton(center, "PlayButton", 64, 2, int(Glyph::Play));
+    RewindButton = TransportButton(center, "RewindButton", 88, 3, int(Glyph::Rewind));
+    PauseButton = TransportButton(center, "PauseButton", 112, 4, int(Glyph::Pause));
+    StopButton = TransportButton(center, "StopButton", 136, 5, int(Glyph::Stop));
+    RecordButton = TransportButton(center, "RecordButton", 160, 6, int(Glyph::Record));
+    ClockButton = TransportButton(center, "ClockButton", 193, 7, int(Glyph::Clock));
+    SoundButton = TransportButton(center, "SoundButton", 217, 8, int(Glyph::Sound));
+    PauseButton->setEnabled(false);
+    StopButton->setEnabled(false);
+    RecordButton->setEnabled(false);
+    connect(EjectButton, &QToolButton::clicked, this, [this] { EjectButtonClick(true); });
+    connect(PlayButton, &QToolButton::clicked, this, [this] { PlayButtonClick(true); });
+    connect(RewindButton, &QToolButton::clicked, this, [this] { RewindButtonClick(true); });
+    connect(PauseButton, &QToolButton::clicked, this, [this] { PauseButtonClick(true); });
+    connect(StopButton, &QToolButton::clicked, this, [this] { StopButtonClick(true); });
+    connect(RecordButton, &QToolButton::clicked, this, [this] { RecordButtonClick(true); });
+    connect(SoundButton, &QToolButton::clicked, this, [this] { SoundButtonClick(true); });
+    BuildInfoPanel(center);
+
+    auto timer = [this](const char* name, int interval) {
+        auto* t = new QTimer(this);
+        t->setObjectName(name);
+        t->setInterval(interval);
+        return t;
+    };
+    SynchroTimer = timer("SynchroTimer", 1000);
+    WatchTimer = timer("WatchTimer", 1000);
+    TcpReadTimer = timer("TcpReadTimer", 100);
+}
+
+void TMainForm::BuildInfoPanel(QWidget* center) {
+    InfoPanel = new QFrame(center);
+    InfoPanel->setObjectName("InfoPanel");
+    InfoPanel->setGeometry(8, 8, 233, 70);
+    InfoPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    InfoPanel->setAutoFillBackground(true);
+    QPalette black = InfoPanel->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    InfoPanel->setPalette(black);
+
+    auto label = [this](const char* name, const char* text, QRect geometry, QColor colour,
+                        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+        auto* l = new QLabel(text, InfoPanel);
+        l->setObjectName(name);
+        l->setGeometry(geometry);
+        l->setAlignment(align);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, colour);
+        l->setPalette(p);
+        return l;
+    };
+    const QColor yellow(255, 255, 0);
+    const QColor aqua(0, 255, 255);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    ActionImage = new QLabel(InfoPanel);
+    ActionImage->setObjectName("ActionImage");
+    ActionImage->setGeometry(8, 8, 25, 25);
+    ActionLabel = label("ActionLabel", "STOP", QRect(4, 34, 36, 13), QColor(0, 255, 0));
+    label("Label4", "dev:", QRect(40, 3, 22, 13), yellow);
+    DeviceLabel = label("DeviceLabel", "unknown", QRect(62, 3, 169, 13), aqua);
+    label("Label1", "file:", QRect(40, 16, 22, 13), yellow);
+    FileLabel = label("FileLabel", "rgfile.nme", QRect(62, 16, 169, 13), aqua);
+    label("Label2", "size:", QRect(40, 29, 24, 13), yellow);
+    ReceiveBytesLabel = label("ReceiveBytesLabel", "0 kB", QRect(64, 29, 72, 13), aqua, right);
+    label("Label3", "err:", QRect(40, 42, 22, 13), yellow);
+    ErrorBytesLabel = label("ErrorBytesLabel", "0", QRect(58, 42, 62, 13), aqua, right);
+    SoundLabel = label("SoundLabel", "sound off", QRect(178, 29, 53, 13), Qt::red);
+    TimerLabel = label("TimerLabel", "timer off", QRect(178, 42, 53, 13), Qt::red);
+    InfoLabel = label("InfoLabel", "", QRect(6, 55, 225, 13), QColor(255, 0, 255));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TitleImage && event->type() == QEvent::MouseButtonRelease) {
+        TitleImageClick();
+        return true;
+    }
+    if (watched == TopPanel) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            TopPanelMouseDown(mouse->position().toPoint());
+            return true;
+        case QEvent::MouseMove:
+            TopPanelMouseMove(mouse->position().toPoint());
+            return true;
+        case QEvent::MouseButtonRelease:
+            TopPanelMouseUp();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::TopPanelMouseDown(QPoint at) {
+    Dragging = true;
+    DragOrigin = at;
+}
+
+void TMainForm::TopPanelMouseMove(QPoint at) {
+    if (!Dragging) return;
+    const QPoint delta = at - DragOrigin;
+    // The origin stays: the panel moves under the mouse, so its position inside stays put.
+    for (QWidget* window :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(Owner.PositionForm.get()),
+          static_cast<QWidget*>(Owner.StatisticForm.get()),
+          static_cast<QWidget*>(Owner.SatellitesForm.get()),
+          static_cast<QWidget*>(Owner.VisualForm.get()),
+          static_cast<QWidget*>(Owner.ProfileForm.get()),
+          static_cast<QWidget*>(Owner.SNRForm.get()),
+          static_cast<QWidget*>(Owner.ControlForm.get()),
+          static_cast<QWidget*>(Owner.MapForm.get())}) {
+        if (window) window->move(window->pos() + delta);
+    }
+}
+
+void TMainForm::TopPanelMouseUp() {
+    Dragging = false;
+}
+
+void TMainForm::CloseSpeedButtonClick() {
+    close();
+}
+
+void TMainForm::MinimizeSpeedButtonClick() {
+    showMinimized();
+}
+
+void TMainForm::TitleImageClick() {
+    QWidget* about = Owner.AboutForm.get();
+    if (!about) return;
+    about->move(x() - about->width(), y());
+    about->show();
+}
+
+void TMainForm::PositionCheckBoxClick(bool) {
+    QWidget* position = Owner.PositionForm.get();
+    if (!position) return;
+    const int h = position->height();
+    if (PositionCheckBox->isChecked()) {
+        position->move(x(), y() + height());
+        position->show();
+        ShiftTop(Owner.StatisticForm.get(), h);
+        ShiftTop(Owner.SatellitesForm.get(), h);
+        if (Owner.GlWidget) Owner.GlWidget->Tag = 0;
+    } else {
+        position->hide();
+        if (Owner.GlWidget) Owner.GlWidget->hide();
+        ShiftTop(Owner.StatisticForm.get(), -h);
+        ShiftTop(Owner.SatellitesForm.get(), -h);
+    }
+}
+
+void TMainForm::StatisticCheckBoxClick(bool byUser) {
+    TFrameForm* statistic = Owner.StatisticForm.get();
+    if (!statistic) return;
+    if (StatisticCheckBox->isChecked()) {
+        const int positionH =
+            PositionCheckBox->isChecked() ? HeightOf(Owner.PositionForm.get()) : 0;
+        statistic->move(x(), y() + height() + positionH);
+        statistic->show();
+        ShiftTop(Owner.SatellitesForm.get(), statistic->height());
+        if (Owner.CST_Form) Owner.CST_Form->Tag = 0;
+        if (Owner.TME_Form) Owner.TME_Form->Tag = 0;
+        if (byUser) ClearRunStatistics();
+    } else {
+        statistic->hide();
+        ShiftTop(Owner.SatellitesForm.get(), -statistic->height());
+    }
+}
+
+void TMainForm::SatellitesCheckBoxClick(bool) {
+    TFrameForm* satellites = Owner.SatellitesForm.get();
+    if (!satellites) return;
+    if (SatellitesCheckBox->isChecked()) {
+        int top = y() + height();
+        if (PositionCheckBox->isChecked()) top += HeightOf(Owner.PositionForm.get());
+        if (StatisticCheckBox->isChecked()) top += HeightOf(Owner.StatisticForm.get());
+        satellites->move(x(), top);
+        satellites->show();
+    } else {
+        satellites->hide();
+    }
+}
+
+void TMainForm::VisualCheckBoxClick(bool) {
+    TFrameForm* visual = Owner.VisualForm.get();
+    if (!visual) return;
+    if (VisualCheckBox->isChecked()) {
+        visual->move(x() + width(), y());
+        visual->show();
+    } else {
+        visual->hide();
+    }
+}
+
+void TMainForm::ProfileCheckBoxClick(bool) {
+    TFrameForm* profile = Owner.ProfileForm.get();
+    if (!profile) return;
+    if (ProfileCheckBox->isChecked()) {
+        profile->move(x(), y() + HeightOf(Owner.VisualForm.get()));
+        profile->show();
+        ShiftTop(Owner.SNRForm.get(), profile->height());
+    } else {
+        profile->hide();
+        ShiftTop(Owner.SNRForm.get(), -profile->height());
+    }
+}
+
+void TMainForm::SNRCheckBoxClick(bool) {
+    TFrameForm* snr = Owner.SNRForm.get();
+    if (!snr) return;
+    if (SNRCheckBox->isChecked()) {
+        int top = y() + HeightOf(Owner.VisualForm.get());
+        if (ProfileCheckBox->isChecked()) top += HeightOf(Owner.ProfileForm.get());
+        snr->move(x(), top);
+        snr->show();
+    } else {
+        snr->hide();
+    }
+}
+
+void TMainForm::ControlCheckBoxClick(bool) {
+    TFrameForm* control = Owner.ControlForm.get();
+    if (!control) return;
+    if (ControlCheckBox->isChecked()) {
+        control->move(x() + width(), y());
+        control->show();
+    } else {
+        control->hide();
+    }
+}
+
+void TMainForm::PlacePanels() {
+    PositionCheckBoxClick(false);
+    StatisticCheckBoxClick(false);
+    SatellitesCheckBoxClick(false);
+    VisualCheckBoxClick(false);
+    ProfileCheckBoxClick(false);
+    SNRCheckBoxClick(false);
+    ControlCheckBoxClick(false);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!StartupDone) {
+        StartupDone = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow() {
+    OpenStartupFile(Owner.StartupArguments);
+}
+
+void TMainForm::OpenStartupFile(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
+        LoadSettings();
+        return;
+    }
+    const QFileInfo file(arguments.front());
+    QDir::setCurrent(file.absolutePath());
+    LoadSettings();
+    const std::string name = file.fileName().toStdString();
+    const auto protocol = ProtocolFromFileName(name);
+    if (!protocol) return;
+    ProtComboBox->setCurrentIndex(*protocol);
+    Protocol = *protocol;
+    FileLabel->setText(file.fileName());
+    RewindButtonClick(false);
+}
+
+void TMainForm::AcceptDroppedFile(const QString& path) {
+    const QFileInfo file(path.left(259));
+    QDir::setCurrent(file.absolutePath());
+    const auto protocol = ProtocolFromFileName(file.fileName().toStdString());
+    if (!protocol) return;
+    ProtComboBox->setCurrentIndex(*protocol);
+    Protocol = *protocol;
+    FileLabel->setText(file.fileName());
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    AcceptDroppedFile(urls.front().toLocalFile());
+    event->acceptProposedAction();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // A run still going is stopped first, so the record and NMEA files end complete.
+    if (State != ActionState::Stop && State != ActionState::Open) StopButtonClick(false);
+    if (PlaybackRunning() && HandOverDepth > 0) {
+        // Called from inside a piece of the playback: the thread can only end after it returns.
+        event->ignore();
+        QTimer::singleShot(50, this, [this] { close(); });
+        return;
+    }
+    WaitForPlaybackEnd();
+    event->accept();
+    if (Owner.QuitOnClose) QApplication::quit();
+}
+
+void TMainForm::LoadSettings() {
+    IniFile ini;
+    ini.ReadFile(kSettingsFileName);
+    const Settings s = ReadSettings(ini);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(s.Left.value_or((screen.width() - width()) / 2),
+         s.Top.value_or((screen.height() - height()) / 2));
+    BaudComboBox->setCurrentIndex(s.BaudComboBoxIndex);
+    ProtComboBox->setCurrentIndex(s.ProtComboBoxIndex);
+    RawDataCheckBox->setChecked(s.RawDataChecked);
+    PortPopupMenu->actions().front()->setChecked(s.AllComChecked);
+    RawDataCheckBox->setEnabled(Protocol != kProtocolNmea);
+    ProtComboBoxChange();
+    TcpHost = s.TcpHost;
+    TcpPort = s.TcpPort;
+    LoadedSettings = s;
+    SoundEnabled = s.SoundEnabled;
+    SoundButtonClick(false);
+    PositionCheckBox->setChecked(s.PositionChecked);
+    StatisticCheckBox->setChecked(s.StatisticChecked);
+    SatellitesCheckBox->setChecked(s.SatellitesChecked);
+    VisualCheckBox->setChecked(s.VisualChecked);
+    ProfileCheckBox->setChecked(s.ProfileChecked);
+    SNRCheckBox->setChecked(s.SnrChecked);
+}
+
+void TMainForm::SaveSettings() {
+    IniFile ini;
+    ini.ReadFile(kSettingsFileName);
+    Settings s = LoadedSettings;
+    s.Left = x();
+    s.Top = y();
+    s.BaudComboBoxIndex = BaudComboBox->currentIndex();
+    s.ProtComboBoxIndex = ProtComboBox->currentIndex();
+    s.RawDataChecked = RawDataCheckBox->isChecked();
+    s.AllComChecked = PortPopupMenu->actions().front()->isChecked();
+    s.TcpHost = TcpHost;
+    s.TcpPort = TcpPort;
+    s.SoundEnabled = SoundEnabled;
+    s.PositionChecked = PositionCheckBox->isChecked();
+    s.StatisticChecked = StatisticCheckBox->isChecked();
+    s.SatellitesChecked = SatellitesCheckBox->isChecked();
+    s.VisualChecked = VisualCheckBox->isChecked();
+    s.ProfileChecked = ProfileCheckBox->isChecked();
+    s.SnrChecked = SNRCheckBox->isChecked();
+    WriteSettings(s, ini);
+    ini.WriteFile(kSettingsFileName);
+}
+
+} // namespace veltrano

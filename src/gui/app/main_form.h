@@ -1,0 +1,199 @@
+// TMainForm: the main window: its own title bar, selectors, transport buttons, the black
+// information panel and the check boxes that place the docked windows; the action states, the
+// transport handlers, the entry of incoming bytes and the three protocol dispatchers.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPoint>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/action_state.h"
+#include "app/action_state_commands.h"
+#include "app/protocol_kind.h"
+#include "app/settings.h"
+#include "record_file.h"
+
+namespace veltrano {
+
+class Veltrano;
+class TReadCycle;
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(Veltrano& owner);
+    ~TMainForm() override;
+
+    // Called by the owner once all windows exist.
+    void WindowsCreated();
+
+    // Start-up and title bar.
+    void FormShow();
+    void OpenStartupFile(const QStringList& arguments);
+    void AcceptDroppedFile(const QString& path);
+    void TitleImageClick();
+    void CloseSpeedButtonClick();
+    void MinimizeSpeedButtonClick();
+
+    // Panel check boxes; "by user" is the sender of the Part's handlers.
+    void PositionCheckBoxClick(bool byUser = false);
+    void StatisticCheckBoxClick(bool byUser = false);
+    void SatellitesCheckBoxClick(bool byUser = false);
+    void VisualCheckBoxClick(bool byUser = false);
+    void ProfileCheckBoxClick(bool byUser = false);
+    void SNRCheckBoxClick(bool byUser = false);
+    void ControlCheckBoxClick(bool byUser = false);
+    void PlacePanels();
+    void LoadSettings();
+    void SaveSettings();
+
+    // Action states and transport handlers (with sender = pressed by the user).
+    void SetActionState(ActionState state);
+    void ApplyControls(ActionState state);
+    void EjectButtonClick(bool byUser = false);
+    void PlayButtonClick(bool byUser = false);
+    void RewindButtonClick(bool byUser = false);
+    void PauseButtonClick(bool byUser = false);
+    void StopButtonClick(bool byUser = false);
+    void RecordButtonClick(bool byUser = false);
+    void SoundButtonClick(bool byUser = false);
+    void ProtComboBoxChange();
+    void PlayDelay(int32_t intervalMs);
+
+    // Incoming bytes (main thread only) and the error counter.
+    void DispatchIncoming(const uint8_t* data, size_t length);
+    void CountLinkError();
+    void DispatchNmeaByte(uint8_t b);
+    void DispatchBinrByte(uint8_t b);
+    void DispatchBinr2Byte(uint8_t b);
+
+    // Commands to the receiver; false when nothing is open.
+    bool SendToReceiver(const Bytes& bytes);
+    bool SendNmeaCommand(std::string_view text);
+
+    // True while a playback thread exists (also while it is ending after Stop).
+    bool PlaybackRunning() const { return PlaybackThread != nullptr; }
+
+    // State read and written by the other parts of the program.
+    ActionState State = ActionState::Stop;
+    ProtocolKind Protocol = kProtocolNmea;
+    uint64_t ReceivedBytes = 0;
+    uint32_t ErrorCount = 0;
+    int SyncStep = 0;
+    int WatchTicks = 0;
+    bool RecordAfterSync = false;
+    bool FileChosen = false;
+    bool StepMode = false;
+    bool SoundEnabled = false;
+    bool BinrCrcEnabled = true;
+    std::string TcpHost;
+    std::string TcpPort;
+    // Repaints of the docked windows at most this often during playback and recording (ms);
+    // 0 repaints after every chunk.
+    int RepaintIntervalMs = 20;
+    // Picks the file of the open dialog; replaced in tests.
+    std::function<std::optional<QString>(const QString& filter, const QString& folder)> OpenDialog;
+
+    // Controls, named as their objectName.
+    QLabel* TopPanel = nullptr;
+    QLabel* TitleImage = nullptr;
+    QToolButton* MinimizeSpeedButton = nullptr;
+    QToolButton* CloseSpeedButton = nullptr;
+    QComboBox* PortComboBox = nullptr;
+    QComboBox* BaudComboBox = nullptr;
+    QComboBox* ProtComboBox = nullptr;
+    QCheckBox* RawDataCheckBox = nullptr;
+    QCheckBox* PositionCheckBox = nullptr;
+    QCheckBox* StatisticCheckBox = nullptr;
+    QCheckBox* SatellitesCheckBox = nullptr;
+    QCheckBox* VisualCheckBox = nullptr;
+    QCheckBox* ProfileCheckBox = nullptr;
+    QCheckBox* SNRCheckBox = nullptr;
+    QCheckBox* ControlCheckBox = nullptr;
+    QToolButton* SynchroButton = nullptr;
+    QToolButton* EjectButton = nullptr;
+    QToolButton* PlayButton = nullptr;
+    QToolButton* RewindButton = nullptr;
+    QToolButton* PauseButton = nullptr;
+    QToolButton* StopButton = nullptr;
+    QToolButton* RecordButton = nullptr;
+    QToolButton* ClockButton = nullptr;
+    QToolButton* SoundButton = nullptr;
+    QFrame* InfoPanel = nullptr;
+    QLabel* ActionImage = nullptr;
+    QLabel* ActionLabel = nullptr;
+    QLabel* DeviceLabel = nullptr;
+    QLabel* FileLabel = nullptr;
+    QLabel* ReceiveBytesLabel = nullptr;
+    QLabel* ErrorBytesLabel = nullptr;
+    QLabel* SoundLabel = nullptr;
+    QLabel* TimerLabel = nullptr;
+    QLabel* InfoLabel = nullptr;
+    QMenu* NMEAPopupMenu = nullptr;
+    QMenu* PortPopupMenu = nullptr;
+    QTimer* SynchroTimer = nullptr;
+    QTimer* WatchTimer = nullptr;
+    QTimer* TcpReadTimer = nullptr;
+    QImage ActionBitmap;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildLayout();
+    void BuildInfoPanel(QWidget* center);
+    QToolButton* TransportButton(QWidget* parent, const char* name, int x, int hint, int glyph);
+    QCheckBox* PanelCheckBox(QWidget* parent, const char* name, const char* caption, int y);
+    void TopPanelMouseDown(QPoint at);
+    void TopPanelMouseMove(QPoint at);
+    void TopPanelMouseUp();
+
+    // Runs.
+    void ClearRunCounters();
+    void ClearRunDecoders();
+    void ClearRunStatistics();
+    void OpenGeneratedNmeaFile();
+    bool WaitForPlaybackEnd();
+    void StartPlaybackThread(std::unique_ptr<class PlaybackFile> file);
+    void PlaybackPiece(const uint8_t* data, size_t length);
+    void PlaybackFinished(TReadCycle* thread);
+    void SendCommandSteps(const std::vector<CommandStep>& steps);
+    RawDataBox RawData() const;
+    void RepaintDocked(bool force);
+    void ShowErrorCount();
+    void SetInfo(const QString& text);
+    void SetDeviceFromNmeaVersion();
+    void SolutionPacing();
+
+    Veltrano& Owner;
+    Settings LoadedSettings; // keys kept for other windows until they read them themselves
+    TReadCycle* PlaybackThread = nullptr;
+    int64_t PlaybackLength = 0;
+    RecordFile Record;
+    std::string RecordName;
+    QPoint DragOrigin;
+    bool Dragging = false;
+    bool StartupDone = false;
+    int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
+    QElapsedTimer SinceRepaint;
+};
+
+} // namespace veltrano

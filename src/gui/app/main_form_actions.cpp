@@ -1,0 +1,350 @@
+// Main window: action states, transport handlers, clearing a run, recording and the playback
+// thread glue.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QThread>
+
+#include "app/file_names.h"
+#include "app/main_form.h"
+#include "app/veltrano.h"
+#include "geo/coordinate_format.h"
+#include "panels/position_form.h"
+#include "playback_file.h"
+#include "read_cycle.h"
+
+namespace veltrano {
+
+namespace {
+
+void Apply(QWidget* control, Enable enable) {
+    if (enable != Enable::Keep) control->setEnabled(enable == Enable::On);
+}
+
+bool IsBinary(ProtocolKind protocol) {
+    return protocol == kProtocolBinr || protocol == kProtocolBinr2;
+}
+
+// Longest a new run waits for the previous playback thread to finish its last block.
+constexpr int kPlaybackEndWaitMs = 10000;
+
+} // namespace
+
+void TMainForm::SetActionState(ActionState state) {
+    State = state;
+    const ActionIcon icon = ActionIconShape(state, ActionBitmap.width(), ActionBitmap.height());
+    ActionBitmap.fill(Qt::black);
+    {
+        QPainter p(&ActionBitmap);
+        const QColor colour = icon.Red ? QColor(255, 0, 0) : QColor(0, 255, 0);
+        p.setPen(QPen(colour, 2));
+        if (icon.Ellipse) {
+            p.drawEllipse(QRect(QPoint(icon.EllipseFrom.X, icon.EllipseFrom.Y),
+                                QPoint(icon.EllipseTo.X - 1, icon.EllipseTo.Y - 1)));
+        }
+        for (int i = 0; i < icon.PolylineCount; ++i) {
+            const IconPolyline& line = icon.Polylines[i];
+            QPolygon polygon;
+            for (int k = 0; k < line.Count; ++k)
+                polygon << QPoint(line.Points[k].X, line.Points[k].Y);
+            p.drawPolyline(polygon);
+        }
+    }
+    ActionImage->setPixmap(QPixmap::fromImage(ActionBitmap));
+    ActionLabel->setText(QString::fromUtf8(ActionLabelText(state).data(),
+                                           static_cast<int>(ActionLabelText(state).size())));
+    QPalette palette = ActionLabel->palette();
+    palette.setColor(QPalette::WindowText, icon.Red ? QColor(255, 0, 0) : QColor(0, 255, 0));
+    ActionLabel->setPalette(palette);
+    setWindowTitle(
+        QString::fromStdString(ApplicationTitle(state, PortComboBox->currentText().toStdString())));
+}
+
+void TMainForm::ApplyControls(ActionState state) {
+    const ControlEnables e = ControlsAfter(state, Protocol);
+    Apply(SynchroButton, e.Synchro);
+    Apply(EjectButton, e.Eject);
+    Apply(PlayButton, e.Play);
+    Apply(RewindButton, e.Rewind);
+    Apply(PauseButton, e.Pause);
+    Apply(StopButton, e.Stop);
+    Apply(RecordButton, e.Record);
+    Apply(ProtComboBox, e.ProtCombo);
+    Apply(PortComboBox, e.PortCombo);
+    Apply(BaudComboBox, e.BaudCombo);
+    Apply(RawDataCheckBox, e.RawData);
+}
+
+void TMainForm::SetInfo(const QString& text) {
+    if (InfoLabel->text() != text) InfoLabel->setText(text);
+}
+
+void TMainForm::EjectButtonClick(bool) {
+    SetActionState(ActionState::Open);
+    static const char* const kFilters[] = {"NMEA files (*.nme);;All files (*)",
+                                           "BINR files (*.dat);;All files (*)",
+                                           "BINR2 files (*.b2);;All files (*)"};
+    static const char* const kExtensions[] = {".nme", ".dat", ".b2"};
+    const int p = (Protocol >= 0 && Protocol <= 2) ? Protocol : 0;
+    std::optional<QString> chosen;
+    if (OpenDialog) {
+        chosen = OpenDialog(kFilters[p], QDir::currentPath());
+    } else {
+        const QString path =
+            QFileDialog::getOpenFileName(this, "Open file:", QDir::currentPath(), kFilters[p]);
+        if (!path.isEmpty()) chosen = path;
+    }
+    if (chosen) {
+        const QFileInfo file(*chosen);
+        QString name = file.fileName();
+        if (!name.contains('.')) name += kExtensions[p];
+        FileLabel->setText(name);
+        FileChosen = true;
+        QDir::setCurrent(file.absolutePath());
+    }
+    SetActionState(ActionState::Stop);
+}
+
+void TMainForm::ClearRunCounters() {
+    ReceivedBytes = 0;
+    ErrorCount = 0;
+    ReceiveBytesLabel->setText("0 kB");
+    ErrorBytesLabel->setText("0");
+}
+
+void TMainForm::ClearRunDecoders() {
+    Owner.Binr.Reset();
+    Owner.Nmea.Reset();
+    Owner.Binr2.Reset();
+    // The satellites, scatter plot, S/N panels and the point base join here when they exist.
+}
+
+void TMainForm::ClearRunStatistics() {
+    PositionStatsResult unused;
+    Owner.Statistics.AccumulatePositionStats(PositionStatistics::kReset, 0, 0, 0, 0, 0, unused);
+    // The statistic panel's labels are reset here once that panel exists.
+}
+
+void TMainForm::OpenGeneratedNmeaFile() {
+    Owner.NmeaFile.OpenNmeaFile(GeneratedNmeaFileName(FileLabel->text().toStdString()));
+}
+
+bool TMainForm::WaitForPlaybackEnd() {
+    if (!PlaybackThread) return true;
+    // Inside a piece of that very thread it cannot end before we return.
+    if (HandOverDepth > 0) return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (PlaybackThread && waited.elapsed() < kPlaybackEndWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        if (PlaybackThread) QThread::msleep(1);
+    }
+    return PlaybackThread == nullptr;
+}
+
+void TMainForm::PlayButtonClick(bool byUser) {
+    if (State == ActionState::Pause) {
+        if (PlaybackThread) PlaybackThread->Resume();
+    } else if (State == ActionState::Stop) {
+        // The previous thread still owns its file and its final Stop; a new run waits for it.
+        if (!WaitForPlaybackEnd()) {
+            QTimer::singleShot(20, this, [this, byUser] { PlayButtonClick(byUser); });
+            return;
+        }
+        auto file = std::make_unique<PlaybackFile>();
+        if (!file->Open(FileLabel->text().toStdString())) {
+            SetInfo("File open error");
+            return;
+        }
+        PlaybackLength = file->Length();
+        SetInfo("File reading... 0%");
+        ClearRunCounters();
+        ClearRunDecoders();
+        if (IsBinary(Protocol)) OpenGeneratedNmeaFile();
+        ClearRunStatistics();
+        StartPlaybackThread(std::move(file));
+    }
+    if (PlaybackThread) PlaybackThread->SetNormalPace(true);
+    SetActionState(ActionState::Play);
+    ApplyControls(ActionState::Play);
+}
+
+void TMainForm::RewindButtonClick(bool byUser) {
+    if (State == ActionState::Stop && PlaybackThread && HandOverDepth > 0) {
+        QTimer::singleShot(20, this, [this, byUser] { RewindButtonClick(byUser); });
+        return;
+    }
+    PlayButtonClick(false);
+    if (State != ActionState::Play) return;
+    if (PlaybackThread) PlaybackThread->SetNormalPace(false);
+    SetActionState(ActionState::Ff);
+    ApplyControls(ActionState::Ff);
+    StepMode = false;
+}
+
+void TMainForm::PauseButtonClick(bool byUser) {
+    SetActionState(ActionState::Pause);
+    ApplyControls(ActionState::Pause);
+    if (PlaybackThread) PlaybackThread->Suspend();
+    if (byUser) StepMode = true;
+}
+
+void TMainForm::StopButtonClick(bool byUser) {
+    switch (State) {
+    case ActionState::Sync:
+        if (byUser) DeviceLabel->setText("unknown");
+        SynchroTimer->stop();
+        Owner.Link->Close();
+        TcpReadTimer->stop();
+        break;
+    case ActionState::Play:
+    case ActionState::Ff:
+    case ActionState::Pause:
+        if (PlaybackThread) {
+            PlaybackThread->Resume();
+            PlaybackThread->Terminate();
+        }
+        if (IsBinary(Protocol)) Owner.NmeaFile.CloseNmeaFile();
+        break;
+    case ActionState::Rec:
+        SendCommandSteps(EndRecordingCommands(Protocol, RawData(), BinrCrcEnabled));
+        if (Protocol == kProtocolNmea && RawDataCheckBox->isEnabled()) {
+            RawDataCheckBox->setText("DBG data");
+            QFont regular = RawDataCheckBox->font();
+            regular.setBold(false);
+            RawDataCheckBox->setFont(regular);
+            RawDataCheckBox->setPalette(QPalette());
+        }
+        Owner.NmeaFile.CloseNmeaFile();
+        WatchTimer->stop();
+        ControlCheckBox->setChecked(false);
+        ControlCheckBox->setEnabled(false);
+        Owner.Link->Close();
+        TcpReadTimer->stop();
+        Record.Close();
+        break;
+    case ActionState::Open:
+    case ActionState::Stop:
+        break;
+    }
+    if (byUser) SetInfo("");
+    SetActionState(ActionState::Stop);
+    ApplyControls(ActionState::Stop);
+    StepMode = false;
+    if (IsBinary(Protocol)) RawDataCheckBox->setEnabled(true);
+}
+
+RawDataBox TMainForm::RawData() const {
+    return {RawDataCheckBox->isEnabled(), RawDataCheckBox->isChecked()};
+}
+
+bool TMainForm::SendToReceiver(const Bytes& bytes) {
+    if (bytes.empty() || !Owner.Link || !Owner.Link->IsOpen()) return false;
+    return Owner.Link->Send(bytes);
+}
+
+bool TMainForm::SendNmeaCommand(std::string_view text) {
+    const auto frame = BuildNmeaCommand(text);
+    return frame && SendToReceiver(*frame);
+}
+
+void TMainForm::SendCommandSteps(const std::vector<CommandStep>& steps) {
+    // The waits block the window, as the receiver needs the pauses between commands.
+    for (const CommandStep& step : steps) {
+        if (step.WaitBeforeMs > 0) QThread::msleep(step.WaitBeforeMs);
+        if (!step.Frame.empty()) SendToReceiver(step.Frame);
+    }
+}
+
+void TMainForm::RecordButtonClick(bool) {
+    RecordAfterSync = false;
+    const std::tm now = Owner.Clock();
+    const std::string name = StampRecordFileName(FileLabel->text().toStdString(), now);
+    FileLabel->setText(QString::fromStdString(name));
+    if (!Record.Create(name)) return;
+    RecordName = name;
+    LinkSettings link;
+    const QString port = PortComboBox->currentText();
+    link.PortName =
+        port.left(port.indexOf(' ') < 0 ? port.size() : port.indexOf(' ')).toStdString();
+    link.Baud = BaudComboBox->currentText().toInt();
+    link.OddParity = Protocol == kProtocolBinr;
+    link.TcpHost = TcpHost;
+    link.TcpPort = TcpPort;
+    if (!Owner.Link->Open(link)) {
+        Record.Close();
+        return;
+    }
+    ReceivedBytes = 0;
+    ErrorCount = 0;
+    ReceiveBytesLabel->setText("0 kB");
+    ErrorBytesLabel->setText("0");
+    SetInfo("Wait...");
+    WatchTicks = 0;
+    WatchTimer->start();
+    ClearRunDecoders();
+    SetActionState(ActionState::Rec);
+    ApplyControls(ActionState::Rec);
+    StepMode = false;
+    ControlCheckBox->setEnabled(true);
+    ClearRunStatistics();
+    SendCommandSteps(StartRecordingCommands(Protocol, RawData(), BinrCrcEnabled));
+    if (IsBinary(Protocol)) OpenGeneratedNmeaFile();
+}
+
+void TMainForm::SoundButtonClick(bool byUser) {
+    if (byUser) SoundEnabled = !SoundEnabled;
+    SoundLabel->setText(SoundEnabled ? "sound on" : "sound off");
+    QPalette palette = SoundLabel->palette();
+    palette.setColor(QPalette::WindowText, SoundEnabled ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    SoundLabel->setPalette(palette);
+}
+
+void TMainForm::ProtComboBoxChange() {
+    // The protocol switch commands and the send modes join here with the control panel.
+    const int index = ProtComboBox->currentIndex();
+    Protocol = static_cast<ProtocolKind>(index);
+    FileChosen = false;
+    RawDataCheckBox->setEnabled(IsBinary(Protocol));
+}
+
+void TMainForm::PlayDelay(int32_t intervalMs) {
+    const int steps = PlayDelaySteps(intervalMs);
+    for (int i = 0; i < steps; ++i) {
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+    }
+}
+
+void TMainForm::StartPlaybackThread(std::unique_ptr<PlaybackFile> file) {
+    auto* thread = new TReadCycle(
+        this, std::move(file), true,
+        [this](const uint8_t* data, size_t length) { PlaybackPiece(data, length); },
+        [this](TReadCycle* ending) { PlaybackFinished(ending); });
+    PlaybackThread = thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (PlaybackThread == thread) PlaybackThread = nullptr;
+        thread->deleteLater();
+    });
+    thread->start();
+}
+
+void TMainForm::PlaybackPiece(const uint8_t* data, size_t length) {
+    ++HandOverDepth;
+    DispatchIncoming(data, length);
+    if (State != ActionState::Stop) {
+        SetInfo(QString::fromStdString(PlaybackProgressText(ReceivedBytes, PlaybackLength)));
+    }
+    --HandOverDepth;
+}
+
+void TMainForm::PlaybackFinished(TReadCycle* thread) {
+    // Only the thread of the run in force may end it.
+    if (thread != PlaybackThread) return;
+    SetInfo("");
+    StopButtonClick(false);
+}
+
+} // namespace veltrano

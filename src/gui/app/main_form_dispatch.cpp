@@ -1,0 +1,230 @@
+// Main window: the entry of incoming bytes, the error counter and the NMEA, BINR and BINR2
+// dispatchers that tell the panels and the NMEA file writer what arrived.
+#include <cstdio>
+
+#include "app/main_form.h"
+#include "app/veltrano.h"
+#include "panels/position_form.h"
+
+namespace veltrano {
+
+namespace {
+
+// "%c%c.%c%c" of the first four characters of a field, ending where the field ends, as the
+// text of a C format ends at its first zero character.
+std::string VersionDigits(std::string_view field) {
+    char c[4] = {};
+    for (size_t i = 0; i < 4 && i < field.size(); ++i)
+        c[i] = field[i];
+    std::string text{c[0], c[1], '.', c[2], c[3]};
+    return text;
+}
+
+std::string UpToZero(const std::string& text) {
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
+
+void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
+    if (State == ActionState::Stop) return;
+    // Counting and writing follow the state the chunk arrived in, even when a solution inside
+    // it paused the playback.
+    const ActionState arrival = State;
+    switch (Protocol) {
+    case kProtocolNmea:
+        for (size_t i = 0; i < length; ++i)
+            DispatchNmeaByte(data[i]);
+        break;
+    case kProtocolBinr:
+        for (size_t i = 0; i < length; ++i)
+            DispatchBinrByte(data[i]);
+        break;
+    case kProtocolBinr2:
+        for (size_t i = 0; i < length; ++i)
+            DispatchBinr2Byte(data[i]);
+        break;
+    }
+    if (arrival == ActionState::Play || arrival == ActionState::Ff || arrival == ActionState::Rec) {
+        ReceivedBytes += length;
+        if (arrival == ActionState::Rec && State == ActionState::Rec) {
+            SetInfo("Receive...");
+            if (Record.Write(data, length) < length) {
+                SetInfo("Disk is full");
+                StopButtonClick(false);
+            } else if (RecordReopenDue(ReceivedBytes) &&
+                       !Record.Reopen(FileLabel->text().toStdString())) {
+                // The file cannot be reached any more: end the recording rather than lose
+                // what follows without a word.
+                SetInfo("File open error");
+                StopButtonClick(false);
+            }
+        }
+        ReceiveBytesLabel->setText(QString::fromStdString(ReceivedSizeText(ReceivedBytes)));
+    }
+    RepaintDocked(false);
+}
+
+void TMainForm::RepaintDocked(bool force) {
+    if (!force && RepaintIntervalMs > 0 && SinceRepaint.isValid() &&
+        SinceRepaint.elapsed() < RepaintIntervalMs) {
+        return;
+    }
+    SinceRepaint.start();
+    for (QWidget* window :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(Owner.PositionForm.get()),
+          static_cast<QWidget*>(Owner.StatisticForm.get()),
+          static_cast<QWidget*>(Owner.SatellitesForm.get()),
+          static_cast<QWidget*>(Owner.VisualForm.get()),
+          static_cast<QWidget*>(Owner.ProfileForm.get()),
+          static_cast<QWidget*>(Owner.SNRForm.get()),
+          static_cast<QWidget*>(Owner.GlWidget.get())}) {
+        if (window && window->isVisible()) window->repaint();
+    }
+}
+
+void TMainForm::ShowErrorCount() {
+    ErrorBytesLabel->setText(QString::number(ErrorCount));
+}
+
+void TMainForm::CountLinkError() {
+    ++ErrorCount;
+    ShowErrorCount();
+}
+
+void TMainForm::SolutionPacing() {
+    if (State != ActionState::Play) return;
+    if (StepMode) {
+        PauseButtonClick(false);
+    } else {
+        PlayDelay(Protocol == kProtocolBinr    ? Owner.Binr.IntervalMs()
+                  : Protocol == kProtocolBinr2 ? Owner.Binr2.IntervalMs()
+                                               : Owner.Nmea.IntervalMs());
+    }
+}
+
+void TMainForm::SetDeviceFromNmeaVersion() {
+    const NmeaReader& r = Owner.Nmea;
+    const int fields = r.FieldCount(kSentenceVer);
+    std::string text =
+        std::string(r.Field(kSentenceVer, 2)) + " " + VersionDigits(r.Field(kSentenceVer, 3));
+    if (fields >= 5) {
+        text += "  " + std::string(r.Field(kSentenceVer, 4)) + " " +
+                VersionDigits(r.Field(kSentenceVer, 5));
+        RawDataCheckBox->setEnabled(true);
+    }
+    DeviceLabel->setText(QString::fromStdString(UpToZero(text)));
+}
+
+void TMainForm::DispatchNmeaByte(uint8_t b) {
+    NmeaReader& r = Owner.Nmea;
+    const int k = r.FeedByte(b);
+    if (k == kSentenceNone) return;
+    if (State == ActionState::Sync) {
+        // Baud and device detection belong to the synchronisation, which comes with the
+        // serial link; while synchronising no errors are counted and no panel is updated.
+        if (k == kSentenceVer) SetDeviceFromNmeaVersion();
+        return;
+    }
+    if (k == kSentenceRejected) {
+        CountLinkError();
+        return;
+    }
+    WatchTicks = 0;
+    const int32_t source = r.PositionSource();
+    bool solution = false;
+    switch (k) {
+    case kSentenceGga:
+        solution = (source == 0 && r.GnsCount() == 0) || source == 2;
+        break;
+    case kSentenceRmc:
+        solution = (source == 0 && r.GgaCount() == 0 && r.GnsCount() == 0) || source == 3;
+        break;
+    case kSentenceGns:
+        solution = source == 0 || source == 10;
+        break;
+    case kSentenceBss:
+        if (PositionCheckBox->isChecked()) Owner.PositionForm->ShowBssDiffAge(r);
+        break;
+    case kSentenceVer:
+        SetDeviceFromNmeaVersion();
+        break;
+    default:
+        break;
+    }
+    if (!solution) return;
+    // The statistic panel's "obs" switch joins here with that panel.
+    if (PositionCheckBox->isChecked()) Owner.PositionForm->ShowNmeaSolution(r, false);
+    SolutionPacing();
+}
+
+void TMainForm::DispatchBinrByte(uint8_t b) {
+    WatchTicks = 0;
+    BinrDecoder& d = Owner.Binr;
+    const int r = d.FeedByte(b);
+    if (r == 0) return;
+    const bool sync = State == ActionState::Sync;
+    switch (r) {
+    case -1:
+        CountLinkError();
+        break;
+    case 0x52:
+        if (!sync) Owner.NmeaFile.WriteBinrGsv(d);
+        break;
+    case 0x70:
+        DeviceLabel->setText(QString::fromUtf8(d.Version().VersionText.data()));
+        // In SYNC the version ends the baud search; that comes with the serial link.
+        if (!sync) Owner.NmeaFile.WriteBinrVersion(d);
+        break;
+    case 0x88:
+        if (sync) break;
+        if (PositionCheckBox->isChecked()) Owner.PositionForm->ShowBinrSolution(d);
+        Owner.NmeaFile.WriteBinrGga(d);
+        Owner.NmeaFile.WriteBinrRmc(d);
+        Owner.NmeaFile.WriteBinrGsa(d);
+        Owner.NmeaFile.WriteBinrRms(d);
+        SolutionPacing();
+        break;
+    default:
+        break; // 0x02 and 0x50 answer the baud search, which comes with the serial link
+    }
+}
+
+void TMainForm::DispatchBinr2Byte(uint8_t b) {
+    WatchTicks = 0;
+    Binr2Decoder& d = Owner.Binr2;
+    const int r = static_cast<int16_t>(d.FeedByte(b));
+    if (r == 0) return;
+    const bool sync = State == ActionState::Sync;
+    switch (r) {
+    case -1:
+        CountLinkError();
+        break;
+    case 0xA0:
+        if (!sync) Owner.NmeaFile.WriteBinr2Gsv(d);
+        break;
+    case 0xB5:
+        if (sync) break;
+        if (PositionCheckBox->isChecked()) Owner.PositionForm->ShowBinr2Solution(d);
+        Owner.NmeaFile.WriteBinr2Gga(d);
+        Owner.NmeaFile.WriteBinr2Rmc(d);
+        Owner.NmeaFile.WriteBinr2Gsa(d);
+        Owner.NmeaFile.WriteBinr2Rms(d);
+        SolutionPacing();
+        break;
+    case 0xC0: {
+        const Binr2Version& v = d.Version();
+        char text[96];
+        std::snprintf(text, sizeof text, "%s %s.%s %s", v.DeviceName.data(), v.VersionMajor.data(),
+                      v.VersionMinor.data(), v.BuildText.data());
+        DeviceLabel->setText(QString::fromUtf8(text));
+        // In SYNC the version ends the baud search; that comes with the serial link.
+        if (!sync) Owner.NmeaFile.WriteBinr2Version(d);
+        break;
+    }
+    default:
+        break; // 0x80 answers the baud search, which comes with the serial link
+    }
+}
+
+} // namespace veltrano

@@ -1,0 +1,57 @@
+// Creation of the windows in their fixed order, and their release.
+#include "veltrano.h"
+
+#include <QApplication>
+
+#include "app/about_form.h"
+#include "app/main_form.h"
+#include "panels/position_form.h"
+
+namespace veltrano {
+
+namespace {
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::unique_ptr<TFrameForm> Frame(Veltrano& owner, const char* name, const char* title, int w,
+                                  int h, TFrameForm::Kind kind = TFrameForm::Kind::Docked) {
+    return std::make_unique<TFrameForm>(owner, name, title, QSize(w, h), kind);
+}
+
+} // namespace
+
+Veltrano::Veltrano(bool plainIoMode)
+    : PlainIoMode(plainIoMode), Link(std::make_unique<NoReceiverLink>()), Clock(LocalNow),
+      Signal([](int, int) { QApplication::beep(); }) {
+    using Kind = TFrameForm::Kind;
+    MainForm = std::make_unique<TMainForm>(*this);
+    AboutForm = std::make_unique<TAboutForm>(*this);
+    VisualForm = Frame(*this, "VisualForm", "VISUAL", 433, 335);
+    ControlForm = Frame(*this, "ControlForm", "CONTROL", 433, 335);
+    PositionForm = std::make_unique<TPositionForm>(*this);
+    ProfileForm = Frame(*this, "ProfileForm", "HEIGHT", 854, 94);
+    SatellitesForm = Frame(*this, "SatellitesForm", "PVT STATUS & USED SATELLITES", 421, 83);
+    SNRForm = Frame(*this, "SNRForm", "SIGNAL-NOISE RATIO", 854, 94);
+    StatisticForm = Frame(*this, "StatisticForm", "STATISTIC", 421, 60);
+    TimerForm = Frame(*this, "TimerForm", "TIMER", 196, 71);
+    OptionsForm = Frame(*this, "OptionsForm", "OPTIONS", 132, 71);
+    MapForm = Frame(*this, "MapForm", "INTERACTIVE MAP", 693, 523);
+    TcpConfigForm = Frame(*this, "TcpConfigForm", "TCP CONFIG", 233, 70);
+    GlWidget = Frame(*this, "GlWidget", "IMU data", 618, 251, Kind::Tool);
+    CST_Form = Frame(*this, "CST_Form", "Connection Status", 253, 128, Kind::Dialog);
+    TME_Form = Frame(*this, "TME_Form", "Time Mark Event Statistic", 596, 233, Kind::Dialog);
+    StatusForm = Frame(*this, "StatusForm", "Used points", 283, 205, Kind::Dialog);
+    MainForm->WindowsCreated();
+}
+
+Veltrano::~Veltrano() {
+    // The main window goes first: it ends a playback still running, which needs the others.
+    MainForm.reset();
+}
+
+} // namespace veltrano

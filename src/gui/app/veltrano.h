@@ -1,0 +1,74 @@
+// Veltrano: the owner of everything that lives for the whole run: the seventeen windows, the
+// three decoders with their stores, the NMEA file writer, the running position statistics and
+// the receiver link. Every window reaches the others through it.
+#pragma once
+
+#include <QStringList>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "app/frame_form.h"
+#include "geo/position_statistics.h"
+#include "protocols/binr2_decoder.h"
+#include "protocols/binr_decoder.h"
+#include "protocols/nmea_file_writer.h"
+#include "protocols/nmea_reader.h"
+#include "receiver_link.h"
+
+namespace veltrano {
+
+class TMainForm;
+class TAboutForm;
+class TPositionForm;
+
+class Veltrano {
+public:
+    explicit Veltrano(bool plainIoMode = false);
+    Veltrano(const Veltrano&) = delete;
+    Veltrano& operator=(const Veltrano&) = delete;
+    ~Veltrano();
+
+    // Set by "-u": the serial link uses plain blocking I/O.
+    const bool PlainIoMode;
+
+    NmeaReader Nmea;
+    BinrDecoder Binr;
+    Binr2Decoder Binr2;
+    NmeaFileWriter NmeaFile;
+    PositionStatistics Statistics;
+
+    // Where commands leave and what a recording opens; nothing is open until a link is chosen.
+    std::unique_ptr<ReceiverLink> Link;
+    // Local time now; tests put a fixed clock here.
+    std::function<std::tm()> Clock;
+    // The sound signal: a square-wave tone (Hz, ms) followed by the system beep.
+    std::function<void(int frequencyHz, int durationMs)> Signal;
+
+    // Arguments after the program name (a file to play fast at start).
+    QStringList StartupArguments;
+    // Closing the main window ends the program; tests keep their application running.
+    bool QuitOnClose = false;
+
+    // The windows, in the order they are created.
+    std::unique_ptr<TMainForm> MainForm;
+    std::unique_ptr<TAboutForm> AboutForm;
+    std::unique_ptr<TFrameForm> VisualForm;
+    std::unique_ptr<TFrameForm> ControlForm;
+    std::unique_ptr<TPositionForm> PositionForm;
+    std::unique_ptr<TFrameForm> ProfileForm;
+    std::unique_ptr<TFrameForm> SatellitesForm;
+    std::unique_ptr<TFrameForm> SNRForm;
+    std::unique_ptr<TFrameForm> StatisticForm;
+    std::unique_ptr<TFrameForm> TimerForm;
+    std::unique_ptr<TFrameForm> OptionsForm;
+    std::unique_ptr<TFrameForm> MapForm;
+    std::unique_ptr<TFrameForm> TcpConfigForm;
+    std::unique_ptr<TFrameForm> GlWidget;
+    std::unique_ptr<TFrameForm> CST_Form;
+    std::unique_ptr<TFrameForm> TME_Form;
+    std::unique_ptr<TFrameForm> StatusForm;
+};
+
+} // namespace veltrano

@@ -1,0 +1,47 @@
+// Helpers of the widget tests: waiting on the event loop, temporary folders, file bytes.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace veltrano::test {
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; returns `done()`.
+inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> SampleHead(const char* name, size_t length) {
+    std::vector<uint8_t> bytes = ReadBytes(std::string(VELTRANO_SAMPLES) + "/" + name);
+    if (bytes.size() > length) bytes.resize(length);
+    return bytes;
+}
+
+} // namespace veltrano::test
