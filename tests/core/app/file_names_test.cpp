@@ -7,19 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/make_time.h"
+
 namespace veltrano {
 namespace {
 
-std::tm MakeTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
+using test::MakeTime;
 
 TEST(FileNamesTest, ProtocolFromFileName) {
     const struct {
