@@ -237,6 +237,7 @@ void TMainForm::BuildLayout() {
     connect(StopButton, &QToolButton::clicked, this, [this] { StopButtonClick(true); });
     connect(RecordButton, &QToolButton::clicked, this, [this] { RecordButtonClick(true); });
     connect(SoundButton, &QToolButton::clicked, this, [this] { SoundButtonClick(true); });
+    connect(ClockButton, &QToolButton::clicked, this, [this] { ClockButtonClick(); });
     BuildInfoPanel(center);
 
     auto timer = [this](const char* name, int interval) {

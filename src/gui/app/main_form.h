@@ -71,6 +71,10 @@ public:
     void StopButtonClick(bool byUser = false);
     void RecordButtonClick(bool byUser = false);
     void SoundButtonClick(bool byUser = false);
+    // The recording timer: its window, and the start and stop it calls at the set minutes.
+    void ClockButtonClick();
+    void TimerStartRecording();
+    void TimerStopRecording();
     void ProtComboBoxChange();
     void PlayDelay(int32_t intervalMs);
 

@@ -9,6 +9,7 @@
 
 #include "app/file_names.h"
 #include "app/main_form.h"
+#include "app/timer_form.h"
 #include "app/veltrano.h"
 #include "geo/coordinate_format.h"
 #include "panels/position_form.h"
@@ -300,6 +301,34 @@ void TMainForm::SoundButtonClick(bool byUser) {
     QPalette palette = SoundLabel->palette();
     palette.setColor(QPalette::WindowText, SoundEnabled ? QColor(0, 255, 0) : QColor(255, 0, 0));
     SoundLabel->setPalette(palette);
+}
+
+void TMainForm::ClockButtonClick() {
+    TTimerForm* timer = Owner.TimerForm.get();
+    if (!timer) return;
+    timer->move(pos() + InfoPanel->mapTo(this, QPoint(0, 0)));
+    timer->ShowModal();
+    const bool armed = timer->Armed();
+    TimerLabel->setText(armed ? "timer on" : "timer off");
+    QPalette palette = TimerLabel->palette();
+    palette.setColor(QPalette::WindowText, armed ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    TimerLabel->setPalette(palette);
+}
+
+void TMainForm::TimerStartRecording() {
+    if (State == ActionState::Stop) RecordButtonClick(false);
+}
+
+void TMainForm::TimerStopRecording() {
+    if (State == ActionState::Rec) {
+        SetInfo("");
+        StopButtonClick(false);
+    }
+    if (Owner.TimerForm) Owner.TimerForm->Disarm();
+    TimerLabel->setText("timer off");
+    QPalette palette = TimerLabel->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    TimerLabel->setPalette(palette);
 }
 
 void TMainForm::ProtComboBoxChange() {

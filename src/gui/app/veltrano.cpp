@@ -1,8 +1,6 @@
 // Creation of the windows in their fixed order, and their release.
 #include "veltrano.h"
 
-#include <QApplication>
-
 #include "app/about_form.h"
 #include "app/main_form.h"
 #include "panels/position_form.h"
@@ -27,7 +25,11 @@ std::unique_ptr<TFrameForm> Frame(Veltrano& owner, const char* name, const char*
 
 Veltrano::Veltrano(bool plainIoMode)
     : PlainIoMode(plainIoMode), Link(std::make_unique<NoReceiverLink>()), Clock(LocalNow),
-      Signal([](int, int) { QApplication::beep(); }) {
+      Signal([this](int frequencyHz, int durationMs) {
+          if (SoundOutput) SoundOutput->PlayTone(frequencyHz, durationMs);
+          Sound::Beep();
+      }),
+      SoundOutput(std::make_unique<Sound>(Sound::DefaultDevice())) {
     using Kind = TFrameForm::Kind;
     MainForm = std::make_unique<TMainForm>(*this);
     AboutForm = std::make_unique<TAboutForm>(*this);
@@ -38,7 +40,7 @@ Veltrano::Veltrano(bool plainIoMode)
     SatellitesForm = Frame(*this, "SatellitesForm", "PVT STATUS & USED SATELLITES", 421, 83);
     SNRForm = Frame(*this, "SNRForm", "SIGNAL-NOISE RATIO", 854, 94);
     StatisticForm = Frame(*this, "StatisticForm", "STATISTIC", 421, 60);
-    TimerForm = Frame(*this, "TimerForm", "TIMER", 196, 71);
+    TimerForm = std::make_unique<TTimerForm>(*this);
     OptionsForm = Frame(*this, "OptionsForm", "OPTIONS", 132, 71);
     MapForm = Frame(*this, "MapForm", "INTERACTIVE MAP", 693, 523);
     TcpConfigForm = Frame(*this, "TcpConfigForm", "TCP CONFIG", 233, 70);

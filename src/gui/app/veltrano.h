@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "app/frame_form.h"
+#include "app/sound.h"
+#include "app/timer_form.h"
 #include "geo/position_statistics.h"
 #include "protocols/binr2_decoder.h"
 #include "protocols/binr_decoder.h"
@@ -43,8 +45,11 @@ public:
     std::unique_ptr<ReceiverLink> Link;
     // Local time now; tests put a fixed clock here.
     std::function<std::tm()> Clock;
-    // The sound signal: a square-wave tone (Hz, ms) followed by the system beep.
+    // The sound signal: a square-wave tone (Hz, ms) followed by the system beep. Callers check
+    // the main window's SoundEnabled; tests put a recorder here.
     std::function<void(int frequencyHz, int durationMs)> Signal;
+    // The audio output of the tones, open for the whole run; it outlives the windows.
+    std::unique_ptr<Sound> SoundOutput;
 
     // Arguments after the program name (a file to play fast at start).
     QStringList StartupArguments;
@@ -61,7 +66,7 @@ public:
     std::unique_ptr<TFrameForm> SatellitesForm;
     std::unique_ptr<TFrameForm> SNRForm;
     std::unique_ptr<TFrameForm> StatisticForm;
-    std::unique_ptr<TFrameForm> TimerForm;
+    std::unique_ptr<TTimerForm> TimerForm;
     std::unique_ptr<TFrameForm> OptionsForm;
     std::unique_ptr<TFrameForm> MapForm;
     std::unique_ptr<TFrameForm> TcpConfigForm;

@@ -1,0 +1,163 @@
+// The timer window: layout, masked edits, the once-a-second tick and its minute tests.
+#include "timer_form.h"
+
+#include <QEventLoop>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/main_form.h"
+#include "app/veltrano.h"
+
+namespace veltrano {
+
+namespace {
+
+// Two digits, a colon, two digits; two digits, a point, two digits, a point, four digits. The
+// literals stay in the text and "_" marks an empty place.
+const char* const kTimeMask = "99:99;_";
+const char* const kDateMask = "99.99.9999;_";
+
+// The accept and cancel glyphs: a green tick and a red cross, 16 x 16.
+QIcon ChoiceGlyph(bool accept) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (accept) {
+        p.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath tick;
+        tick.moveTo(2.5, 8.5);
+        tick.lineTo(6.5, 12.5);
+        tick.lineTo(13.5, 3.5);
+        p.drawPath(tick);
+    } else {
+        p.setPen(QPen(QColor(192, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TTimerForm::TTimerForm(Veltrano& owner)
+    : TFrameForm(owner, "TimerForm", "TIMER", QSize(196, 71), Kind::Docked) {
+    QFont bold = font();
+    bold.setBold(true);
+    auto label = [this](const char* name, const char* text, QRect geometry) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->setGeometry(geometry);
+        return l;
+    };
+    auto edit = [this, &bold](const char* name, const char* mask, QRect geometry) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setGeometry(geometry);
+        e->setFrame(false);
+        e->setFont(bold);
+        e->setTextMargins(0, 0, 0, 0);
+        e->setInputMask(mask);
+        return e;
+    };
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    Label11 = label("Label11", "Now:", QRect(4, 20, 28, 13));
+    TimeLabel = label("TimeLabel", "00:00:00", QRect(33, 20, 51, 13));
+    TimeLabel->setAlignment(right);
+    TimeLabel->setFont(bold);
+    DateLabel = label("DateLabel", "00.00.0000", QRect(91, 20, 65, 13));
+    DateLabel->setAlignment(right);
+    DateLabel->setFont(bold);
+    Label1 = label("Label1", "Start:", QRect(4, 40, 28, 13));
+    StartTimeEdit = edit("StartTimeEdit", kTimeMask, QRect(32, 40, 38, 13));
+    StartDateEdit = edit("StartDateEdit", kDateMask, QRect(90, 40, 71, 13));
+    Label2 = label("Label2", "Stop:", QRect(4, 52, 28, 13));
+    StopTimeEdit = edit("StopTimeEdit", kTimeMask, QRect(32, 52, 38, 13));
+    StopDateEdit = edit("StopDateEdit", kDateMask, QRect(90, 52, 71, 13));
+
+    auto button = [this](const char* name, int y, bool accept) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setGeometry(170, y, 23, 22);
+        b->setAutoRaise(true);
+        b->setIcon(ChoiceGlyph(accept));
+        b->setIconSize(QSize(16, 16));
+        return b;
+    };
+    onButton = button("onButton", 22, true);
+    offButton = button("offButton", 44, false);
+    connect(onButton, &QToolButton::clicked, this, [this] { onButtonClick(); });
+    connect(offButton, &QToolButton::clicked, this, [this] { offButtonClick(); });
+
+    Timer = new QTimer(this);
+    Timer->setObjectName("Timer");
+    Timer->setInterval(1000);
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    Timer->start();
+    // Read the clock once now, so a window opened within the first second shows today.
+    TimerTimer();
+}
+
+void TTimerForm::ShowModal() {
+    if (isVisible()) return;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &TTimerForm::Closed, &loop, &QEventLoop::quit);
+    show();
+    if (isVisible()) loop.exec();
+}
+
+void TTimerForm::showEvent(QShowEvent* event) {
+    TFrameForm::showEvent(event);
+    FormShow();
+}
+
+void TTimerForm::hideEvent(QHideEvent* event) {
+    TFrameForm::hideEvent(event);
+    emit Closed();
+}
+
+void TTimerForm::FormShow() {
+    ReadEdits();
+    Schedule.PrepareEdits();
+    WriteEdits();
+}
+
+void TTimerForm::onButtonClick() {
+    ReadEdits();
+    Schedule.Arm();
+    close();
+}
+
+void TTimerForm::offButtonClick() {
+    Schedule.Disarm();
+    close();
+}
+
+void TTimerForm::TimerTimer() {
+    ReadEdits();
+    const TimerTick tick = Schedule.Tick(Owner.Clock());
+    TimeLabel->setText(QString::fromStdString(tick.TimeText));
+    DateLabel->setText(QString::fromStdString(tick.DateText));
+    TMainForm* main = Owner.MainForm.get();
+    if (!main) return;
+    if (tick.Start) main->TimerStartRecording();
+    if (tick.Stop) main->TimerStopRecording();
+}
+
+// The edits as shown, with "_" in the empty places, which the minute tests read by position.
+void TTimerForm::ReadEdits() {
+    Schedule.StartTime = StartTimeEdit->displayText().toStdString();
+    Schedule.StartDate = StartDateEdit->displayText().toStdString();
+    Schedule.StopTime = StopTimeEdit->displayText().toStdString();
+    Schedule.StopDate = StopDateEdit->displayText().toStdString();
+}
+
+void TTimerForm::WriteEdits() {
+    StartTimeEdit->setText(QString::fromStdString(Schedule.StartTime));
+    StartDateEdit->setText(QString::fromStdString(Schedule.StartDate));
+    StopTimeEdit->setText(QString::fromStdString(Schedule.StopTime));
+    StopDateEdit->setText(QString::fromStdString(Schedule.StopDate));
+}
+
+} // namespace veltrano
