@@ -4,8 +4,15 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <limits>
 
 namespace veltrano {
+
+namespace {
+
+constexpr size_t kWholeRead = std::numeric_limits<size_t>::max(); // a read as one piece
+
+} // namespace
 
 TReadCycle::TReadCycle(QObject* context, std::unique_ptr<PlaybackFile> file, bool normalPace,
                        PieceHandler piece, FinishedHandler finished)
@@ -32,16 +39,37 @@ void TReadCycle::Terminate() {
     TerminateRequested.store(true);
 }
 
+bool TReadCycle::IsSuspended() {
+    QMutexLocker lock(&SuspendMutex);
+    return Suspended;
+}
+
 void TReadCycle::WaitWhileSuspended() {
     QMutexLocker lock(&SuspendMutex);
     while (Suspended)
         SuspendChanged.wait(&SuspendMutex);
 }
 
-void TReadCycle::HandOver(const uint8_t* data, size_t length) {
-    WaitWhileSuspended();
-    QMetaObject::invokeMethod(
-        Context, [this, data, length] { Piece(data, length); }, Qt::BlockingQueuedConnection);
+void TReadCycle::HandOverPieces(size_t length, size_t pieceSize) {
+    size_t offset = 0;
+    bool last = false;
+    while (!last) {
+        WaitWhileSuspended();
+        // The pieces of a block go over in one synchronous call, each to its own Piece in
+        // order: a waking of the main thread per 2 KiB piece cost more than decoding it. A
+        // pause taken inside a piece still holds the next one back.
+        QMetaObject::invokeMethod(
+            Context,
+            [&] {
+                do {
+                    const size_t piece = std::min(pieceSize, length - offset);
+                    Piece(Buffer.data() + offset, piece);
+                    offset += piece;
+                    last = piece < pieceSize;
+                } while (!last && !IsSuspended());
+            },
+            Qt::BlockingQueuedConnection);
+    }
 }
 
 void TReadCycle::run() {
@@ -49,18 +77,9 @@ void TReadCycle::run() {
         const bool normal = NormalPace.load();
         const size_t asked = normal ? kNormalRead : kFastRead;
         const size_t got = File->Read(Buffer.data(), asked);
-        if (normal) {
-            HandOver(Buffer.data(), got);
-        } else {
-            // Pieces of 2048 bytes; the loop ends with the first shorter piece.
-            size_t offset = 0;
-            for (;;) {
-                const size_t piece = std::min(kFastPiece, got - offset);
-                HandOver(Buffer.data() + offset, piece);
-                offset += piece;
-                if (piece < kFastPiece) break;
-            }
-        }
+        // At normal pace the read is one piece; at fast pace pieces of 2048 bytes, up to the
+        // first shorter one.
+        HandOverPieces(got, normal ? kWholeRead : kFastPiece);
         if (TerminateRequested.load() || got < asked) break;
     }
     msleep(kEndPauseMs);

@@ -48,7 +48,10 @@ protected:
     void run() override;
 
 private:
-    void HandOver(const uint8_t* data, size_t length);
+    // Hands Buffer's first `length` bytes over in pieces of `pieceSize`, up to the first
+    // shorter piece (which may be empty).
+    void HandOverPieces(size_t length, size_t pieceSize);
+    bool IsSuspended();
     void WaitWhileSuspended();
 
     QObject* Context;

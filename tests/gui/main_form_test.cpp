@@ -252,6 +252,7 @@ TEST_F(MainFormTest, TransportHandlersFollowTheStateTable) {
         ActionState State;
         const char* Controls;
         const char* Title;
+        bool RunAfter = true; // let the playback run a moment before the next press
     };
     const Step steps[] = {
         {"play", [&] { Main->PlayButtonClick(true); }, ActionState::Play, "0001110000",
@@ -262,8 +263,10 @@ TEST_F(MainFormTest, TransportHandlersFollowTheStateTable) {
          "VELTRANO - PAUSE"},
         {"fast again", [&] { Main->RewindButtonClick(true); }, ActionState::Ff, "0010110000",
          "VELTRANO - FF"},
+        // Back at normal pace, the block fast play read already plays out at the receiver's
+        // pace; press Stop at once instead of waiting through it.
         {"play", [&] { Main->PlayButtonClick(true); }, ActionState::Play, "0001110000",
-         "VELTRANO - PLAY"},
+         "VELTRANO - PLAY", false},
         {"stop", [&] { Main->StopButtonClick(true); }, ActionState::Stop, "1111001111",
          "VELTRANO - STOP"},
     };
@@ -273,7 +276,7 @@ TEST_F(MainFormTest, TransportHandlersFollowTheStateTable) {
         EXPECT_EQ(Main->State, step.State);
         EXPECT_EQ(Controls(), step.Controls);
         EXPECT_EQ(Main->windowTitle(), step.Title);
-        RunUntil([] { return false; }, 20);
+        if (step.RunAfter) RunUntil([] { return false; }, 20);
     }
     EXPECT_FALSE(Owner->NmeaFile.IsOpen());
     EXPECT_TRUE(Main->RawDataCheckBox->isEnabled());

@@ -99,6 +99,27 @@ TEST_F(ReadCycleTest, SuspendStopsBeforeTheNextPieceAndTerminateEndsAfterResume)
     EXPECT_LT(Result.Bytes.size(), Source.size());
 }
 
+// At fast pace the pieces of a block go over in one call; a pause taken in a piece still holds
+// back the next piece of the same block, and the block goes on from there after the resume.
+TEST_F(ReadCycleTest, SuspendInsideAFastBlockHoldsBackItsNextPiece) {
+    TReadCycle* raw = nullptr;
+    OnPiece = [&] {
+        if (Result.Pieces.size() == 5) raw->Suspend();
+    };
+    auto thread = Start(40000, false);
+    raw = thread.get();
+    ASSERT_TRUE(RunUntil([&] { return Result.Pieces.size() >= 5; }));
+    RunUntil([] { return false; }, 100);
+    EXPECT_EQ(Result.Pieces.size(), 5u);
+    raw->Resume();
+    ASSERT_TRUE(RunUntil([&] { return Result.Finished; }));
+    std::vector<size_t> expected(16, 2048);
+    expected.push_back(0); // the first block ends with its empty piece
+    expected.insert(expected.end(), {2048, 2048, 2048, 40000 - 32768 - 3 * 2048});
+    EXPECT_EQ(Result.Pieces, expected);
+    EXPECT_EQ(Result.Bytes, Source);
+}
+
 TEST(PlaybackFileTest, LengthBeyondTwoGibibytes) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("big.b2").toStdString();

@@ -16,11 +16,13 @@
 
 #include "app/about_form.h"
 #include "app/button_glyphs.h"
+#include "app/drop_down_combo_box.h"
 #include "app/file_names.h"
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "app/veltrano.h"
 #include "panels/position_form.h"
+#include "port_list.h"
 
 #ifndef VELTRANO_VERSION
 #define VELTRANO_VERSION ""
@@ -61,6 +63,7 @@ TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
     FileChosen = false;
     StepMode = false;
     BinrCrcEnabled = true;
+    ListSerialPorts = SystemSerialPorts;
     setAcceptDrops(true);
 }
 
@@ -156,7 +159,9 @@ void TMainForm::BuildLayout() {
     QFrame* right = panel("RightPanel", QRect(326, 25, 95, 107));
     QFrame* center = panel("CenterPanel", QRect(78, 25, 248, 107));
 
-    PortComboBox = new QComboBox(left);
+    auto* portBox = new DropDownComboBox(left);
+    portBox->OnDropDown = [this] { PortComboBoxDropDown(); };
+    PortComboBox = portBox;
     PortComboBox->setObjectName("PortComboBox");
     PortComboBox->setGeometry(8, 8, 62, 20);
     PortComboBox->addItem("NONE");
@@ -166,6 +171,7 @@ void TMainForm::BuildLayout() {
     BaudComboBox->setGeometry(8, 30, 62, 20);
     BaudComboBox->addItems({"4800", "9600", "19200", "38400", "57600", "115200", "230400", "460800",
                             "921600", "custom"});
+    connect(BaudComboBox, &QComboBox::activated, this, [this] { BaudComboBoxCloseUp(); });
     auto* label5 = new QLabel("PROTOCOL", left);
     label5->setObjectName("Label5");
     label5->setGeometry(8, 52, 66, 14);
@@ -177,25 +183,36 @@ void TMainForm::BuildLayout() {
     RawDataCheckBox = new QCheckBox("DBG data", left);
     RawDataCheckBox->setObjectName("RawDataCheckBox");
     RawDataCheckBox->setGeometry(6, 88, 71, 17);
+    connect(RawDataCheckBox, &QCheckBox::clicked, this, [this] { RawDataCheckBoxClick(); });
 
     NMEAPopupMenu = new QMenu(this);
     NMEAPopupMenu->setObjectName("NMEAPopupMenu");
     auto* sources = new QActionGroup(NMEAPopupMenu);
-    for (const char* item : {"Auto", "GGA", "RMC", "GNS"}) {
-        QAction* action = NMEAPopupMenu->addAction(item);
-        action->setObjectName(QString(item == std::string_view("Auto") ? "Auto" : item) + "Item");
+    auto source = [this, sources](const char* text, void (TMainForm::*click)()) {
+        QAction* action = NMEAPopupMenu->addAction(text);
+        action->setObjectName(QString(text) + "Item");
         action->setCheckable(true);
-        action->setChecked(item == std::string_view("Auto"));
         sources->addAction(action);
-    }
+        connect(action, &QAction::triggered, this, [this, click] { (this->*click)(); });
+        return action;
+    };
+    AutoItem = source("Auto", &TMainForm::AutoItemClick);
+    GGAItem = source("GGA", &TMainForm::GGAItemClick);
+    RMCItem = source("RMC", &TMainForm::RMCItemClick);
+    GNSItem = source("GNS", &TMainForm::GNSItemClick);
+    AutoItem->setChecked(true);
     ProtComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ProtComboBox, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { NMEAPopupMenu->popup(ProtComboBox->mapToGlobal(at)); });
     PortPopupMenu = new QMenu(this);
     PortPopupMenu->setObjectName("PortPopupMenu");
-    PortPopupMenu->addAction("All COM")->setObjectName("AllComItem");
-    PortPopupMenu->actions().front()->setCheckable(true);
-    PortPopupMenu->addAction("TCP Config...")->setObjectName("TcpConfigItem");
+    // "All COM" toggles its own check; the list follows at the next drop-down.
+    AllComItem = PortPopupMenu->addAction("All COM");
+    AllComItem->setObjectName("AllComItem");
+    AllComItem->setCheckable(true);
+    TcpConfigItem = PortPopupMenu->addAction("TCP Config...");
+    TcpConfigItem->setObjectName("TcpConfigItem");
+    connect(TcpConfigItem, &QAction::triggered, this, [this] { TcpConfigItemClick(); });
     PortComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PortComboBox, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { PortPopupMenu->popup(PortComboBox->mapToGlobal(at)); });
@@ -248,6 +265,7 @@ void TMainForm::BuildLayout() {
     };
     SynchroTimer = timer("SynchroTimer", 1000);
     WatchTimer = timer("WatchTimer", 1000);
+    connect(WatchTimer, &QTimer::timeout, this, [this] { DebugDataIndicator(); });
     TcpReadTimer = timer("TcpReadTimer", 100);
 }
 

@@ -22,6 +22,7 @@
 
 #include "app/action_state.h"
 #include "app/action_state_commands.h"
+#include "app/port_list_text.h"
 #include "app/protocol_kind.h"
 #include "app/settings.h"
 #include "record_file.h"
@@ -75,8 +76,25 @@ public:
     void ClockButtonClick();
     void TimerStartRecording();
     void TimerStopRecording();
-    void ProtComboBoxChange();
     void PlayDelay(int32_t intervalMs);
+
+    // Port list, TCP configuration, protocol change, position source and debug data.
+    void PortComboBoxDropDown();
+    void FillPortList();
+    void BaudComboBoxCloseUp();
+    void TcpConfigItemClick();
+    void ProtComboBoxChange();
+    void AutoItemClick();
+    void GGAItemClick();
+    void RMCItemClick();
+    void GNSItemClick();
+    void RawDataCheckBoxClick();
+    // Second part of a watch-timer tick: "DBG" in green bold while debug frames arrive.
+    void DebugDataIndicator();
+    // The number in the baud box; std::nullopt when its text is none.
+    std::optional<int> SelectedBaud() const;
+    // The port entry's text before its first blank ("TCP" for the TCP link).
+    std::string SelectedPortName() const;
 
     // Incoming bytes (main thread only) and the error counter.
     void DispatchIncoming(const uint8_t* data, size_t length);
@@ -109,6 +127,8 @@ public:
     // Repaints of the docked windows at most this often during playback and recording (ms);
     // 0 repaints after every chunk.
     int RepaintIntervalMs = 20;
+    // The serial ports the port list offers; replaced in tests.
+    std::function<std::vector<SerialPortDescription>()> ListSerialPorts;
     // Picks the file of the open dialog; replaced in tests.
     std::function<std::optional<QString>(const QString& filter, const QString& folder)> OpenDialog;
 
@@ -148,7 +168,13 @@ public:
     QLabel* TimerLabel = nullptr;
     QLabel* InfoLabel = nullptr;
     QMenu* NMEAPopupMenu = nullptr;
+    QAction* AutoItem = nullptr;
+    QAction* GGAItem = nullptr;
+    QAction* RMCItem = nullptr;
+    QAction* GNSItem = nullptr;
     QMenu* PortPopupMenu = nullptr;
+    QAction* AllComItem = nullptr;
+    QAction* TcpConfigItem = nullptr;
     QTimer* SynchroTimer = nullptr;
     QTimer* WatchTimer = nullptr;
     QTimer* TcpReadTimer = nullptr;
@@ -180,6 +206,7 @@ private:
     void PlaybackPiece(const uint8_t* data, size_t length);
     void PlaybackFinished(TReadCycle* thread);
     void SendCommandSteps(const std::vector<CommandStep>& steps);
+    void SwitchReceiverProtocol(const Bytes& command);
     RawDataBox RawData() const;
     void RepaintDocked(bool force);
     void ShowErrorCount();

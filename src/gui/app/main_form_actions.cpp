@@ -331,14 +331,6 @@ void TMainForm::TimerStopRecording() {
     TimerLabel->setPalette(palette);
 }
 
-void TMainForm::ProtComboBoxChange() {
-    // The protocol switch commands and the send modes join here with the control panel.
-    const int index = ProtComboBox->currentIndex();
-    Protocol = static_cast<ProtocolKind>(index);
-    FileChosen = false;
-    RawDataCheckBox->setEnabled(IsBinary(Protocol));
-}
-
 void TMainForm::PlayDelay(int32_t intervalMs) {
     const int steps = PlayDelaySteps(intervalMs);
     for (int i = 0; i < steps; ++i) {

@@ -24,6 +24,13 @@ std::string UpToZero(const std::string& text) {
     return text.substr(0, text.find('\0'));
 }
 
+// In fast play the position panel takes its solutions for the next frame it paints: texts that
+// would be replaced before anyone sees them are never built. With sound on each old solution
+// sounds its alarm, so then every solution is shown at once.
+bool DeferPosition(const TMainForm& form) {
+    return form.State == ActionState::Ff && !form.SoundEnabled;
+}
+
 } // namespace
 
 void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
@@ -71,6 +78,7 @@ void TMainForm::RepaintDocked(bool force) {
         return;
     }
     SinceRepaint.start();
+    if (Owner.PositionForm) Owner.PositionForm->ShowPending();
     for (QWidget* window :
          {static_cast<QWidget*>(this), static_cast<QWidget*>(Owner.PositionForm.get()),
           static_cast<QWidget*>(Owner.StatisticForm.get()),
@@ -144,7 +152,13 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
         solution = source == 0 || source == 10;
         break;
     case kSentenceBss:
-        if (PositionCheckBox->isChecked()) Owner.PositionForm->ShowBssDiffAge(r);
+        if (PositionCheckBox->isChecked()) {
+            if (State == ActionState::Ff) {
+                Owner.PositionForm->DeferBssDiffAge(r);
+            } else {
+                Owner.PositionForm->ShowBssDiffAge(r);
+            }
+        }
         break;
     case kSentenceVer:
         SetDeviceFromNmeaVersion();
@@ -154,7 +168,13 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
     }
     if (!solution) return;
     // The statistic panel's "obs" switch joins here with that panel.
-    if (PositionCheckBox->isChecked()) Owner.PositionForm->ShowNmeaSolution(r, false);
+    if (PositionCheckBox->isChecked()) {
+        if (State == ActionState::Ff) {
+            Owner.PositionForm->DeferNmeaSolution(r, false);
+        } else {
+            Owner.PositionForm->ShowNmeaSolution(r, false);
+        }
+    }
     SolutionPacing();
 }
 
@@ -178,7 +198,13 @@ void TMainForm::DispatchBinrByte(uint8_t b) {
         break;
     case 0x88:
         if (sync) break;
-        if (PositionCheckBox->isChecked()) Owner.PositionForm->ShowBinrSolution(d);
+        if (PositionCheckBox->isChecked()) {
+            if (DeferPosition(*this)) {
+                Owner.PositionForm->DeferBinrSolution(d);
+            } else {
+                Owner.PositionForm->ShowBinrSolution(d);
+            }
+        }
         Owner.NmeaFile.WriteBinrGga(d);
         Owner.NmeaFile.WriteBinrRmc(d);
         Owner.NmeaFile.WriteBinrGsa(d);
@@ -205,7 +231,13 @@ void TMainForm::DispatchBinr2Byte(uint8_t b) {
         break;
     case 0xB5:
         if (sync) break;
-        if (PositionCheckBox->isChecked()) Owner.PositionForm->ShowBinr2Solution(d);
+        if (PositionCheckBox->isChecked()) {
+            if (DeferPosition(*this)) {
+                Owner.PositionForm->DeferBinr2Solution(d);
+            } else {
+                Owner.PositionForm->ShowBinr2Solution(d);
+            }
+        }
         Owner.NmeaFile.WriteBinr2Gga(d);
         Owner.NmeaFile.WriteBinr2Rmc(d);
         Owner.NmeaFile.WriteBinr2Gsa(d);

@@ -3,6 +3,8 @@
 
 #include "app/about_form.h"
 #include "app/main_form.h"
+#include "app/port_entry_link.h"
+#include "app/tcp_config_form.h"
 #include "panels/position_form.h"
 
 namespace veltrano {
@@ -24,7 +26,18 @@ std::unique_ptr<TFrameForm> Frame(Veltrano& owner, const char* name, const char*
 } // namespace
 
 Veltrano::Veltrano(bool plainIoMode)
-    : PlainIoMode(plainIoMode), Link(std::make_unique<NoReceiverLink>()), Clock(LocalNow),
+    : PlainIoMode(plainIoMode), Serial(std::make_unique<SerialLink>(
+                                    plainIoMode,
+                                    [this](const uint8_t* data, size_t length) {
+                                        if (MainForm) MainForm->DispatchIncoming(data, length);
+                                    },
+                                    [this] {
+                                        if (MainForm) MainForm->CountLinkError();
+                                    })),
+      Tcp(std::make_unique<TcpLink>([this](const uint8_t* data, size_t length) {
+          if (MainForm) MainForm->DispatchIncoming(data, length);
+      })),
+      Link(std::make_unique<PortEntryLink>(*Serial, *Tcp)), Clock(LocalNow),
       Signal([this](int frequencyHz, int durationMs) {
           if (SoundOutput) SoundOutput->PlayTone(frequencyHz, durationMs);
           Sound::Beep();
@@ -43,7 +56,7 @@ Veltrano::Veltrano(bool plainIoMode)
     TimerForm = std::make_unique<TTimerForm>(*this);
     OptionsForm = Frame(*this, "OptionsForm", "OPTIONS", 132, 71);
     MapForm = Frame(*this, "MapForm", "INTERACTIVE MAP", 693, 523);
-    TcpConfigForm = Frame(*this, "TcpConfigForm", "TCP CONFIG", 233, 70);
+    TcpConfigForm = std::make_unique<TTcpConfigForm>(*this);
     GlWidget = Frame(*this, "GlWidget", "IMU data", 618, 251, Kind::Tool);
     CST_Form = Frame(*this, "CST_Form", "Connection Status", 253, 128, Kind::Dialog);
     TME_Form = Frame(*this, "TME_Form", "Time Mark Event Statistic", 596, 233, Kind::Dialog);

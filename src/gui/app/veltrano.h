@@ -18,12 +18,15 @@
 #include "protocols/nmea_file_writer.h"
 #include "protocols/nmea_reader.h"
 #include "receiver_link.h"
+#include "serial_link.h"
+#include "tcp_link.h"
 
 namespace veltrano {
 
 class TMainForm;
 class TAboutForm;
 class TPositionForm;
+class TTcpConfigForm;
 
 class Veltrano {
 public:
@@ -41,7 +44,11 @@ public:
     NmeaFileWriter NmeaFile;
     PositionStatistics Statistics;
 
-    // Where commands leave and what a recording opens; nothing is open until a link is chosen.
+    // The receiver's serial port and TCP client; what they receive goes to the main window.
+    std::unique_ptr<SerialLink> Serial;
+    std::unique_ptr<TcpLink> Tcp;
+    // Where commands leave and what synchronisation and recording open: the one of the two the
+    // port entry names (tests put a stand-in here).
     std::unique_ptr<ReceiverLink> Link;
     // Local time now; tests put a fixed clock here.
     std::function<std::tm()> Clock;
@@ -69,7 +76,7 @@ public:
     std::unique_ptr<TTimerForm> TimerForm;
     std::unique_ptr<TFrameForm> OptionsForm;
     std::unique_ptr<TFrameForm> MapForm;
-    std::unique_ptr<TFrameForm> TcpConfigForm;
+    std::unique_ptr<TTcpConfigForm> TcpConfigForm;
     std::unique_ptr<TFrameForm> GlWidget;
     std::unique_ptr<TFrameForm> CST_Form;
     std::unique_ptr<TFrameForm> TME_Form;

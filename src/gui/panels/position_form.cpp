@@ -1,6 +1,8 @@
 // Position panel: layout in three rows of four columns, and the labels set from core texts.
 #include "position_form.h"
 
+#include <utility>
+
 namespace veltrano {
 
 namespace {
@@ -28,6 +30,22 @@ struct Column {
 constexpr Column kColumns[4] = {{6, 20, 100}, {110, 150, 44}, {196, 244, 64}, {310, 350, 68}};
 constexpr int kRowY[3] = {19, 32, 45};
 constexpr int kRowHeight = 13;
+
+// Each label with the text of PositionTexts it shows.
+constexpr std::pair<QLabel * TPositionForm::*, LabelText PositionTexts::*> kLabelTexts[] = {
+    {&TPositionForm::LatLabel, &PositionTexts::Lat},
+    {&TPositionForm::LonLabel, &PositionTexts::Lon},
+    {&TPositionForm::AltLabel, &PositionTexts::Alt},
+    {&TPositionForm::rms2DLabel, &PositionTexts::Rms2D},
+    {&TPositionForm::HDOPLabel, &PositionTexts::Hdop},
+    {&TPositionForm::VDOPLabel, &PositionTexts::Vdop},
+    {&TPositionForm::SpeedLabel, &PositionTexts::Speed},
+    {&TPositionForm::CourseLabel, &PositionTexts::Course},
+    {&TPositionForm::UTCLabel, &PositionTexts::Utc},
+    {&TPositionForm::DateLabel, &PositionTexts::Date},
+    {&TPositionForm::StatusLabel, &PositionTexts::Status},
+    {&TPositionForm::DiffAgeLabel, &PositionTexts::DiffAge},
+};
 
 } // namespace
 
@@ -69,6 +87,10 @@ TPositionForm::TPositionForm(Veltrano& owner)
         }
     }
     Put(StatusLabel, {"OLD", TextColour::Red, true});
+    PendingTimer = new QTimer(this);
+    PendingTimer->setSingleShot(true);
+    PendingTimer->setInterval(kPendingMs);
+    connect(PendingTimer, &QTimer::timeout, this, [this] { ShowPending(); });
 }
 
 void TPositionForm::Put(QLabel* label, const LabelText& text) {
@@ -84,39 +106,96 @@ void TPositionForm::Put(QLabel* label, const LabelText& text) {
 }
 
 void TPositionForm::Apply(const PositionTexts& t) {
-    Put(LatLabel, t.Lat);
-    Put(LonLabel, t.Lon);
-    Put(AltLabel, t.Alt);
-    Put(rms2DLabel, t.Rms2D);
-    Put(HDOPLabel, t.Hdop);
-    Put(VDOPLabel, t.Vdop);
-    Put(SpeedLabel, t.Speed);
-    Put(CourseLabel, t.Course);
-    Put(UTCLabel, t.Utc);
-    Put(DateLabel, t.Date);
-    Put(StatusLabel, t.Status);
-    Put(DiffAgeLabel, t.DiffAge);
+    for (const auto& [label, text] : kLabelTexts)
+        Put(this->*label, t.*text);
+}
+
+void TPositionForm::Show(const PositionTexts& t) {
+    ShowPending();
+    Apply(t);
     if (t.Alarm && OnAlarm) OnAlarm();
 }
 
 void TPositionForm::ShowBinrSolution(const BinrDecoder& d) {
-    Apply(BinrPositionTexts(d));
+    Show(BinrPositionTexts(d));
 }
 
 void TPositionForm::ShowBinr2Solution(const Binr2Decoder& d) {
-    Apply(Binr2PositionTexts(d));
+    Show(Binr2PositionTexts(d));
 }
 
 void TPositionForm::ShowNmeaSolution(const NmeaReader& r, bool obsChecked) {
-    Apply(NmeaPositionTexts(r, obsChecked));
+    Show(NmeaPositionTexts(r, obsChecked));
 }
 
 void TPositionForm::ShowBssDiffAge(const NmeaReader& r) {
+    ShowPending();
     Put(DiffAgeLabel, BssDiffAgeText(r));
 }
 
 void TPositionForm::ShowDiffAge(float seconds) {
+    ShowPending();
     Put(DiffAgeLabel, DiffAgeText(seconds));
+}
+
+void TPositionForm::StartPending(Pending kind) {
+    if (PendingKind != kind) ShowPending();
+    PendingKind = kind;
+    if (!PendingTimer->isActive()) PendingTimer->start();
+}
+
+void TPositionForm::DeferBinrSolution(const BinrDecoder& d) {
+    StartPending(Pending::Binr);
+    if (PendingBinr) {
+        *PendingBinr = d;
+    } else {
+        PendingBinr = std::make_unique<BinrDecoder>(d);
+    }
+}
+
+void TPositionForm::DeferBinr2Solution(const Binr2Decoder& d) {
+    StartPending(Pending::Binr2);
+    if (PendingBinr2) {
+        *PendingBinr2 = d;
+    } else {
+        PendingBinr2 = std::make_unique<Binr2Decoder>(d);
+    }
+}
+
+void TPositionForm::DeferNmeaSolution(const NmeaReader& r, bool obsChecked) {
+    StartPending(Pending::Nmea);
+    PositionTexts t = NmeaPositionTexts(r, obsChecked);
+    // A label keeps the text of the last solution that set it.
+    for (const auto& [label, text] : kLabelTexts) {
+        if ((t.*text).Set) PendingNmea.*text = std::move(t.*text);
+    }
+    if (t.Alarm && OnAlarm) OnAlarm();
+}
+
+void TPositionForm::DeferBssDiffAge(const NmeaReader& r) {
+    StartPending(Pending::Nmea);
+    PendingNmea.DiffAge = BssDiffAgeText(r);
+}
+
+void TPositionForm::ShowPending() {
+    const Pending kind = PendingKind;
+    if (kind == Pending::None) return;
+    PendingKind = Pending::None;
+    PendingTimer->stop();
+    switch (kind) {
+    case Pending::Binr:
+        Apply(BinrPositionTexts(*PendingBinr));
+        break;
+    case Pending::Binr2:
+        Apply(Binr2PositionTexts(*PendingBinr2));
+        break;
+    case Pending::Nmea:
+        Apply(PendingNmea);
+        PendingNmea = PositionTexts{};
+        break;
+    case Pending::None:
+        break;
+    }
 }
 
 } // namespace veltrano

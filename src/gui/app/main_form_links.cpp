@@ -1,0 +1,147 @@
+// Main window: the port list and its popup menu, the TCP configuration window, the protocol
+// change with its switch command, the NMEA position source and the "DBG data" box.
+#include <QThread>
+
+#include "app/main_form.h"
+#include "app/port_list_text.h"
+#include "app/protocol_switch.h"
+#include "app/tcp_config_form.h"
+#include "app/veltrano.h"
+#include "port_list.h"
+
+namespace veltrano {
+
+namespace {
+
+// The receiver needs this long to take a switch command before its port is closed.
+constexpr int kSwitchWaitMs = 200;
+constexpr int kCustomBaudIndex = 9;
+
+} // namespace
+
+std::optional<int> TMainForm::SelectedBaud() const {
+    bool isNumber = false;
+    const int baud = BaudComboBox->currentText().trimmed().toInt(&isNumber);
+    if (!isNumber) return std::nullopt;
+    return baud;
+}
+
+std::string TMainForm::SelectedPortName() const {
+    return PortNameOfEntry(PortComboBox->currentText().toStdString());
+}
+
+void TMainForm::PortComboBoxDropDown() {
+    FillPortList();
+    RecordButton->setEnabled(true);
+}
+
+void TMainForm::FillPortList() {
+    const bool allPorts = AllComItem->isChecked();
+    const std::optional<int> baud = SelectedBaud();
+    // The ports are test-opened at the selected rate; without one the list stays as it is.
+    if (!allPorts && !baud) return;
+    const std::vector<SerialPortDescription> ports = ListSerialPorts();
+    const auto canOpen = [rate = baud.value_or(0)](const std::string& name) {
+        return CanOpenPort(name, rate);
+    };
+    const std::vector<std::string> entries = PortListEntries(ports, allPorts, canOpen, TcpHost);
+    PortComboBox->clear();
+    for (const std::string& entry : entries)
+        PortComboBox->addItem(QString::fromStdString(entry));
+    // The first port is selected; the TCP entry only when the user picks it.
+    PortComboBox->setCurrentIndex(entries.size() > 1 ? 0 : -1);
+}
+
+void TMainForm::BaudComboBoxCloseUp() {
+    const bool custom = BaudComboBox->currentIndex() == kCustomBaudIndex;
+    if (BaudComboBox->isEditable() == custom) return;
+    BaudComboBox->setEditable(custom);
+    if (custom) BaudComboBox->setInsertPolicy(QComboBox::NoInsert);
+}
+
+void TMainForm::TcpConfigItemClick() {
+    TTcpConfigForm* form = Owner.TcpConfigForm.get();
+    if (!form) return;
+    form->move(pos() + InfoPanel->mapTo(this, QPoint(0, 0)));
+    form->ShowModal();
+}
+
+void TMainForm::ProtComboBoxChange() {
+    const int n = ProtComboBox->currentIndex();
+    if (n == Protocol) return;
+    if (const std::optional<Bytes> command = ProtocolSwitchCommand(Protocol, n, BinrCrcEnabled)) {
+        const ProtocolLooks looks = *LooksOf(n);
+        FileLabel->setText(looks.DefaultFileName);
+        SynchroTimer->setInterval(looks.SynchroIntervalMs);
+        SwitchReceiverProtocol(*command);
+    }
+    Protocol = static_cast<ProtocolKind>(n);
+    if (const std::optional<ProtocolLooks> looks = LooksOf(n)) {
+        ProtComboBox->setContextMenuPolicy(looks->NmeaPopupMenu ? Qt::CustomContextMenu
+                                                                : Qt::NoContextMenu);
+        RawDataCheckBox->setEnabled(looks->RawDataEnabled);
+        // The satellites panel's status label and the control panel's send line join here
+        // with those panels.
+    }
+    FileChosen = false;
+}
+
+void TMainForm::SwitchReceiverProtocol(const Bytes& command) {
+    // Sent blind on the selected serial port, at the parity of the protocol in force. The TCP
+    // entry, the start-up entry "NONE" (no port yet) and a port that does not open send nothing
+    // and report nothing.
+    LinkSettings link;
+    link.PortName = SelectedPortName();
+    const std::optional<int> baud = SelectedBaud();
+    if (link.PortName == "TCP" || link.PortName == "NONE" || !baud) return;
+    link.Baud = *baud;
+    link.OddParity = Protocol == kProtocolBinr;
+    if (!Owner.Link->Open(link)) return;
+    SendToReceiver(command);
+    QThread::msleep(kSwitchWaitMs);
+    Owner.Link->Close();
+}
+
+void TMainForm::AutoItemClick() {
+    AutoItem->setChecked(true);
+    Owner.Nmea.SetPositionSource(0);
+}
+
+void TMainForm::GGAItemClick() {
+    GGAItem->setChecked(true);
+    Owner.Nmea.SetPositionSource(2);
+}
+
+void TMainForm::RMCItemClick() {
+    RMCItem->setChecked(true);
+    Owner.Nmea.SetPositionSource(3);
+}
+
+void TMainForm::GNSItemClick() {
+    GNSItem->setChecked(true);
+    Owner.Nmea.SetPositionSource(10);
+}
+
+void TMainForm::RawDataCheckBoxClick() {
+    // In STOP with the port list opened the box is read when the next recording starts.
+    if (RecordButton->isEnabled()) return;
+    SendToReceiver(DebugDataCommand(RawDataCheckBox->isChecked(), BinrCrcEnabled));
+}
+
+void TMainForm::DebugDataIndicator() {
+    QFont font = RawDataCheckBox->font();
+    QPalette palette;
+    if (Owner.Nmea.DleSeen() && RawDataCheckBox->isEnabled()) {
+        RawDataCheckBox->setText("DBG");
+        font.setBold(true);
+        palette.setColor(QPalette::WindowText, QColor(0, 128, 0));
+        Owner.Nmea.SetDleSeen(false);
+    } else {
+        RawDataCheckBox->setText("DBG data");
+        font.setBold(false);
+    }
+    RawDataCheckBox->setFont(font);
+    RawDataCheckBox->setPalette(palette);
+}
+
+} // namespace veltrano
