@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSysInfo>
 
 #include "app/about_form.h"
 #include "app/button_glyphs.h"
@@ -64,7 +65,22 @@ TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
     StepMode = false;
     BinrCrcEnabled = true;
     ListSerialPorts = SystemSerialPorts;
+    ReadOsVersion();
     setAcceptDrops(true);
+}
+
+void TMainForm::ReadOsVersion() {
+    // "6.1.0-18-amd64": the numbers before the first two dots.
+    const QStringList parts = QSysInfo::kernelVersion().split('.');
+    OsMajor = parts.size() > 0 ? parts[0].toInt() : 0;
+    OsMinor = 0;
+    if (parts.size() > 1) {
+        QString minor = parts[1];
+        qsizetype digits = 0;
+        while (digits < minor.size() && minor[digits].isDigit())
+            ++digits;
+        OsMinor = minor.left(digits).toInt();
+    }
 }
 
 TMainForm::~TMainForm() {
@@ -247,6 +263,7 @@ void TMainForm::BuildLayout() {
     PauseButton->setEnabled(false);
     StopButton->setEnabled(false);
     RecordButton->setEnabled(false);
+    connect(SynchroButton, &QToolButton::clicked, this, [this] { SynchroButtonClick(true); });
     connect(EjectButton, &QToolButton::clicked, this, [this] { EjectButtonClick(true); });
     connect(PlayButton, &QToolButton::clicked, this, [this] { PlayButtonClick(true); });
     connect(RewindButton, &QToolButton::clicked, this, [this] { RewindButtonClick(true); });
@@ -265,7 +282,8 @@ void TMainForm::BuildLayout() {
     };
     SynchroTimer = timer("SynchroTimer", 1000);
     WatchTimer = timer("WatchTimer", 1000);
-    connect(WatchTimer, &QTimer::timeout, this, [this] { DebugDataIndicator(); });
+    connect(SynchroTimer, &QTimer::timeout, this, [this] { SynchroTimerTimer(); });
+    connect(WatchTimer, &QTimer::timeout, this, [this] { WatchTimerTimer(); });
     TcpReadTimer = timer("TcpReadTimer", 100);
 }
 

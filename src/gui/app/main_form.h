@@ -22,6 +22,7 @@
 
 #include "app/action_state.h"
 #include "app/action_state_commands.h"
+#include "app/baud_search.h"
 #include "app/port_list_text.h"
 #include "app/protocol_kind.h"
 #include "app/settings.h"
@@ -72,6 +73,11 @@ public:
     void StopButtonClick(bool byUser = false);
     void RecordButtonClick(bool byUser = false);
     void SoundButtonClick(bool byUser = false);
+    // Synchronisation: opens the link and searches the receiver's baud rate, one candidate per
+    // synchro-timer tick; the watch timer re-synchronises a recording that went silent.
+    void SynchroButtonClick(bool byUser = false);
+    void SynchroTimerTimer();
+    void WatchTimerTimer();
     // The recording timer: its window, and the start and stop it calls at the set minutes.
     void ClockButtonClick();
     void TimerStartRecording();
@@ -115,13 +121,16 @@ public:
     ProtocolKind Protocol = kProtocolNmea;
     uint64_t ReceivedBytes = 0;
     uint32_t ErrorCount = 0;
-    int SyncStep = 0;
+    BaudSearch Sync; // the baud search of the synchronisation in progress
     int WatchTicks = 0;
     bool RecordAfterSync = false;
     bool FileChosen = false;
     bool StepMode = false;
     bool SoundEnabled = false;
     bool BinrCrcEnabled = true;
+    // The system's major and minor version, read at creation (on Linux the kernel's).
+    int OsMajor = 0;
+    int OsMinor = 0;
     std::string TcpHost;
     std::string TcpPort;
     // Repaints of the docked windows at most this often during playback and recording (ms);
@@ -212,6 +221,16 @@ private:
     void ShowErrorCount();
     void SetInfo(const QString& text);
     void SetDeviceFromNmeaVersion();
+    void ResetDecoders();
+    void SendFrames(const std::vector<Bytes>& frames);
+    void SelectBaud(int baud);
+    // The end of a synchronisation that found the receiver.
+    void SyncSucceeded();
+    // FileLabel after a version answer in SYNC.
+    void NameFileAfterVersion();
+    // BINR message 50 or BINR2 message 80 with reply code 2.
+    void PortAnswered();
+    void ReadOsVersion();
     void SolutionPacing();
 
     Veltrano& Owner;

@@ -2,7 +2,9 @@
 // dispatchers that tell the panels and the NMEA file writer what arrived.
 #include <cstdio>
 
+#include "app/baud_search.h"
 #include "app/main_form.h"
+#include "app/protocol_switch.h"
 #include "app/veltrano.h"
 #include "panels/position_form.h"
 
@@ -124,14 +126,35 @@ void TMainForm::SetDeviceFromNmeaVersion() {
     DeviceLabel->setText(QString::fromStdString(UpToZero(text)));
 }
 
+void TMainForm::NameFileAfterVersion() {
+    FileLabel->setText(QString::fromStdString(VersionFileName(
+        DeviceLabel->text().toStdString(), PortComboBox->currentText().toStdString(), Protocol)));
+}
+
+void TMainForm::PortAnswered() {
+    // The receiver has moved its port to the rate in the baud box; ours follows.
+    const int searched = Sync.PortAnswered();
+    Owner.Serial->SetPortBaud(SelectedBaud().value_or(searched));
+}
+
 void TMainForm::DispatchNmeaByte(uint8_t b) {
     NmeaReader& r = Owner.Nmea;
     const int k = r.FeedByte(b);
     if (k == kSentenceNone) return;
     if (State == ActionState::Sync) {
-        // Baud and device detection belong to the synchronisation, which comes with the
-        // serial link; while synchronising no errors are counted and no panel is updated.
-        if (k == kSentenceVer) SetDeviceFromNmeaVersion();
+        // The first sentence of a known kind shows the rate works; while synchronising no
+        // errors are counted and no panel is updated.
+        if (k > kSentenceOther) {
+            if (auto answer = Sync.NmeaSentenceArrived()) {
+                SendToReceiver(answer->VersionRequest);
+                if (answer->BaudToSelect) SelectBaud(*answer->BaudToSelect);
+                DeviceLabel->setText("unknown");
+            }
+        }
+        if (k == kSentenceVer) {
+            SetDeviceFromNmeaVersion();
+            if (!FileChosen) NameFileAfterVersion();
+        }
         return;
     }
     if (k == kSentenceRejected) {
@@ -191,10 +214,21 @@ void TMainForm::DispatchBinrByte(uint8_t b) {
     case 0x52:
         if (!sync) Owner.NmeaFile.WriteBinrGsv(d);
         break;
+    case 0x02:
+        // A receiver that speaks up while being searched gets its debug data turned off.
+        if (sync) SendToReceiver(DebugDataCommand(false, BinrCrcEnabled));
+        break;
+    case 0x50:
+        PortAnswered();
+        break;
     case 0x70:
         DeviceLabel->setText(QString::fromUtf8(d.Version().VersionText.data()));
-        // In SYNC the version ends the baud search; that comes with the serial link.
-        if (!sync) Owner.NmeaFile.WriteBinrVersion(d);
+        if (sync) {
+            if (!FileChosen) NameFileAfterVersion();
+            SyncSucceeded();
+        } else {
+            Owner.NmeaFile.WriteBinrVersion(d);
+        }
         break;
     case 0x88:
         if (sync) break;
@@ -212,7 +246,7 @@ void TMainForm::DispatchBinrByte(uint8_t b) {
         SolutionPacing();
         break;
     default:
-        break; // 0x02 and 0x50 answer the baud search, which comes with the serial link
+        break;
     }
 }
 
@@ -250,12 +284,19 @@ void TMainForm::DispatchBinr2Byte(uint8_t b) {
         std::snprintf(text, sizeof text, "%s %s.%s %s", v.DeviceName.data(), v.VersionMajor.data(),
                       v.VersionMinor.data(), v.BuildText.data());
         DeviceLabel->setText(QString::fromUtf8(text));
-        // In SYNC the version ends the baud search; that comes with the serial link.
-        if (!sync) Owner.NmeaFile.WriteBinr2Version(d);
+        if (sync) {
+            NameFileAfterVersion(); // whether or not a file was chosen
+            SyncSucceeded();
+        } else {
+            Owner.NmeaFile.WriteBinr2Version(d);
+        }
         break;
     }
+    case 0x80:
+        if (sync && d.Reply().ReplyCode == 2) PortAnswered();
+        break;
     default:
-        break; // 0x80 answers the baud search, which comes with the serial link
+        break;
     }
 }
 

@@ -1,7 +1,9 @@
-// Main window: the port list and its popup menu, the TCP configuration window, the protocol
-// change with its switch command, the NMEA position source and the "DBG data" box.
+// Main window: the port list and its popup menu, the TCP configuration window, the baud search
+// of the synchronisation and the recording watchdog, the protocol change with its switch
+// command, the NMEA position source and the "DBG data" box.
 #include <QThread>
 
+#include "app/baud_search.h"
 #include "app/main_form.h"
 #include "app/port_list_text.h"
 #include "app/protocol_switch.h"
@@ -16,6 +18,12 @@ namespace {
 // The receiver needs this long to take a switch command before its port is closed.
 constexpr int kSwitchWaitMs = 200;
 constexpr int kCustomBaudIndex = 9;
+// Pause between a successful synchronisation and the recording it leads into, and between a
+// silent recording's stop and the new synchronisation.
+constexpr int kResyncWaitMs = 500;
+// The watchdog's alarm.
+constexpr int kAlarmHz = 1000;
+constexpr int kAlarmMs = 100;
 
 } // namespace
 
@@ -64,6 +72,110 @@ void TMainForm::TcpConfigItemClick() {
     if (!form) return;
     form->move(pos() + InfoPanel->mapTo(this, QPoint(0, 0)));
     form->ShowModal();
+}
+
+void TMainForm::ResetDecoders() {
+    Owner.Binr.Reset();
+    Owner.Nmea.Reset();
+    Owner.Binr2.Reset();
+}
+
+void TMainForm::SendFrames(const std::vector<Bytes>& frames) {
+    for (const Bytes& frame : frames)
+        SendToReceiver(frame);
+}
+
+void TMainForm::SelectBaud(int baud) {
+    for (int i = 0; i < BaudComboBox->count(); ++i) {
+        if (BaudComboBox->itemText(i).trimmed().toInt() == baud) {
+            BaudComboBox->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TMainForm::SynchroButtonClick(bool byUser) {
+    // Only the watchdog's own synchronisation leads into a recording; one that ended before
+    // its answer must not start a recording at the user's next synchronisation.
+    if (byUser) RecordAfterSync = false;
+    const std::optional<int> baud = SelectedBaud();
+    if (!baud) return;
+    LinkSettings link;
+    link.PortName = SelectedPortName();
+    link.Baud = *baud;
+    link.OddParity = Protocol == kProtocolBinr;
+    link.TcpHost = TcpHost;
+    link.TcpPort = TcpPort;
+    if (!Owner.Link->Open(link)) {
+        RecordAfterSync = false;
+        // A TCP host that does not answer leaves STOP without a word.
+        if (link.PortName == "TCP") return;
+        DeviceLabel->setText("unknown");
+        SetInfo("Connection failed");
+        return;
+    }
+    SetInfo("Connection baud: " + BaudComboBox->currentText());
+    const std::vector<Bytes> request = Sync.Start(Protocol, *baud, BinrCrcEnabled);
+    SynchroTimer->start();
+    ErrorCount = 0;
+    ShowErrorCount();
+    ResetDecoders();
+    SetActionState(ActionState::Sync);
+    ApplyControls(ActionState::Sync);
+    SendFrames(request);
+}
+
+void TMainForm::SyncSucceeded() {
+    SynchroTimer->stop();
+    SetInfo("Connection Ok");
+    StopButtonClick(false);
+    if (RecordAfterSync) {
+        QThread::msleep(kResyncWaitMs);
+        RecordButtonClick(false);
+    }
+}
+
+void TMainForm::SynchroTimerTimer() {
+    const SyncAction action = Sync.Tick();
+    switch (action.What) {
+    case SyncAction::Kind::Succeeded:
+        ErrorCount = 0;
+        ShowErrorCount();
+        SyncSucceeded();
+        break;
+    case SyncAction::Kind::AskVersion:
+        if (action.WaitBeforeMs > 0) QThread::msleep(action.WaitBeforeMs);
+        SendFrames(action.Frames);
+        break;
+    case SyncAction::Kind::Failed:
+        RecordAfterSync = false;
+        DeviceLabel->setText("unknown");
+        SetInfo("Connection failed");
+        StopButtonClick(false);
+        break;
+    case SyncAction::Kind::TryBaud:
+        SetInfo(QString::fromStdString(ConnectionBaudText(action.Baud)));
+        Owner.Serial->SetPortBaud(action.Baud); // the TCP link has no rate
+        ResetDecoders();
+        SendFrames(action.Frames);
+        break;
+    }
+}
+
+void TMainForm::WatchTimerTimer() {
+    // The control panel's "resynchronize" box starts checked; until that panel exists it stays so.
+    const bool resynchronize = true;
+    const WatchTick tick =
+        WatchdogTick(WatchTicks, State == ActionState::Rec, resynchronize, Owner.Tcp->IsOpen());
+    WatchTicks = tick.WatchTicks;
+    if (tick.Resynchronize) {
+        RecordAfterSync = true;
+        StopButtonClick(false);
+        if (SoundEnabled && Owner.Signal) Owner.Signal(kAlarmHz, kAlarmMs);
+        QThread::msleep(kResyncWaitMs);
+        SynchroButtonClick(false);
+    }
+    DebugDataIndicator();
 }
 
 void TMainForm::ProtComboBoxChange() {
