@@ -264,6 +264,33 @@ TEST_F(PortProtocolTest, TcpConfigWindowEditsHostAndPortShownAtTheNextDropDown) 
     EXPECT_EQ(Main->TcpPort, "5017");
 }
 
+// A device the system does not list is named by its path from the port box's menu, stays
+// first in the list, and records like any port.
+TEST_F(PortProtocolTest, DevicePathFromTheMenuIsUsedAndKept) {
+    Main->PortComboBox->setItemText(0, "NONE");
+    Main->ListSerialPorts = [] { return std::vector<SerialPortDescription>{}; };
+    Main->TcpHost = "gnss.example";
+    for (const char* refused : {"", "   ", "ttyUSB0", "/dev/with blank"}) {
+        Main->AskDevicePath = [refused] { return QString(refused); };
+        Main->DevicePathItem->trigger();
+        EXPECT_EQ(Main->PortComboBox->currentText(), "NONE") << refused;
+    }
+    Main->AskDevicePath = [&] { return QString::fromStdString(" " + Pty.SlavePath + " "); };
+    Main->DevicePathItem->trigger();
+    EXPECT_EQ(Main->SelectedPortName(), Pty.SlavePath);
+    EXPECT_TRUE(Main->RecordButton->isEnabled());
+    Main->PortComboBoxDropDown();
+    EXPECT_EQ(Main->PortComboBox->itemText(0).toStdString(), Pty.SlavePath + " - device");
+    EXPECT_EQ(Main->PortComboBox->itemText(1).toStdString(), "TCP      - gnss.example");
+    EXPECT_EQ(Main->SelectedPortName(), Pty.SlavePath);
+
+    Main->RawDataCheckBox->setEnabled(false);
+    Main->RecordButtonClick(true);
+    ASSERT_EQ(Main->State, ActionState::Rec);
+    EXPECT_EQ(Drain(Pty, 200), *BuildNmeaCommand("$POVER"));
+    Main->StopButtonClick(true);
+}
+
 TEST_F(PortProtocolTest, RecordingOverThePseudoTerminalKeepsEveryByte) {
     Main->RawDataCheckBox->setEnabled(false); // NMEA at start: the version request alone
     Main->RecordButtonClick(true);

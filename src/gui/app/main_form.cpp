@@ -229,6 +229,9 @@ void TMainForm::BuildLayout() {
     TcpConfigItem = PortPopupMenu->addAction("TCP Config...");
     TcpConfigItem->setObjectName("TcpConfigItem");
     connect(TcpConfigItem, &QAction::triggered, this, [this] { TcpConfigItemClick(); });
+    DevicePathItem = PortPopupMenu->addAction("Device path...");
+    DevicePathItem->setObjectName("DevicePathItem");
+    connect(DevicePathItem, &QAction::triggered, this, [this] { DevicePathItemClick(); });
     PortComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PortComboBox, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { PortPopupMenu->popup(PortComboBox->mapToGlobal(at)); });

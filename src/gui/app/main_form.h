@@ -89,6 +89,10 @@ public:
     void FillPortList();
     void BaudComboBoxCloseUp();
     void TcpConfigItemClick();
+    // A device the system does not list (a pseudo-terminal, a /dev/serial/by-id link): asked
+    // for by `AskDevicePath`, kept as the first entry of the port list.
+    void DevicePathItemClick();
+    void UseDevicePath(const QString& path);
     void ProtComboBoxChange();
     void AutoItemClick();
     void GGAItemClick();
@@ -184,6 +188,9 @@ public:
     QMenu* PortPopupMenu = nullptr;
     QAction* AllComItem = nullptr;
     QAction* TcpConfigItem = nullptr;
+    QAction* DevicePathItem = nullptr;
+    QString DevicePath;
+    std::function<QString()> AskDevicePath;
     QTimer* SynchroTimer = nullptr;
     QTimer* WatchTimer = nullptr;
     QTimer* TcpReadTimer = nullptr;

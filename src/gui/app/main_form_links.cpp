@@ -1,6 +1,7 @@
 // Main window: the port list and its popup menu, the TCP configuration window, the baud search
 // of the synchronisation and the recording watchdog, the protocol change with its switch
 // command, the NMEA position source and the "DBG data" box.
+#include <QInputDialog>
 #include <QThread>
 
 #include "app/baud_search.h"
@@ -54,10 +55,32 @@ void TMainForm::FillPortList() {
     };
     const std::vector<std::string> entries = PortListEntries(ports, allPorts, canOpen, TcpHost);
     PortComboBox->clear();
+    if (!DevicePath.isEmpty()) PortComboBox->addItem(DevicePath + " - device");
     for (const std::string& entry : entries)
         PortComboBox->addItem(QString::fromStdString(entry));
     // The first port is selected; the TCP entry only when the user picks it.
-    PortComboBox->setCurrentIndex(entries.size() > 1 ? 0 : -1);
+    PortComboBox->setCurrentIndex(PortComboBox->count() > 1 ? 0 : -1);
+}
+
+void TMainForm::DevicePathItemClick() {
+    const QString path =
+        AskDevicePath
+            ? AskDevicePath()
+            : QInputDialog::getText(this, "Device path",
+                                    "Serial device (for example /dev/pts/3):", QLineEdit::Normal,
+                                    DevicePath);
+    UseDevicePath(path);
+}
+
+void TMainForm::UseDevicePath(const QString& path) {
+    // The port name is the entry's text before its first blank, so a path with blanks cannot
+    // be named there.
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains(' ') || !trimmed.contains('/')) return;
+    DevicePath = trimmed;
+    PortComboBox->insertItem(0, DevicePath + " - device");
+    PortComboBox->setCurrentIndex(0);
+    RecordButton->setEnabled(true);
 }
 
 void TMainForm::BaudComboBoxCloseUp() {
