@@ -78,7 +78,7 @@ uint8_t SystemBit(GnssSystem s) {
 
 Scenario::Scenario(uint64_t seed, bool circle) : Random(seed), Seed(seed), Circle(circle) {
     StartWeek = kStartWeek;
-    // A Tuesday morning, shifted by the seed so that different seeds differ in time as well.
+    // A Tuesday morning, shifted by --seed so that different seeds differ in time as well.
     StartTimeOfWeekMs = (2 * 86400 + 9 * 3600 + 30 * 60 + static_cast<int64_t>(seed % 1800)) * 1000;
     BaseLat = 48.1372 + Random.Uniform(-0.05, 0.05);
     BaseLon = 11.5756 + Random.Uniform(-0.05, 0.05);
