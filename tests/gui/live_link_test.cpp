@@ -17,7 +17,6 @@
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -30,8 +29,8 @@
 #include "app/veltrano.h"
 #include "gui_test_support.h"
 #include "io/link_test_support.h"
+#include "tools/sim/sim_process.h"
 
-extern char** environ;
 
 namespace veltrano {
 namespace {
@@ -41,63 +40,7 @@ using test::RunUntil;
 
 constexpr int kBaud115200Index = 5;
 
-// veltrano-sim as a child: its first line of standard output (device path or address), its
-// log (standard error) in a file, stopped by its process id.
-class Simulator {
-public:
-    Simulator(std::vector<std::string> args, const std::string& logPath) : LogPath(logPath) {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) return;
-        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
-        args.insert(args.begin(), VELTRANO_SIM);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&Pid, VELTRANO_SIM, &actions, nullptr, argv.data(), environ) != 0) Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(log);
-        Out = out[0];
-    }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-    ~Simulator() {
-        Stop();
-        if (Out >= 0) close(Out);
-    }
-
-    std::string FirstLine(int timeoutMs = 3000) {
-        std::string line;
-        while (line.empty() || line.back() != '\n') {
-            pollfd p{Out, POLLIN, 0};
-            char c;
-            if (poll(&p, 1, timeoutMs) <= 0 || read(Out, &c, 1) != 1) return {};
-            line.push_back(c);
-        }
-        line.pop_back();
-        return line;
-    }
-    std::string Log() const {
-        const auto bytes = test::ReadBytes(LogPath);
-        return {bytes.begin(), bytes.end()};
-    }
-    void Stop() {
-        if (Pid <= 0) return;
-        kill(Pid, SIGTERM);
-        waitpid(Pid, nullptr, 0);
-        Pid = -1;
-    }
-
-private:
-    std::string LogPath;
-    pid_t Pid = -1;
-    int Out = -1;
-};
+using Simulator = sim::test::SimProcess;
 
 // The simulator's side of the relay: its pseudo-terminal opened raw, or a TCP connection to it.
 int OpenSimulatorSide(const std::string& where) {
@@ -298,7 +241,7 @@ TEST_P(LiveRecordTest, RecordFileHoldsExactlyWhatTheSimulatorSentAfterTheStart) 
         args.push_back("--pty");
     }
     Simulator sim(args, LogPath());
-    const int simulator = OpenSimulatorSide(sim.FirstLine());
+    const int simulator = OpenSimulatorSide(sim.NextLine());
     ASSERT_GE(simulator, 0);
     SelectProtocol(c.Protocol);
     PtyPair pty;
@@ -343,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Links, LiveRecordTest,
 
 TEST_F(LiveLinkTest, SwitchToBinr2IsObeyedAndDecodedAfterTheNextSynchronisation) {
     Simulator sim({"--pty", "--protocol", "nmea", "--rate", "10"}, LogPath());
-    const std::string device = sim.FirstLine();
+    const std::string device = sim.NextLine();
     ASSERT_FALSE(device.empty());
     SelectPort(device);
     SelectProtocol(kProtocolBinr2);
@@ -373,7 +316,7 @@ TEST_F(LiveLinkTest, SwitchToBinr2IsObeyedAndDecodedAfterTheNextSynchronisation)
 // the process stays idle, the watchdog ends the recording and the file keeps those bytes.
 TEST_F(LiveLinkTest, PortThatHangsUpDuringRecordingLeavesTheFileIntact) {
     Simulator sim({"--pty", "--protocol", "binr2", "--rate", "10"}, LogPath());
-    const int simulator = OpenSimulatorSide(sim.FirstLine());
+    const int simulator = OpenSimulatorSide(sim.NextLine());
     ASSERT_GE(simulator, 0);
     SelectProtocol(kProtocolBinr2);
     PtyPair pty;
@@ -398,7 +341,7 @@ TEST_F(LiveLinkTest, PortThatHangsUpDuringRecordingLeavesTheFileIntact) {
 // The simulator itself goes away while the program records straight from its pseudo-terminal.
 TEST_F(LiveLinkTest, SimulatorKilledDuringRecordingLeavesTheFileIntact) {
     Simulator sim({"--pty", "--protocol", "nmea", "--rate", "10"}, LogPath());
-    const std::string device = sim.FirstLine();
+    const std::string device = sim.NextLine();
     ASSERT_FALSE(device.empty());
     SelectPort(device);
     Main->WatchTimer->setInterval(200);

@@ -1,6 +1,7 @@
 // Test helper: runs veltrano-sim as a child process, reads the lines it prints (the TCP
-// address, or each device path it serves on) and stops it by its process id; listens on a
-// program-side descriptor with the time of each read.
+// address, or each device path it serves on), keeps its log (standard error) in a file when
+// asked, and stops it by its process id; listens on a program-side descriptor with the time of
+// each read.
 #pragma once
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -22,13 +24,17 @@ namespace veltrano::sim::test {
 
 class SimProcess {
 public:
-    explicit SimProcess(std::vector<std::string> args) {
+    // Without `logPath` the log goes to /dev/null.
+    explicit SimProcess(std::vector<std::string> args, std::string logPath = {})
+        : LogPath(std::move(logPath)) {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int devnull =
+            LogPath.empty() ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                            : open(LogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         posix_spawn_file_actions_adddup2(&actions, devnull, STDERR_FILENO);
         args.insert(args.begin(), VELTRANO_SIM);
         std::vector<char*> argv;
@@ -44,11 +50,27 @@ public:
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
     ~SimProcess() {
-        if (Pid > 0) {
-            kill(Pid, SIGTERM);
-            waitpid(Pid, nullptr, 0);
-        }
+        Stop();
         if (Out >= 0) close(Out);
+    }
+
+    void Stop() {
+        if (Pid <= 0) return;
+        kill(Pid, SIGTERM);
+        waitpid(Pid, nullptr, 0);
+        Pid = -1;
+    }
+
+    // The log written so far (empty without a log file).
+    std::string Log() const {
+        std::string text;
+        const int fd = LogPath.empty() ? -1 : open(LogPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, n);
+        close(fd);
+        return text;
     }
 
     // The next line of standard output, waiting at most `timeoutMs`; empty on timeout.
@@ -66,6 +88,7 @@ public:
     }
 
 private:
+    std::string LogPath;
     pid_t Pid = -1;
     int Out = -1;
 };
