@@ -31,7 +31,6 @@
 #include "io/link_test_support.h"
 #include "tools/sim/sim_process.h"
 
-
 namespace veltrano {
 namespace {
 

@@ -9,46 +9,23 @@
 
 #include "app/main_form.h"
 #include "app/veltrano.h"
+#include "fake_link.h"
 #include "gui_test_support.h"
 #include "panels/position_form.h"
 #include "panels/position_texts.h"
 #include "protocols/frame_builder.h"
+#include "support/make_time.h"
 
 namespace veltrano {
 namespace {
 
 using test::RunUntil;
 
-// A link that opens when told to and keeps what was sent.
-class FakeLink : public ReceiverLink {
-public:
-    bool Open(const LinkSettings& settings) override {
-        Opened = settings;
-        IsOpenNow = OpenSucceeds;
-        return IsOpenNow;
-    }
-    void Close() override { IsOpenNow = false; }
-    bool IsOpen() const override { return IsOpenNow; }
-    bool Send(std::span<const uint8_t> bytes) override {
-        Sent.emplace_back(bytes.begin(), bytes.end());
-        return true;
-    }
+using test::FakeLink;
 
-    bool OpenSucceeds = true;
-    bool IsOpenNow = false;
-    LinkSettings Opened;
-    std::vector<Bytes> Sent;
-};
-
+// Recording starts at 2017-10-23 10:<minute>:07.
 std::tm FixedTime(int minute) {
-    std::tm t{};
-    t.tm_year = 2017 - 1900;
-    t.tm_mon = 9;
-    t.tm_mday = 23;
-    t.tm_hour = 10;
-    t.tm_min = minute;
-    t.tm_sec = 7;
-    return t;
+    return test::MakeTime(2017, 10, 23, 10, minute, 7);
 }
 
 class MainFormTest : public testing::Test {

@@ -13,35 +13,20 @@
 #include "app/timer_form.h"
 #include "app/tone.h"
 #include "app/veltrano.h"
+#include "fake_link.h"
 #include "gui_test_support.h"
 #include "panels/position_form.h"
+#include "support/make_time.h"
 
 namespace veltrano {
 namespace {
 
 using test::RunUntil;
 
-// A receiver link that opens unless told to fail.
-class StandInLink : public ReceiverLink {
-public:
-    bool Open(const LinkSettings&) override { return IsOpenNow = OpenSucceeds; }
-    void Close() override { IsOpenNow = false; }
-    bool IsOpen() const override { return IsOpenNow; }
-    bool Send(std::span<const uint8_t>) override { return true; }
-
-    bool OpenSucceeds = true;
-    bool IsOpenNow = false;
-};
+using test::FakeLink;
 
 std::tm At(int hour, int minute, int second = 7) {
-    std::tm t{};
-    t.tm_year = 2017 - 1900;
-    t.tm_mon = 9;
-    t.tm_mday = 23;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
+    return test::MakeTime(2017, 10, 23, hour, minute, second);
 }
 
 QColor TextColour(const QLabel* label) {
@@ -58,7 +43,7 @@ protected:
         Form = Owner->TimerForm.get();
         // Only the ticks a test asks for.
         Form->Timer->stop();
-        auto link = std::make_unique<StandInLink>();
+        auto link = std::make_unique<FakeLink>();
         Link = link.get();
         Owner->Link = std::move(link);
         Owner->Clock = [this] { return Now; };
@@ -82,7 +67,7 @@ protected:
     std::unique_ptr<Veltrano> Owner;
     TMainForm* Main = nullptr;
     TTimerForm* Form = nullptr;
-    StandInLink* Link = nullptr;
+    FakeLink* Link = nullptr;
     std::tm Now = At(10, 0);
 };
 
