@@ -173,7 +173,8 @@ TEST_F(SyncTest, PortThatDoesNotOpenFailsAtOnce) {
 
 TEST_F(SyncTest, SilentRecordingIsResynchronisedAndRecordedAgain) {
     // Any rate: the receiver is found at whichever candidate is tried when it speaks again.
-    SimProcess sim({"--pty", "--protocol", "nmea", "--silence-after", "1", "--silence-for", "3"});
+    // The silence starts late enough that the first recording has data even on a busy machine.
+    SimProcess sim({"--pty", "--protocol", "nmea", "--silence-after", "3", "--silence-for", "3"});
     const std::string device = sim.NextLine();
     ASSERT_FALSE(device.empty());
     Prepare(kProtocolNmea, device, kBaud9600Index, 400);
@@ -186,7 +187,8 @@ TEST_F(SyncTest, SilentRecordingIsResynchronisedAndRecordedAgain) {
     Main->RecordButtonClick(true);
     ASSERT_EQ(Main->State, ActionState::Rec);
     const QString first = Main->FileLabel->text();
-    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Sync; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return Main->ReceivedBytes > 0; }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Sync; }, 8000));
     EXPECT_GT(QFileInfo(Dir.filePath(first)).size(), 0);
     EXPECT_EQ(alarms, (std::vector<std::pair<int, int>>{{1000, 100}}));
     EXPECT_TRUE(Main->RecordAfterSync);
