@@ -22,7 +22,15 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "app/veltrano.h"
+#include "control/control_form.h"
+#include "panels/cst_form.h"
 #include "panels/position_form.h"
+#include "panels/profile_form.h"
+#include "panels/satellites_form.h"
+#include "panels/snr_form.h"
+#include "panels/statistic_form.h"
+#include "panels/status_form.h"
+#include "panels/tme_form.h"
 #include "port_list.h"
 
 #ifndef VELTRANO_VERSION

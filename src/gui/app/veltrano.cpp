@@ -5,7 +5,15 @@
 #include "app/main_form.h"
 #include "app/port_entry_link.h"
 #include "app/tcp_config_form.h"
+#include "control/control_form.h"
+#include "panels/cst_form.h"
 #include "panels/position_form.h"
+#include "panels/profile_form.h"
+#include "panels/satellites_form.h"
+#include "panels/snr_form.h"
+#include "panels/statistic_form.h"
+#include "panels/status_form.h"
+#include "panels/tme_form.h"
 
 namespace veltrano {
 
@@ -47,20 +55,20 @@ Veltrano::Veltrano(bool plainIoMode)
     MainForm = std::make_unique<TMainForm>(*this);
     AboutForm = std::make_unique<TAboutForm>(*this);
     VisualForm = Frame(*this, "VisualForm", "VISUAL", 433, 335);
-    ControlForm = Frame(*this, "ControlForm", "CONTROL", 433, 335);
+    ControlForm = std::make_unique<TControlForm>(*this);
     PositionForm = std::make_unique<TPositionForm>(*this);
-    ProfileForm = Frame(*this, "ProfileForm", "HEIGHT", 854, 94);
-    SatellitesForm = Frame(*this, "SatellitesForm", "PVT STATUS & USED SATELLITES", 421, 83);
-    SNRForm = Frame(*this, "SNRForm", "SIGNAL-NOISE RATIO", 854, 94);
-    StatisticForm = Frame(*this, "StatisticForm", "STATISTIC", 421, 60);
+    ProfileForm = std::make_unique<TProfileForm>(*this);
+    SatellitesForm = std::make_unique<TSatellitesForm>(*this);
+    SNRForm = std::make_unique<TSNRForm>(*this);
+    StatisticForm = std::make_unique<TStatisticForm>(*this);
     TimerForm = std::make_unique<TTimerForm>(*this);
     OptionsForm = Frame(*this, "OptionsForm", "OPTIONS", 132, 71);
     MapForm = Frame(*this, "MapForm", "INTERACTIVE MAP", 693, 523);
     TcpConfigForm = std::make_unique<TTcpConfigForm>(*this);
     GlWidget = Frame(*this, "GlWidget", "IMU data", 618, 251, Kind::Tool);
-    CST_Form = Frame(*this, "CST_Form", "Connection Status", 253, 128, Kind::Dialog);
-    TME_Form = Frame(*this, "TME_Form", "Time Mark Event Statistic", 596, 233, Kind::Dialog);
-    StatusForm = Frame(*this, "StatusForm", "Used points", 283, 205, Kind::Dialog);
+    CST_Form = std::make_unique<TCST_Form>(*this);
+    TME_Form = std::make_unique<TTME_Form>(*this);
+    StatusForm = std::make_unique<TStatusForm>(*this);
     MainForm->WindowsCreated();
 }
 

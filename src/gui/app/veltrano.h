@@ -27,6 +27,14 @@ class TMainForm;
 class TAboutForm;
 class TPositionForm;
 class TTcpConfigForm;
+class TControlForm;
+class TStatusForm;
+class TCST_Form;
+class TTME_Form;
+class TProfileForm;
+class TSNRForm;
+class TSatellitesForm;
+class TStatisticForm;
 
 class Veltrano {
 public:
@@ -67,20 +75,20 @@ public:
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TAboutForm> AboutForm;
     std::unique_ptr<TFrameForm> VisualForm;
-    std::unique_ptr<TFrameForm> ControlForm;
+    std::unique_ptr<TControlForm> ControlForm;
     std::unique_ptr<TPositionForm> PositionForm;
-    std::unique_ptr<TFrameForm> ProfileForm;
-    std::unique_ptr<TFrameForm> SatellitesForm;
-    std::unique_ptr<TFrameForm> SNRForm;
-    std::unique_ptr<TFrameForm> StatisticForm;
+    std::unique_ptr<TProfileForm> ProfileForm;
+    std::unique_ptr<TSatellitesForm> SatellitesForm;
+    std::unique_ptr<TSNRForm> SNRForm;
+    std::unique_ptr<TStatisticForm> StatisticForm;
     std::unique_ptr<TTimerForm> TimerForm;
     std::unique_ptr<TFrameForm> OptionsForm;
     std::unique_ptr<TFrameForm> MapForm;
     std::unique_ptr<TTcpConfigForm> TcpConfigForm;
     std::unique_ptr<TFrameForm> GlWidget;
-    std::unique_ptr<TFrameForm> CST_Form;
-    std::unique_ptr<TFrameForm> TME_Form;
-    std::unique_ptr<TFrameForm> StatusForm;
+    std::unique_ptr<TCST_Form> CST_Form;
+    std::unique_ptr<TTME_Form> TME_Form;
+    std::unique_ptr<TStatusForm> StatusForm;
 };
 
 } // namespace veltrano
