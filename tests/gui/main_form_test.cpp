@@ -12,9 +12,10 @@
 #include "fake_link.h"
 #include "gui_test_support.h"
 #include "panels/position_form.h"
+#include "panels/position_texts.h"
 #include "panels/snr_form.h"
 #include "panels/statistic_form.h"
-#include "panels/position_texts.h"
+#include "plot/visual_form.h"
 #include "protocols/frame_builder.h"
 #include "support/make_time.h"
 

@@ -54,6 +54,7 @@ Settings ReadSettings(const IniFile& ini) {
     s.RefLongitude = ini.GetDouble(kOther, "l_fix", defaults.RefLongitude);
     s.RefHeight = ini.GetDouble(kOther, "h_fix", defaults.RefHeight);
     s.StoredAllSat = ini.GetBool(kOther, "AllSat", defaults.StoredAllSat);
+    s.StaticMapHost = ini.GetString(kOther, "StaticMapHost", defaults.StaticMapHost);
     s.SoundEnabled = ini.GetBool(kMisc, "soundEnabled", defaults.SoundEnabled);
     const int maxPoints = ini.GetInt(kMisc, "max_points", defaults.MaxPoints);
     s.MaxPoints = maxPoints < 0 ? defaults.MaxPoints : std::min(maxPoints, kMaxPointsLimit);
@@ -81,6 +82,7 @@ void WriteSettings(const Settings& s, IniFile& ini) {
     ini.SetDouble(kOther, "l_fix", s.RefLongitude);
     ini.SetDouble(kOther, "h_fix", s.RefHeight);
     ini.SetBool(kOther, "AllSat", s.StoredAllSat);
+    ini.Set(kOther, "StaticMapHost", s.StaticMapHost);
     ini.SetBool(kMisc, "soundEnabled", s.SoundEnabled);
     ini.SetInt(kMisc, "max_points", s.MaxPoints);
     ini.SetBool(kChecked, "PositionCheckBox", s.PositionChecked);

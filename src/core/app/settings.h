@@ -28,6 +28,9 @@ struct Settings {
     double RefLongitude = 0; // radians
     double RefHeight = 0;    // metres
     bool StoredAllSat = false;
+    // Host of the map service's static map endpoint, optionally with ":port" (and "http://" for
+    // a loopback test server); the scatter plot's map background is fetched from it.
+    std::string StaticMapHost; // empty: no map service configured, the logo stays
     bool SoundEnabled = false;
     int MaxPoints = 10000; // point-base capacity, 0 ... 999999
     bool PositionChecked = false;

@@ -31,6 +31,8 @@
 #include "panels/statistic_form.h"
 #include "panels/status_form.h"
 #include "panels/tme_form.h"
+#include "plot/options_form.h"
+#include "plot/visual_form.h"
 #include "port_list.h"
 
 #ifndef VELTRANO_VERSION
@@ -102,6 +104,16 @@ TMainForm::~TMainForm() {
 void TMainForm::WindowsCreated() {
     Owner.PositionForm->OnAlarm = [this] {
         if (SoundEnabled && Owner.Signal) Owner.Signal(500, 50);
+    };
+    Owner.SNRForm->StoredAllSat = &StoredAllSat;
+    Owner.ProfileForm->StoredMaxAlt = &StoredMaxAlt;
+    Owner.VisualForm->StoredR = &StoredR;
+    // Accepted solutions go on into the scatter plot while it is shown.
+    Owner.StatisticForm->OnAccepted = [this](const AcceptedSolution& solution) {
+        if (VisualCheckBox->isChecked()) Owner.VisualForm->AddAcceptedSolution(solution);
+    };
+    Owner.SatellitesForm->OnBaseLine = [this](double distance, int quality) {
+        Owner.StatusForm->AddBaseLine(std::optional<double>(distance), quality);
     };
     // A change of the screen's size or place puts the docked windows back beside the main one.
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -592,6 +604,11 @@ void TMainForm::LoadSettings() {
     TcpHost = s.TcpHost;
     TcpPort = s.TcpPort;
     LoadedSettings = s;
+    StoredAllSat = s.StoredAllSat;
+    StoredMaxAlt = s.StoredMaxAlt;
+    StoredR = s.StoredR;
+    Owner.OptionsForm->MaxPoints = s.MaxPoints;
+    Owner.VisualForm->ApplySettings(s);
     SoundEnabled = s.SoundEnabled;
     SoundButtonClick(false);
     PositionCheckBox->setChecked(s.PositionChecked);
@@ -615,6 +632,10 @@ void TMainForm::SaveSettings() {
     s.TcpHost = TcpHost;
     s.TcpPort = TcpPort;
     s.SoundEnabled = SoundEnabled;
+    s.StoredAllSat = StoredAllSat;
+    s.StoredMaxAlt = StoredMaxAlt;
+    Owner.VisualForm->StoreSettings(s);
+    s.MaxPoints = Owner.OptionsForm->MaxPoints;
     s.PositionChecked = PositionCheckBox->isChecked();
     s.StatisticChecked = StatisticCheckBox->isChecked();
     s.SatellitesChecked = SatellitesCheckBox->isChecked();

@@ -196,6 +196,11 @@ public:
     QTimer* TcpReadTimer = nullptr;
     QImage ActionBitmap;
 
+    // Choices of other windows kept between runs (settings file).
+    bool StoredAllSat = false; // S/N strip: "All Satellites"
+    int StoredMaxAlt = 9;      // height strip: scale step
+    int StoredR = 22;          // scatter plot: zoom level
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -239,6 +244,10 @@ private:
     void PortAnswered();
     void ReadOsVersion();
     void SolutionPacing();
+    // The sky list is kept while the plot's sky view or the S/N strip wants it.
+    bool SatellitesWanted() const;
+    // A complete set of satellites reaches the S/N strip.
+    void ShowSky();
 
     Veltrano& Owner;
     Settings LoadedSettings; // keys kept for other windows until they read them themselves

@@ -10,6 +10,12 @@
 #include "app/file_names.h"
 #include "app/main_form.h"
 #include "app/timer_form.h"
+#include "control/control_form.h"
+#include "panels/satellites_form.h"
+#include "panels/snr_form.h"
+#include "panels/statistic_form.h"
+#include "plot/options_form.h"
+#include "plot/visual_form.h"
 #include "app/veltrano.h"
 #include "geo/coordinate_format.h"
 #include "panels/position_form.h"
@@ -119,13 +125,15 @@ void TMainForm::ClearRunDecoders() {
     Owner.Binr.Reset();
     Owner.Nmea.Reset();
     Owner.Binr2.Reset();
-    // The satellites, scatter plot, S/N panels and the point base join here when they exist.
+    Owner.SatellitesForm->ClearSatellites();
+    Owner.VisualForm->RebuildPlot();
+    Owner.SNRForm->ClearSnrPanel();
+    Owner.VisualForm->AllocatePoints(Owner.OptionsForm->MaxPoints);
 }
 
 void TMainForm::ClearRunStatistics() {
-    PositionStatsResult unused;
-    Owner.Statistics.AccumulatePositionStats(PositionStatistics::kReset, 0, 0, 0, 0, 0, unused);
-    // The statistic panel's labels are reset here once that panel exists.
+    // The running statistic (with the base-line mean) and the statistic panel's labels.
+    Owner.StatisticForm->ResetStatistic();
 }
 
 void TMainForm::OpenGeneratedNmeaFile() {
@@ -247,6 +255,7 @@ bool TMainForm::SendToReceiver(const Bytes& bytes) {
 }
 
 bool TMainForm::SendNmeaCommand(std::string_view text) {
+    if (Owner.ControlForm) Owner.ControlForm->ShowSentCommand(text);
     const auto frame = BuildNmeaCommand(text);
     return frame && SendToReceiver(*frame);
 }

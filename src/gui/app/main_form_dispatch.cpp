@@ -15,6 +15,7 @@
 #include "panels/statistic_form.h"
 #include "panels/status_form.h"
 #include "panels/tme_form.h"
+#include "plot/visual_form.h"
 
 namespace veltrano {
 
@@ -121,6 +122,18 @@ void TMainForm::SolutionPacing() {
     }
 }
 
+bool TMainForm::SatellitesWanted() const {
+    return Owner.VisualForm->SatCheckBox->isChecked() || SNRCheckBox->isChecked();
+}
+
+void TMainForm::ShowSky() {
+    // A complete set of satellites: the strip draws the live entries (sorted when it is shown).
+    if (SNRCheckBox->isChecked()) {
+        const SatelliteList& sky = Owner.VisualForm->Sky;
+        Owner.SNRForm->RedrawSnr(sky.Live.data(), sky.LiveCount);
+    }
+}
+
 void TMainForm::SetDeviceFromNmeaVersion() {
     const NmeaReader& r = Owner.Nmea;
     const int fields = r.FieldCount(kSentenceVer);
@@ -169,6 +182,8 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
         CountLinkError();
         return;
     }
+    TSatellitesForm& satellites = *Owner.SatellitesForm;
+    if (k != kSentenceGsa) satellites.Used.NewEpoch = true;
     WatchTicks = 0;
     const int32_t source = r.PositionSource();
     bool solution = false;
@@ -182,6 +197,18 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
     case kSentenceGns:
         solution = source == 0 || source == 10;
         break;
+    case kSentenceGsa:
+        if (SatellitesCheckBox->isChecked()) satellites.AddGsaSatellites();
+        break;
+    case kSentenceGpgsv:
+    case kSentenceGlgsv:
+    case kSentenceGagsv:
+    case kSentenceBdgsv:
+        if (SatellitesWanted()) {
+            const bool snr = SNRCheckBox->isChecked();
+            if (Owner.VisualForm->Sky.AddGsvSatellites(r, k, satellites.Used, snr)) ShowSky();
+        }
+        break;
     case kSentenceBss:
         if (PositionCheckBox->isChecked()) {
             if (State == ActionState::Ff) {
@@ -189,6 +216,25 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
             } else {
                 Owner.PositionForm->ShowBssDiffAge(r);
             }
+        }
+        if (SatellitesCheckBox->isChecked()) satellites.ShowBssInfo();
+        break;
+    case kSentenceCst:
+        if (StatisticCheckBox->isChecked()) {
+            if (Owner.CST_Form->Tag == 0) Owner.CST_Form->show();
+            Owner.CST_Form->ShowConnectionStatus();
+        }
+        break;
+    case kSentenceTme:
+        if (StatisticCheckBox->isChecked()) {
+            if (Owner.TME_Form->Tag == 0) Owner.TME_Form->show();
+            Owner.TME_Form->ShowTimeMark();
+        }
+        break;
+    case kSentenceUsv:
+        if (SatellitesCheckBox->isChecked()) {
+            satellites.Used.UsvSeen = true;
+            satellites.AddGsaSatellites();
         }
         break;
     case kSentenceVer:
@@ -198,14 +244,16 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
         break;
     }
     if (!solution) return;
-    // The statistic panel's "obs" switch joins here with that panel.
+    const bool obs = Owner.StatisticForm->ObsChecked();
     if (PositionCheckBox->isChecked()) {
         if (State == ActionState::Ff) {
-            Owner.PositionForm->DeferNmeaSolution(r, false);
+            Owner.PositionForm->DeferNmeaSolution(r, obs);
         } else {
-            Owner.PositionForm->ShowNmeaSolution(r, false);
+            Owner.PositionForm->ShowNmeaSolution(r, obs);
         }
     }
+    if (StatisticCheckBox->isChecked()) Owner.StatisticForm->UpdateFromNmea();
+    if (VisualCheckBox->isChecked()) Owner.VisualForm->SatCheckBoxClick();
     SolutionPacing();
 }
 
@@ -220,7 +268,13 @@ void TMainForm::DispatchBinrByte(uint8_t b) {
         CountLinkError();
         break;
     case 0x52:
-        if (!sync) Owner.NmeaFile.WriteBinrGsv(d);
+        if (sync) break;
+        if (SatellitesWanted()) {
+            Owner.VisualForm->Sky.TakeBinrSatellites(d, Owner.SatellitesForm->Used,
+                                                     SNRCheckBox->isChecked());
+            ShowSky();
+        }
+        Owner.NmeaFile.WriteBinrGsv(d);
         break;
     case 0x02:
         // A receiver that speaks up while being searched gets its debug data turned off.
@@ -247,6 +301,9 @@ void TMainForm::DispatchBinrByte(uint8_t b) {
                 Owner.PositionForm->ShowBinrSolution(d);
             }
         }
+        if (StatisticCheckBox->isChecked()) Owner.StatisticForm->UpdateFromBinr();
+        if (SatellitesCheckBox->isChecked()) Owner.SatellitesForm->ShowBinrSatellites();
+        if (VisualCheckBox->isChecked()) Owner.VisualForm->SatCheckBoxClick();
         Owner.NmeaFile.WriteBinrGga(d);
         Owner.NmeaFile.WriteBinrRmc(d);
         Owner.NmeaFile.WriteBinrGsa(d);
@@ -269,7 +326,13 @@ void TMainForm::DispatchBinr2Byte(uint8_t b) {
         CountLinkError();
         break;
     case 0xA0:
-        if (!sync) Owner.NmeaFile.WriteBinr2Gsv(d);
+        if (sync) break;
+        if (SatellitesWanted()) {
+            Owner.VisualForm->Sky.TakeBinr2Satellites(d, Owner.SatellitesForm->Used,
+                                                      SNRCheckBox->isChecked());
+            ShowSky();
+        }
+        Owner.NmeaFile.WriteBinr2Gsv(d);
         break;
     case 0xB5:
         if (sync) break;
@@ -280,6 +343,9 @@ void TMainForm::DispatchBinr2Byte(uint8_t b) {
                 Owner.PositionForm->ShowBinr2Solution(d);
             }
         }
+        if (StatisticCheckBox->isChecked()) Owner.StatisticForm->UpdateFromBinr2();
+        if (SatellitesCheckBox->isChecked()) Owner.SatellitesForm->ShowBinr2Satellites();
+        if (VisualCheckBox->isChecked()) Owner.VisualForm->SatCheckBoxClick();
         Owner.NmeaFile.WriteBinr2Gga(d);
         Owner.NmeaFile.WriteBinr2Rmc(d);
         Owner.NmeaFile.WriteBinr2Gsa(d);

@@ -6,6 +6,8 @@
 
 #include "app/baud_search.h"
 #include "app/main_form.h"
+#include "control/control_form.h"
+#include "panels/satellites_form.h"
 #include "app/port_list_text.h"
 #include "app/protocol_switch.h"
 #include "app/tcp_config_form.h"
@@ -186,8 +188,7 @@ void TMainForm::SynchroTimerTimer() {
 }
 
 void TMainForm::WatchTimerTimer() {
-    // The control panel's "resynchronize" box starts checked; until that panel exists it stays so.
-    const bool resynchronize = true;
+    const bool resynchronize = Owner.ControlForm->ResynchronizeCheckBox->isChecked();
     const WatchTick tick =
         WatchdogTick(WatchTicks, State == ActionState::Rec, resynchronize, Owner.Tcp->IsOpen());
     WatchTicks = tick.WatchTicks;
@@ -215,8 +216,8 @@ void TMainForm::ProtComboBoxChange() {
         ProtComboBox->setContextMenuPolicy(looks->NmeaPopupMenu ? Qt::CustomContextMenu
                                                                 : Qt::NoContextMenu);
         RawDataCheckBox->setEnabled(looks->RawDataEnabled);
-        // The satellites panel's status label and the control panel's send line join here
-        // with those panels.
+        Owner.SatellitesForm->ShowStatusInfo(looks->SatellitesInfoShown);
+        Owner.ControlForm->SetSendLine(n);
     }
     FileChosen = false;
 }

@@ -14,6 +14,8 @@
 #include "panels/statistic_form.h"
 #include "panels/status_form.h"
 #include "panels/tme_form.h"
+#include "plot/options_form.h"
+#include "plot/visual_form.h"
 
 namespace veltrano {
 
@@ -54,7 +56,7 @@ Veltrano::Veltrano(bool plainIoMode)
     using Kind = TFrameForm::Kind;
     MainForm = std::make_unique<TMainForm>(*this);
     AboutForm = std::make_unique<TAboutForm>(*this);
-    VisualForm = Frame(*this, "VisualForm", "VISUAL", 433, 335);
+    VisualForm = std::make_unique<TVisualForm>(*this);
     ControlForm = std::make_unique<TControlForm>(*this);
     PositionForm = std::make_unique<TPositionForm>(*this);
     ProfileForm = std::make_unique<TProfileForm>(*this);
@@ -62,7 +64,7 @@ Veltrano::Veltrano(bool plainIoMode)
     SNRForm = std::make_unique<TSNRForm>(*this);
     StatisticForm = std::make_unique<TStatisticForm>(*this);
     TimerForm = std::make_unique<TTimerForm>(*this);
-    OptionsForm = Frame(*this, "OptionsForm", "OPTIONS", 132, 71);
+    OptionsForm = std::make_unique<TOptionsForm>(*this);
     MapForm = Frame(*this, "MapForm", "INTERACTIVE MAP", 693, 523);
     TcpConfigForm = std::make_unique<TTcpConfigForm>(*this);
     GlWidget = Frame(*this, "GlWidget", "IMU data", 618, 251, Kind::Tool);

@@ -27,6 +27,8 @@ class TMainForm;
 class TAboutForm;
 class TPositionForm;
 class TTcpConfigForm;
+class TVisualForm;
+class TOptionsForm;
 class TControlForm;
 class TStatusForm;
 class TCST_Form;
@@ -74,7 +76,7 @@ public:
     // The windows, in the order they are created.
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TAboutForm> AboutForm;
-    std::unique_ptr<TFrameForm> VisualForm;
+    std::unique_ptr<TVisualForm> VisualForm;
     std::unique_ptr<TControlForm> ControlForm;
     std::unique_ptr<TPositionForm> PositionForm;
     std::unique_ptr<TProfileForm> ProfileForm;
@@ -82,7 +84,7 @@ public:
     std::unique_ptr<TSNRForm> SNRForm;
     std::unique_ptr<TStatisticForm> StatisticForm;
     std::unique_ptr<TTimerForm> TimerForm;
-    std::unique_ptr<TFrameForm> OptionsForm;
+    std::unique_ptr<TOptionsForm> OptionsForm;
     std::unique_ptr<TFrameForm> MapForm;
     std::unique_ptr<TTcpConfigForm> TcpConfigForm;
     std::unique_ptr<TFrameForm> GlWidget;

@@ -1,6 +1,8 @@
 // TCST_Form: the connection status window of the receiver's modem.
 #pragma once
 
+#include <QLabel>
+
 #include "app/frame_form.h"
 
 namespace veltrano {
@@ -10,6 +12,21 @@ class TCST_Form : public TFrameForm {
 
 public:
     explicit TCST_Form(Veltrano& owner);
+
+    // Shows the owner's last CST or GST sentence; values the window does not know leave their
+    // label as it was.
+    void ShowConnectionStatus();
+    // Marks the window as opened, so that the next sentences do not open it again.
+    void FormShow();
+
+    QLabel* Label_Roaming = nullptr;
+    QLabel* Label_ModemStatus = nullptr;
+    QLabel* Label_ChannelStatus = nullptr;
+    QLabel* Label_RTCMStatus = nullptr;
+    QLabel* Label_RSSI = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace veltrano

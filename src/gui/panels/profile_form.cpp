@@ -1,9 +1,163 @@
-// TProfileForm: layout and handlers.
+// TProfileForm: layout, scale step handlers and the scrolling off-screen picture.
 #include "panels/profile_form.h"
+
+#include <QShowEvent>
+#include <QWheelEvent>
+
+#include <cstring>
+
+#include "panels/height_profile.h"
+#include "panels/pixel_line.h"
 
 namespace veltrano {
 
+namespace {
+
+constexpr QRect kImageRect(8, 21, 728, 65);
+const QRgb kOlive = qRgb(128, 128, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+void PaintLine(QImage& image, PixelPoint from, PixelPoint to, QRgb colour) {
+    for (const PixelPoint& p : LinePixels(from, to, image.width(), image.height()))
+        image.setPixel(p.X, p.Y, colour);
+}
+
+QLabel* EdgeLabel(QWidget* parent, const char* name, const char* text, QPoint at) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
 TProfileForm::TProfileForm(Veltrano& owner)
-    : TFrameForm(owner, "ProfileForm", "HEIGHT", QSize(854, 94), Kind::Docked) {}
+    : TFrameForm(owner, "ProfileForm", "HEIGHT", QSize(854, 94), Kind::Docked) {
+    AltImage = new QLabel(this);
+    AltImage->setObjectName("AltImage");
+    AltImage->setGeometry(kImageRect);
+    PlusLabel = EdgeLabel(this, "PlusLabel", "+ 0 m", QPoint(740, 20));
+    MinusLabel = EdgeLabel(this, "MinusLabel", "- 0 m", QPoint(744, 80));
+    PlusCentreX = PlusLabel->geometry().center().x();
+    MinusCentreX = MinusLabel->geometry().center().x();
+
+    maxAltUpDown = new QWidget(this);
+    maxAltUpDown->setObjectName("maxAltUpDown");
+    maxAltUpDown->setGeometry(748, 40, 16, 33);
+    maxAltUpButton = new QToolButton(maxAltUpDown);
+    maxAltUpButton->setObjectName("maxAltUpButton");
+    maxAltUpButton->setArrowType(Qt::UpArrow);
+    maxAltUpButton->setGeometry(0, 0, 16, 16);
+    maxAltDownButton = new QToolButton(maxAltUpDown);
+    maxAltDownButton->setObjectName("maxAltDownButton");
+    maxAltDownButton->setArrowType(Qt::DownArrow);
+    maxAltDownButton->setGeometry(0, 16, 16, 17);
+    connect(maxAltUpButton, &QToolButton::clicked, this, [this] { maxAltUpDownClick(Arrow::Up); });
+    connect(maxAltDownButton, &QToolButton::clicked, this,
+            [this] { maxAltUpDownClick(Arrow::Down); });
+
+    ProfileBitmap = QImage(kImageRect.size(), QImage::Format_RGB32);
+    Position = ClampHeightStep(OwnMaxAlt);
+    Scale = HeightScaleAt(Position);
+    DrawEmptyPicture();
+    ShowBitmap();
+}
+
+void TProfileForm::showEvent(QShowEvent* event) {
+    TFrameForm::showEvent(event);
+    // A window restored by the system was not shown by the program.
+    if (!event->spontaneous()) FormShow();
+}
+
+void TProfileForm::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    // A sideways turn is not a turn of the wheel the step follows.
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    FormMouseWheel(delta);
+    event->accept();
+}
+
+void TProfileForm::FormShow() {
+    Position = ClampHeightStep(*StoredMaxAlt);
+    Scale = HeightScaleAt(Position);
+    ClearProfile();
+}
+
+void TProfileForm::SetStep(int step) {
+    Position = step;
+    *StoredMaxAlt = Position;
+    Scale = HeightScaleAt(Position);
+    ClearProfile();
+}
+
+void TProfileForm::maxAltUpDownClick(Arrow arrow) {
+    SetStep(StepAfterArrow(Position, arrow == Arrow::Up));
+}
+
+void TProfileForm::FormMouseWheel(int delta) {
+    SetStep(StepAfterWheel(Position, delta));
+}
+
+void TProfileForm::DrawEmptyPicture() {
+    const int w = ProfileBitmap.width();
+    ProfileBitmap.fill(kBlack);
+    const auto rows = HeightGridRows(ProfileBitmap.height());
+    for (int row : rows)
+        PaintLine(ProfileBitmap, {0, row}, {w, row}, kOlive);
+    // The first trace segment starts where the last grid line ended.
+    PenPos = QPoint(w, rows.back());
+}
+
+void TProfileForm::ShowBitmap() {
+    AltImage->setPixmap(QPixmap::fromImage(ProfileBitmap));
+}
+
+void TProfileForm::SetEdgeLabel(QLabel* label, const QString& text, int centreX) {
+    label->setText(text);
+    label->adjustSize();
+    label->move(centreX - label->width() / 2, label->y());
+}
+
+void TProfileForm::ClearProfile() {
+    DrawEmptyPicture();
+    ShowBitmap();
+    SetEdgeLabel(PlusLabel, QString::fromStdString(PlusEdgeText(Scale)), PlusCentreX);
+    SetEdgeLabel(MinusLabel, QString::fromStdString(MinusEdgeText(Scale)), MinusCentreX);
+}
+
+void TProfileForm::AddHeight(double d) {
+    const int w = ProfileBitmap.width();
+    const int h = ProfileBitmap.height();
+    const QPoint pen = PenPos;
+    for (int y = 0; y < h; ++y) {
+        uchar* line = ProfileBitmap.scanLine(y);
+        std::memmove(line, line + sizeof(QRgb), static_cast<size_t>(w - 1) * sizeof(QRgb));
+    }
+    // The whole right column, down to the bottom row: a line ending on that row would leave
+    // its last pixel, and a trace pixel there would then be dragged along the bottom edge.
+    PaintLine(ProfileBitmap, {w - 1, 0}, {w - 1, h}, kBlack);
+    // The grid goes on in the new column itself, under the trace drawn next; one column further
+    // left it would cover trace pixels the last segment put there.
+    for (int row : HeightGridRows(h))
+        PaintLine(ProfileBitmap, {w - 1, row}, {w, row}, kOlive);
+    // The previous end point has moved one pixel left with the picture.
+    const PixelPoint start{pen.x() - 1, pen.y()};
+    if (const auto row = HeightTraceRow(d, Scale, h)) {
+        PaintLine(ProfileBitmap, start, {w - 1, *row}, kWhite);
+        PenPos = QPoint(w - 1, *row);
+    } else {
+        PenPos = QPoint(start.X, start.Y);
+    }
+    ShowBitmap();
+}
 
 } // namespace veltrano

@@ -1,6 +1,11 @@
 // TProfileForm: the docked "HEIGHT" strip, a scrolling trace of the height.
 #pragma once
 
+#include <QImage>
+#include <QLabel>
+#include <QPoint>
+#include <QToolButton>
+
 #include "app/frame_form.h"
 
 namespace veltrano {
@@ -9,7 +14,55 @@ class TProfileForm : public TFrameForm {
     Q_OBJECT
 
 public:
+    enum class Arrow { Up, Down };
+
     explicit TProfileForm(Veltrano& owner);
+
+    // Takes the scale step from StoredMaxAlt and wipes the trace.
+    void FormShow();
+    // Empty picture and the edge labels of the current scale.
+    void ClearProfile();
+    // Scrolls the picture one pixel left and continues the trace to the new height difference
+    // d (metres, reference height minus the position's height).
+    void AddHeight(double d);
+    // One click on an arrow of the up-down control: two steps that way along the ladder.
+    void maxAltUpDownClick(Arrow arrow);
+    // A wheel turn over the window: one step up for a positive delta, otherwise one down.
+    void FormMouseWheel(int delta);
+
+    int MaxAltPosition() const { return Position; }
+    float HeightScale() const { return Scale; }
+    // The off-screen picture, as last copied onto AltImage.
+    const QImage& Bitmap() const { return ProfileBitmap; }
+
+    // Where the scale step lives between runs: the main window's StoredMaxAlt once the owner
+    // points it there, until then a value of the form's own.
+    int* StoredMaxAlt = &OwnMaxAlt;
+
+    QLabel* AltImage = nullptr;
+    QLabel* PlusLabel = nullptr;
+    QLabel* MinusLabel = nullptr;
+    QWidget* maxAltUpDown = nullptr;
+    QToolButton* maxAltUpButton = nullptr;
+    QToolButton* maxAltDownButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void SetStep(int step);
+    void DrawEmptyPicture();
+    void ShowBitmap();
+    void SetEdgeLabel(QLabel* label, const QString& text, int centreX);
+
+    QImage ProfileBitmap;
+    QPoint PenPos; // end of the last line drawn, where the next trace segment starts
+    int Position = 0;
+    float Scale = 1; // metres at the top and bottom edges
+    int OwnMaxAlt = 9;
+    int PlusCentreX = 0; // labels stay centred where the layout put them
+    int MinusCentreX = 0;
 };
 
 } // namespace veltrano

@@ -34,6 +34,7 @@ Settings NonDefaultSettings() {
     s.RefLongitude = -0.6457718232379019;
     s.RefHeight = 151.25;
     s.StoredAllSat = true;
+    s.StaticMapHost = "http://127.0.0.1:8081";
     s.SoundEnabled = true;
     s.MaxPoints = 999999;
     s.PositionChecked = true;
@@ -56,6 +57,7 @@ TEST(SettingsTest, EmptyFileGivesDefaults) {
     EXPECT_EQ(s.TcpPort, "8080");
     EXPECT_EQ(s.StoredMaxAlt, 9);
     EXPECT_EQ(s.StoredR, 22);
+    EXPECT_TRUE(s.StaticMapHost.empty());
     EXPECT_EQ(s.MaxPoints, 10000);
     EXPECT_FALSE(s.SoundEnabled);
     EXPECT_FALSE(s.VisualChecked);
@@ -70,7 +72,7 @@ TEST(SettingsTest, WritesEveryKeyInOrder) {
                                "tcp_host=192.168.0.7\r\ntcp_port=5001\r\n"
                                "\r\n[Other]\r\nmaxAltUpDown=35\r\nRUpDown=0\r\n"
                                "b_fix=0.9773843811168246\r\nl_fix=-0.6457718232379019\r\n"
-                               "h_fix=151.25\r\nAllSat=1\r\n"
+                               "h_fix=151.25\r\nAllSat=1\r\nStaticMapHost=http://127.0.0.1:8081\r\n"
                                "\r\n[Misc]\r\nsoundEnabled=1\r\nmax_points=999999\r\n"
                                "\r\n[Checked]\r\nPositionCheckBox=1\r\nStatisticCheckBox=1\r\n"
                                "SatellitesCheckBox=1\r\nVisualCheckBox=1\r\nProfileCheckBox=1\r\n"

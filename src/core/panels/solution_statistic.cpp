@@ -1,0 +1,234 @@
+// Statistic panel: filters, running statistic and label texts for BINR, BINR2 and NMEA.
+#include "panels/solution_statistic.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <utility>
+
+#include "geo/coordinate_format.h"
+#include "geo/nmea_fields.h"
+#include "panels/nmea_integer.h"
+#include "panels/nmea_solution.h"
+#include "panels/used_points.h"
+#include "protocols/binr2_decoder.h"
+#include "protocols/binr_decoder.h"
+#include "protocols/nmea_reader.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+constexpr double kRmsLimit = 999.99; // m or m/s; beyond it the label shows asterisks
+constexpr double kKnotsToMs = 1.852 / 3.6;
+constexpr size_t kTextRoom = 400; // "%+09.3lf" of any double fits
+
+// The position sources of PositionSource.
+constexpr int32_t kSourceAuto = 0;
+constexpr int32_t kSourceGga = 2;
+constexpr int32_t kSourceGns = 10;
+
+std::string RmsText(double value) {
+    if (!(value <= kRmsLimit)) return "******"; // NaN too
+    char text[kTextRoom];
+    std::snprintf(text, sizeof text, "%.3lf", value);
+    return text;
+}
+
+std::string AltText(double metres) {
+    char text[kTextRoom];
+    std::snprintf(text, sizeof text, "%+09.3lf", metres);
+    return text;
+}
+
+std::string RateText(int32_t intervalMs) {
+    if (intervalMs <= 0) return "0 Hz";
+    return std::to_string(1000 / intervalMs) + " Hz";
+}
+
+// BINR Status and BINR2 Status bits.
+constexpr uint32_t kFresh = 1u << 0;
+constexpr uint32_t kBinr2D = 1u << 1;
+constexpr uint32_t kBinrDiff = 1u << 3;
+constexpr uint32_t kBinrCorrections = 1u << 5; // also rejected by "3D"
+constexpr uint8_t kBinrAnomaly = 1u << 7;      // PvtFlags
+constexpr uint32_t kBinr2OneD = 1u << 2;
+constexpr uint32_t kBinr2Rtcm = 1u << 3;
+constexpr uint32_t kBinr2Anomaly = 1u << 7;
+constexpr uint32_t kBinr2Dsbas = 1u << 13;
+constexpr uint32_t kBinr2RtkFixed = 1u << 19;
+
+// The labels of an empty statistic.
+StatisticTexts ZeroTexts(std::string freq) {
+    StatisticTexts t;
+    t.Lat = FormatLatitude(0);
+    t.Lon = FormatLongitude(0);
+    t.Alt = "+0000.000";
+    t.Rms2D = t.RmsH = t.RmsV = "0.000";
+    t.N = t.Nall = t.Nanom = "0";
+    t.Freq = std::move(freq);
+    return t;
+}
+
+} // namespace
+
+SolutionStatistic::SolutionStatistic() : Labels(ZeroTexts("0 Hz")) {}
+
+void SolutionStatistic::Reset(PositionStatistics& stats) {
+    PositionStatsResult unused;
+    stats.AccumulatePositionStats(PositionStatistics::kReset, 0, 0, 0, 0, 0, unused);
+    NallCount = 0;
+    NanomCount = 0;
+    // The rate is not a statistic: it stays until the next solution.
+    Labels = ZeroTexts(std::move(Labels.Freq));
+}
+
+void SolutionStatistic::Accumulate(uint8_t flags, double latitude, double longitude, double height,
+                                   float speed, float vertSpeed, PositionStatistics& stats) {
+    PositionStatsResult out;
+    const int n =
+        stats.AccumulatePositionStats(flags, latitude, longitude, height, speed, vertSpeed, out);
+    MeanLat = out.MeanLatitude;
+    MeanLon = out.MeanLongitude;
+    MeanHeight = out.MeanHeight;
+    Rms2D = out.HorizontalRms;
+    RmsHeight = out.HeightRms;
+    RmsNorth = out.NorthRms;
+    RmsEast = out.EastRms;
+    RmsSpeed = out.FirstRms;
+    RmsVertSpeed = out.SecondRms;
+
+    Labels.Rms2D = RmsText(Rms2D);
+    Labels.RmsH = RmsText(RmsHeight);
+    Labels.RmsV = RmsText(RmsSpeed);
+    Labels.Lat = FormatLatitude(MeanLat);
+    Labels.Lon = FormatLongitude(MeanLon);
+    Labels.Alt = AltText(MeanHeight);
+    Labels.N = std::to_string(n);
+}
+
+void SolutionStatistic::CountSeen(int32_t intervalMs) {
+    ++NallCount;
+    Labels.Nall = std::to_string(NallCount);
+    Labels.Freq = RateText(intervalMs);
+}
+
+StatisticUpdate SolutionStatistic::Result(std::optional<AcceptedSolution> accepted,
+                                          bool counted) const {
+    return StatisticUpdate{std::move(accepted), counted, Labels};
+}
+
+StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, PositionStatistics& stats) {
+    const BinrPvt& pvt = d.Pvt();
+    const BinrDop& dop = d.Dop();
+    const uint32_t s = pvt.Status;
+    std::optional<AcceptedSolution> accepted;
+    const bool passes = (s & kFresh) && Filter.HdopPasses(dop.Hdop) &&
+                        Filter.VdopPasses(dop.Vdop) && (!Filter.DiffOnly || (s & kBinrDiff)) &&
+                        (!Filter.Only3D || !(s & (kBinr2D | kBinrCorrections)));
+    if (passes) {
+        const float speed = static_cast<float>(std::hypot(pvt.VelNorth, pvt.VelEast));
+        Accumulate(0, pvt.Latitude, pvt.Longitude, pvt.Height, speed, static_cast<float>(pvt.VelUp),
+                   stats);
+        accepted = AcceptedSolution{kProtocolBinr, pvt.Latitude, pvt.Longitude,
+                                    pvt.Height,    true,         kSolution3D};
+    }
+    if (d.PvtStatus().PvtFlags & kBinrAnomaly) {
+        ++NanomCount;
+        Labels.Nanom = std::to_string(NanomCount);
+    }
+    CountSeen(d.IntervalMs());
+    return Result(std::move(accepted));
+}
+
+StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
+                                                   PositionStatistics& stats) {
+    const Binr2Pvt& pvt = d.Pvt();
+    const uint32_t s = pvt.Status;
+    std::optional<AcceptedSolution> accepted;
+    const bool passes = (s & kFresh) && Filter.HdopTenthsPass(pvt.Hdop) &&
+                        Filter.VdopTenthsPass(pvt.Vdop) &&
+                        (!Filter.DiffOnly || (s & (kBinr2Rtcm | kBinr2Dsbas | kBinr2RtkFixed))) &&
+                        (!Filter.Only3D || !(s & (kBinr2D | kBinr2OneD)));
+    if (passes) {
+        const auto& fine = pvt.Fine; // all zero when the extension did not come
+        const double north = pvt.VelNorth * 0.01 + fine[6] * 1e-4; // m/s
+        const double east = pvt.VelEast * 0.01 + fine[7] * 1e-4;   // m/s
+        const double up = pvt.VelUp * 0.01 + fine[8] * 1e-4;       // m/s
+        const double latitude = (pvt.Latitude * 1e-7 + fine[0] * 1e-9) * kDegToRad;
+        const double longitude = (pvt.Longitude * 1e-7 + fine[1] * 1e-9) * kDegToRad;
+        // In 64 bits: the difference of an extreme height and separation leaves int32.
+        const int64_t heightCm = int64_t{pvt.Height} - pvt.GeoidSeparation;
+        const double height = static_cast<double>(heightCm) * 0.01 + fine[2] * 1e-4; // m
+        Accumulate(0, latitude, longitude, height, static_cast<float>(std::hypot(north, east)),
+                   static_cast<float>(up), stats);
+        accepted = AcceptedSolution{kProtocolBinr2, latitude, longitude, height, true, kSolution3D};
+    }
+    if (s & kBinr2Anomaly) {
+        ++NanomCount;
+        Labels.Nanom = std::to_string(NanomCount);
+    }
+    CountSeen(d.IntervalMs());
+    return Result(std::move(accepted));
+}
+
+StatisticUpdate SolutionStatistic::UpdateFromNmea(const NmeaReader& r, UsedPoints& points,
+                                                  PositionStatistics& stats) {
+    const int32_t source = r.PositionSource();
+    const bool fromGns = source == kSourceGns || (source == kSourceAuto && r.GnsCount() > 0);
+    const bool fromGga =
+        !fromGns && (source == kSourceGga || (source == kSourceAuto && r.GgaCount() > 0));
+
+    int type = GgaFixQuality(r);
+    const int mode3D = NmeaFieldInteger(r.Field(kSentenceGsa, 2));
+    double hdop = NmeaFieldNumber(r.Field(kSentenceGga, 8));
+    const double vdop = NmeaFieldNumber(GsaVdopField(r));
+    if (fromGns) {
+        type = GnsSolutionType(r.Field(kSentenceGns, 6));
+        hdop = NmeaFieldNumber(r.Field(kSentenceGns, 8));
+    } else if (r.GgaCount() == 0) {
+        // RMC alone: its status letter is the only type there is, and GSA the only HDOP.
+        type = r.Field(kSentenceRmc, 2) == "V" ? kSolutionNone : kSolution3D;
+        hdop = NmeaFieldNumber(GsaHdopField(r));
+    }
+
+    const bool passes =
+        type != kSolutionNone && Filter.HdopPasses(hdop) && Filter.VdopPasses(vdop) &&
+        (!Filter.DiffOnly || type == kSolution3DDiff || type == kSolutionFix ||
+         type == kSolutionFloat) &&
+        (!Filter.Obs || type < kSolutionEstimated) && (!Filter.Only3D || mode3D != 2);
+    if (!passes) {
+        CountSeen(r.IntervalMs());
+        return Result(std::nullopt);
+    }
+
+    const float speed =
+        static_cast<float>(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * kKnotsToMs); // m/s
+    // GNS and GGA put the position in fields 2 to 5, RMC one further on behind its status.
+    const int kind = fromGns ? kSentenceGns : fromGga ? kSentenceGga : kSentenceRmc;
+    const int at = kind == kSentenceRmc ? 1 : 0;
+    const double latitude =
+        NmeaAngleDegrees(r.Field(kind, 2 + at), 2, r.Field(kind, 3 + at)) * kDegToRad;
+    const double longitude =
+        NmeaAngleDegrees(r.Field(kind, 4 + at), 3, r.Field(kind, 5 + at)) * kDegToRad;
+    double height = 0;
+    uint8_t flags = PositionStatistics::kNoHeight;
+    if (kind == kSentenceRmc) {
+        const std::string_view mode = r.Field(kSentenceRmc, 12);
+        type = mode.empty() ? kSolutionNone : SolutionTypeOfMode(mode.front());
+    } else {
+        height = NmeaFieldNumber(r.Field(kind, 9));
+        flags = 0;
+    }
+
+    points.CountPoint(type);
+    if (!points.TypeIncluded(type)) return Result(std::nullopt, true);
+
+    Accumulate(flags, latitude, longitude, height, speed, 0.0f, stats);
+    CountSeen(r.IntervalMs());
+    return Result(AcceptedSolution{kProtocolNmea, latitude, longitude, height, flags == 0, type},
+                  true);
+}
+
+} // namespace veltrano

@@ -1,0 +1,30 @@
+// Statistic panel filters: the DOP limit texts read once when they change.
+#include "panels/statistic_filter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "geo/nmea_fields.h"
+
+namespace veltrano {
+
+std::optional<double> StatisticFilter::LimitOf(const std::string& text) {
+    if (text == "0.0") return std::nullopt;
+    // An edit left without any digit would make every conversion fail; it limits nothing.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return NmeaFieldNumber(text);
+}
+
+void StatisticFilter::SetHdopLimitText(std::string text) {
+    HdopLimit = LimitOf(text);
+    HdopText = std::move(text);
+}
+
+void StatisticFilter::SetVdopLimitText(std::string text) {
+    VdopLimit = LimitOf(text);
+    VdopText = std::move(text);
+}
+
+} // namespace veltrano

@@ -1,0 +1,16 @@
+// PlotPoint: one position kept by the point base for redrawing the scatter plot.
+#pragma once
+
+namespace veltrano {
+
+// No default member values: the ring of up to a million of them is allocated without being
+// written, so that its pages are only touched as points arrive. PlotPoint{} is all zeros.
+struct PlotPoint {
+    double Latitude;  // rad, north positive
+    double Longitude; // rad, east positive
+    double Height;    // m; kept with the position, not used by the redraw
+
+    bool operator==(const PlotPoint&) const = default;
+};
+
+} // namespace veltrano

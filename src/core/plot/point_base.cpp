@@ -1,0 +1,40 @@
+// The point ring: allocation that reports failure instead of throwing, and the wrap.
+#include "point_base.h"
+
+#include <new>
+
+namespace veltrano {
+
+bool PointBase::AllocatePoints(int32_t n) {
+    FreePoints();
+    if (n < 0 || n > kMaxPlotPoints) return false;
+    if (n == 0) return true;
+    Records.reset(new (std::nothrow) PlotPoint[static_cast<size_t>(n)]);
+    if (!Records) return false;
+    SlotCount = n;
+    return true;
+}
+
+void PointBase::FreePoints() {
+    Records.reset();
+    SlotCount = 0;
+    NextSlot = 0;
+    HasWrapped = false;
+}
+
+bool PointBase::AddPoint(double latitude, double longitude, double height) {
+    if (SlotCount == 0) return false;
+    Records[NextSlot] = PlotPoint{latitude, longitude, height};
+    if (++NextSlot == SlotCount) {
+        NextSlot = 0;
+        HasWrapped = true;
+    }
+    return true;
+}
+
+std::array<SlotRange, 2> PointBase::OldestFirst() const {
+    if (!HasWrapped) return {SlotRange{}, SlotRange{0, NextSlot}};
+    return {SlotRange{NextSlot, SlotCount}, SlotRange{0, NextSlot}};
+}
+
+} // namespace veltrano

@@ -1,0 +1,106 @@
+// The Options panel: layout, the six-digit point count edit and its two buttons.
+#include "options_form.h"
+
+#include <QEventLoop>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/settings.h"
+#include "plot/max_points_text.h"
+
+namespace veltrano {
+
+namespace {
+
+// Six digit places, "_" marking the empty ones; the text read back holds the digits only.
+const char* const kPointsMask = "000000;_";
+
+// The accept and cancel glyphs of the timer panel: a green tick and a red cross, 16 x 16.
+QIcon ChoiceGlyph(bool accept) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (accept) {
+        p.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath tick;
+        tick.moveTo(2.5, 8.5);
+        tick.lineTo(6.5, 12.5);
+        tick.lineTo(13.5, 3.5);
+        p.drawPath(tick);
+    } else {
+        p.setPen(QPen(QColor(192, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TOptionsForm::TOptionsForm(Veltrano& owner)
+    : TFrameForm(owner, "OptionsForm", "OPTIONS", QSize(132, 71), Kind::Docked),
+      MaxPoints(Settings().MaxPoints) {
+    QFont bold = font();
+    bold.setBold(true);
+    Label1 = new QLabel("Points:", this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(8, 25, 50, 13);
+    PointsEdit = new QLineEdit(this);
+    PointsEdit->setObjectName("PointsEdit");
+    PointsEdit->setGeometry(66, 25, 58, 13);
+    PointsEdit->setFrame(false);
+    PointsEdit->setFont(bold);
+    PointsEdit->setTextMargins(0, 0, 0, 0);
+    PointsEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PointsEdit->setInputMask(kPointsMask);
+    PointsEdit->setText("000000");
+
+    auto button = [this](const char* name, int x, bool accept) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setGeometry(x, 44, 23, 22);
+        b->setAutoRaise(true);
+        b->setIcon(ChoiceGlyph(accept));
+        b->setIconSize(QSize(16, 16));
+        return b;
+    };
+    onButton = button("onButton", 26, true);
+    offButton = button("offButton", 82, false);
+    connect(onButton, &QToolButton::clicked, this, [this] { onButtonClick(); });
+    connect(offButton, &QToolButton::clicked, this, [this] { offButtonClick(); });
+}
+
+void TOptionsForm::ShowModal() {
+    if (isVisible()) return;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &TOptionsForm::Closed, &loop, &QEventLoop::quit);
+    show();
+    if (isVisible()) loop.exec();
+}
+
+void TOptionsForm::showEvent(QShowEvent* event) {
+    TFrameForm::showEvent(event);
+    FormShow();
+}
+
+void TOptionsForm::hideEvent(QHideEvent* event) {
+    TFrameForm::hideEvent(event);
+    emit Closed();
+}
+
+void TOptionsForm::FormShow() {
+    PointsEdit->setText(QString::fromStdString(MaxPointsText(MaxPoints)));
+}
+
+void TOptionsForm::onButtonClick() {
+    MaxPoints = MaxPointsFromText(PointsEdit->text().toStdString());
+    close();
+}
+
+void TOptionsForm::offButtonClick() {
+    close();
+}
+
+} // namespace veltrano

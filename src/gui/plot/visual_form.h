@@ -1,0 +1,245 @@
+// TVisualForm: the docked "VISUAL" panel: a 307 x 307 scatter plot of the accepted positions
+// around the reference point, with the reference edits, the zoom, the accuracy against the
+// reference, the sky view and the course and speed wedges, and the report picture.
+#pragma once
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/frame_form.h"
+#include "panels/satellite_list.h"
+#include "plot/density_map.h"
+#include "plot/plot_geometry.h"
+#include "plot/plot_position.h"
+#include "plot/plot_wedge.h"
+#include "plot/reference_point.h"
+#include "plot/sky_geometry.h"
+
+class QPainter;
+
+namespace veltrano {
+
+class PointBase;
+class PointRedraw;
+class StaticMap;
+class TPlotImage;
+struct AcceptedSolution;
+struct PlotPoint;
+struct Settings;
+
+class TVisualForm : public TFrameForm {
+    Q_OBJECT
+
+public:
+    static constexpr int kReportWidth = 421; // the report picture: the plot and a text column
+
+    explicit TVisualForm(Veltrano& owner);
+    ~TVisualForm() override;
+
+    // Entries of the other windows.
+    // A solution the statistic panel accepted, while "VISUAL" is ticked: the newest position
+    // of the protocol's store is stored in the point base and drawn into the plot.
+    void AddBinrPosition();
+    void AddBinr2Position();
+    void AddNmeaPosition();
+    // The statistic panel's hand-over: the entry of the solution's protocol.
+    void AddAcceptedSolution(const AcceptedSolution& solution);
+    // Fresh background, grid and scale; marks, density, sky list and height profile cleared.
+    void RebuildPlot();
+    // Puts the current picture on the screen with the sky view and wedges as ticked. The
+    // picture is composed when the screen is next painted (or ShownPicture asked), so that a
+    // file played fast pays for the pictures that are seen, not for one per solution.
+    void SatCheckBoxClick();
+    // The picture on the screen, composed first if SatCheckBoxClick left it pending.
+    const QImage& ShownPicture();
+    // Labels, scale labels and the current marker after a new position or a redraw pass.
+    void UpdatePlot();
+    // The 12-pixel mark: grey by the density count, or the fix quality colour.
+    void DrawBlob(int x, int y, bool densityMode);
+    // Stored points drawn again after a rebuild (redraw thread, on the GUI thread).
+    void DrawStoredPoints(const PlotPoint* points, int count);
+    void FinishRedraw();
+    // Replays the point base onto the rebuilt picture (pausing a played file meanwhile).
+    void RequestRedraw();
+    // Point base of the plot; Play and Record allocate it with MaxPoints.
+    PointBase& Points();
+    bool AllocatePoints(int32_t n);
+    // The satellites in view: the dispatchers feed it, the signal-to-noise panel reads it.
+    SatelliteList Sky;
+
+    // Settings.
+    // Reference point and zoom from the settings file, and back.
+    void ApplySettings(const Settings& settings);
+    void StoreSettings(Settings& settings) const;
+
+    // Handlers.
+    void FormShow();
+    void ShowReference();
+    void LatEditChange();
+    void LonEditChange();
+    void AltEditChange();
+    void SetCurrentButtonClick();
+    void SetStatisticButtonClick();
+    void ImageMouseDown(QPoint at);
+    void ImageDblClick();
+    // One click of an arrow: the left raises the zoom level by 2, the right lowers it by 2.
+    enum class Arrow { Left, Right };
+    void RUpDownClick(Arrow arrow);
+    void FormMouseWheel(int delta);
+    void ClearButtonClick();
+    void CopyButtonClick();
+    void SaveReportItemClick();
+    void MapTypeItemClick();
+    void OptionsItemClick();
+    void FormContextPopup();
+    void MapCheckBoxClick();
+
+    // The report picture of CopyButtonClick (421 x 307).
+    QImage ReportImage();
+    // The sky view drawn over the plot into SkyBitmap.
+    void DrawSkyView();
+    void DrawSatellite(const SatelliteEntry& satellite);
+    void DrawWedge(const WedgeShape& wedge);
+
+    // State.
+    ReferencePoint Reference;
+    // Zoom level 0 ... 28, kept between runs; the main window's StoredR once the owner points
+    // it there, until then the form's own.
+    int* StoredR = &OwnStoredR;
+    int Position() const { return RPosition; }
+
+    QImage PlotBitmap;    // background, grid, labels and marks
+    QImage SkyBitmap;     // PlotBitmap with the sky view
+    QImage OverlayBitmap; // PlotBitmap or SkyBitmap with the wedges
+    QImage ClipboardBitmap;
+    PlotScale Scale;
+    double CurrentLatitude = 0;  // rad
+    double CurrentLongitude = 0; // rad
+    double CurrentHeight = 0;    // m
+    int32_t FixQuality = 0;
+    int32_t MapColourCode = 0;
+    float Course = 0; // degrees
+    float Speed = 0;  // m/s (BINR, BINR2) or km/h (NMEA)
+    int MarkerX = 0;
+    int MarkerY = 0;
+    DensityMap Density;
+    int ClickX = 0;
+    int ClickY = 0;
+    // Written by the attitude view.
+    float PlotHeading = 0; // degrees
+    int32_t PlotHeadingState = 0;
+    float PlotImuYaw = 0; // degrees
+    bool PlotImuYawValid = false;
+
+    // The interactive map, once it exists: re-centre (degrees, zoom) and a new point (degrees,
+    // course, colour word).
+    std::function<void(double lat, double lon, int zoom)> OnMapCenter;
+    std::function<void(double lat, double lon, int course, const char* colour)> OnMapPoint;
+    // Where "Save report as PNG..." writes; replaced in tests. Empty: cancelled.
+    std::function<QString()> AskReportFile;
+    // The static map downloader.
+    StaticMap& Map() { return *MapLoader; }
+
+    // Controls.
+    TPlotImage* Image = nullptr;
+    QLineEdit* LatEdit = nullptr;
+    QLineEdit* LonEdit = nullptr;
+    QLineEdit* AltEdit = nullptr;
+    QWidget* RUpDown = nullptr;
+    QToolButton* RLeftButton = nullptr;
+    QToolButton* RRightButton = nullptr;
+    QToolButton* ClearButton = nullptr;
+    QToolButton* CopyButton = nullptr;
+    QToolButton* SetCurrentButton = nullptr;
+    QToolButton* SetStatisticButton = nullptr;
+    QLabel* rmsBLabel = nullptr;
+    QLabel* dMbLabel = nullptr;
+    QLabel* rmsLLabel = nullptr;
+    QLabel* dMlLabel = nullptr;
+    QLabel* rmsHLabel = nullptr;
+    QLabel* dMhLabel = nullptr;
+    QLabel* rmsXLabel = nullptr;
+    QLabel* dMxLabel = nullptr;
+    QCheckBox* COGCheckBox = nullptr;
+    QCheckBox* SOGCheckBox = nullptr;
+    QCheckBox* SatCheckBox = nullptr;
+    QWidget* SatSystemPanel = nullptr;
+    QCheckBox* GPSCheckBox = nullptr;
+    QCheckBox* GLNCheckBox = nullptr;
+    QCheckBox* SBASCheckBox = nullptr;
+    QCheckBox* GLLCheckBox = nullptr;
+    QCheckBox* BDSCheckBox = nullptr;
+    QCheckBox* MapCheckBox = nullptr;
+    QMenu* ImagePopupMenu = nullptr;
+    QAction* ClearItem = nullptr;
+    QAction* CopyItem = nullptr;
+    QAction* SaveReportItem = nullptr;
+    QAction* SetCurrentItem = nullptr;
+    QAction* SetStatisticItem = nullptr;
+    QAction* MapTypeItem = nullptr;
+    QAction* OptionsItem = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void BuildLayout();
+    void BuildSatSystemPanel();
+    QLineEdit* ReferenceEdit(const char* name, const char* caption, int y, int captionX, int editX,
+                             int width, const char* mask, const char* text);
+    QLabel* ValueLabel(const char* name, const char* caption, int y);
+    QToolButton* SpeedButton(const char* name, const char* hint, int x, int glyph);
+    QCheckBox* SystemCheckBox(const char* name, const char* caption, int x, int y);
+    QCheckBox* SystemBox(SkySystemBox box) const;
+    void PaintSystemBoxes(bool on);
+    void TakePosition(const PlotPosition& position);
+    // The two scale labels, rendered once per rebuild and stamped onto the plot after each
+    // position: drawing text for every solution of a file played fast would cost most of it.
+    void RenderScaleLabels();
+    void DrawScaleLabels();
+    void ShowPicture(const QImage& picture);
+    void ComposePicture();
+    void SetPosition(int position);
+    void ZoomChanged();
+    void ReferenceChanged();
+    void MapArrived(const QImage& map);
+    // The labels' font, 11 pixels high.
+    static QFont PlotFont();
+    // Text with its top-left corner at (x, y), as the plot's labels are placed; an opaque
+    // painter fills the text's box with its background.
+    static void TextAt(QPainter& p, int x, int y, const QString& text);
+    // Text of a reference edit with its unfilled places as blanks.
+    static std::string EditText(const QLineEdit* edit);
+    static void SetFontColour(QWidget* widget, const QColor& colour);
+
+    int OwnStoredR = 22;
+    int RPosition = 1;
+    bool WheelToggle = false;
+    std::unique_ptr<PointRedraw> Redraw;
+    StaticMap* MapLoader = nullptr;
+    // The last map received and what it was fetched for: a rebuild for the same centre and zoom
+    // uses it instead of fetching again.
+    using MapKey = std::array<double, 3>; // latitude, longitude (rad), zoom
+    QImage MapPicture;
+    std::optional<MapKey> MapPictureKey;
+    std::optional<MapKey> PendingMapKey; // what the download under way is for
+    int WheelRemainder = 0;              // wheel angle not yet a whole notch (1/8 degree)
+    bool CompositionPending = false;
+    QImage ScaleLabelStrip; // transparent but for the labels' boxes, rows from ScaleLabelTop
+    int ScaleLabelTop = 0;
+    std::optional<bool> BoxesOn; // the colours the system boxes show: sky view on or off
+};
+
+} // namespace veltrano

@@ -1,0 +1,309 @@
+// Scatter plot drawing: the rebuilt background and grid, marks and their density, the labels
+// after each position, the wedges and the composition that puts the picture on the screen.
+#include "visual_form.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/main_form.h"
+#include "app/veltrano.h"
+#include "panels/profile_form.h"
+#include "panels/statistic_form.h"
+#include "plot/border_fill.h"
+#include "plot/point_redraw.h"
+#include "plot/static_map.h"
+#include "plot/visual_logo.h"
+#include "visual_form_image.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+const QColor kOlive(128, 128, 0);
+const QColor kLime(0, 255, 0);
+const QColor kAqua(0, 255, 255);
+
+QRgb Rgb(PlotColour c) {
+    return qRgb(c.R, c.G, c.B);
+}
+
+} // namespace
+
+QFont TVisualForm::PlotFont() {
+    QFont font;
+    font.setPixelSize(11);
+    // Plain pixels in the label colour: the report recolours exact colours, and blended edges
+    // would also read as marks of other colours.
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+void TVisualForm::TextAt(QPainter& p, int x, int y, const QString& text) {
+    p.drawText(QPoint(x, y + p.fontMetrics().ascent()), text);
+}
+
+void TVisualForm::ShowPicture(const QImage& picture) {
+    CompositionPending = false;
+    Image->SetPicture(picture);
+}
+
+void TVisualForm::RenderScaleLabels() {
+    const int w = kPlotSize;
+    const int h = kPlotSize;
+    const QFont font = PlotFont();
+    ScaleLabelTop = h / 2 - 6;
+    ScaleLabelStrip = QImage(w, QFontMetrics(font).height() + 1, QImage::Format_ARGB32);
+    ScaleLabelStrip.fill(Qt::transparent);
+    QPainter p(&ScaleLabelStrip);
+    p.setFont(font);
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(Qt::black);
+    p.setPen(kLime);
+    TextAt(p, 2 * w / 3 - 10, 0,
+           QString::fromStdString(ScaleLabelText(Scale.SpanMetres / 6, Scale.SpanMetres)));
+    TextAt(p, 5 * w / 6 - 10, 0,
+           QString::fromStdString(ScaleLabelText(Scale.SpanMetres / 3, Scale.SpanMetres)));
+}
+
+void TVisualForm::DrawScaleLabels() {
+    // Both labels lie right of this column.
+    const int left = 2 * kPlotSize / 3 - 10;
+    const int width = std::min(ScaleLabelStrip.width(), PlotBitmap.width());
+    const int rows = std::min(ScaleLabelStrip.height(), PlotBitmap.height() - ScaleLabelTop);
+    for (int y = 0; y < rows; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(ScaleLabelStrip.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(PlotBitmap.scanLine(ScaleLabelTop + y));
+        for (int x = left; x < width; ++x) {
+            if (qAlpha(from[x]) == 255) to[x] = from[x];
+        }
+    }
+}
+
+void TVisualForm::RebuildPlot() {
+    const int w = kPlotSize;
+    const int h = kPlotSize;
+    QImage background = VisualLogo();
+    if (MapTypeItem->isChecked()) {
+        // The map comes later: this rebuild stands on the logo, and the arrival rebuilds again.
+        // The zoom of the plot's own scale, so that map and circles agree.
+        const MapKey key{Reference.RefLatitude, Reference.RefLongitude, double(RPosition)};
+        if (MapPictureKey == key && !MapPicture.isNull()) {
+            background = MapPicture;
+        } else if (MapLoader->DownloadStaticMap(key[0], key[1], RPosition)) {
+            PendingMapKey = key;
+        }
+    }
+    PlotBitmap = background.convertToFormat(QImage::Format_RGB32);
+    if (PlotBitmap.size() != QSize(w, h)) PlotBitmap = PlotBitmap.scaled(w, h);
+    {
+        QPainter p(&PlotBitmap);
+        p.setPen(kOlive);
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(0, h / 2, w, h / 2);
+        p.drawLine(w / 2, 0, w / 2, h);
+        // Bounds as the ellipse's outer pixels: the right and bottom ones are not painted.
+        p.drawEllipse(QRect(0, 0, w - 1, h - 1));
+        p.drawEllipse(QRect(w / 6, h / 6, 5 * w / 6 - w / 6 - 1, 5 * h / 6 - h / 6 - 1));
+        p.drawEllipse(QRect(w / 3, h / 3, 2 * w / 3 - w / 3 - 1, 2 * h / 3 - h / 3 - 1));
+    }
+    Scale = ComputePlotScale(Reference, RPosition);
+    RenderScaleLabels();
+    DrawScaleLabels();
+    {
+        QPainter p(&PlotBitmap);
+        p.setFont(PlotFont());
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(Qt::black);
+        p.setPen(kAqua);
+        TextAt(p, w / 2 - 3, 0, "N");
+        TextAt(p, w / 2 - 3, h - 14, "S");
+        TextAt(p, 1, h / 2 - 6, "W");
+        TextAt(p, w - 8, h / 2 - 6, "E");
+    }
+    ShowPicture(PlotBitmap);
+    MarkerX = 0;
+    MarkerY = 0;
+    Density.Clear();
+    if (Owner.ProfileForm) Owner.ProfileForm->ClearProfile();
+    Sky.Clear();
+    if (MapCheckBox->isChecked() && OnMapCenter) {
+        OnMapCenter(Reference.RefLatitude * kDegreesPerRadian,
+                    Reference.RefLongitude * kDegreesPerRadian, *StoredR);
+    }
+}
+
+void TVisualForm::MapArrived(const QImage& map) {
+    MapPicture = map;
+    MapPictureKey = PendingMapKey;
+    PendingMapKey.reset();
+    if (!MapTypeItem->isChecked()) return;
+    RebuildPlot();
+    RequestRedraw();
+}
+
+void TVisualForm::DrawBlob(int x, int y, bool densityMode) {
+    const QRgb marker = Rgb(MarkerColour(FixQuality));
+    for (const PlotPixel& px : BlobPixels(x, y)) {
+        if (!InsidePlot(px.X, px.Y)) continue;
+        QRgb colour = marker;
+        if (densityMode) {
+            const int v = Density.Hit(px.X, px.Y);
+            colour = qRgb(v, v, v);
+        }
+        reinterpret_cast<QRgb*>(PlotBitmap.scanLine(px.Y))[px.X] = colour;
+    }
+}
+
+void TVisualForm::DrawStoredPoints(const PlotPoint* points, int count) {
+    for (int i = 0; i < count; ++i) {
+        const PlotPixel p =
+            PlotTransform(Reference, Scale.PixelsPerMetre, points[i].Latitude, points[i].Longitude);
+        DrawBlob(p.X, p.Y, true);
+    }
+}
+
+void TVisualForm::FinishRedraw() {
+    UpdatePlot();
+    SatCheckBoxClick();
+}
+
+// Positions.
+
+void TVisualForm::AddBinrPosition() {
+    TakePosition(
+        BinrPlotPosition(Owner.Binr.Pvt(), COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
+}
+
+void TVisualForm::AddBinr2Position() {
+    TakePosition(
+        Binr2PlotPosition(Owner.Binr2.Pvt(), COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
+}
+
+void TVisualForm::AddNmeaPosition() {
+    TakePosition(NmeaPlotPosition(Owner.Nmea, COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
+}
+
+void TVisualForm::AddAcceptedSolution(const AcceptedSolution& solution) {
+    switch (solution.Protocol) {
+    case kProtocolBinr:
+        AddBinrPosition();
+        break;
+    case kProtocolBinr2:
+        AddBinr2Position();
+        break;
+    default:
+        AddNmeaPosition();
+        break;
+    }
+}
+
+void TVisualForm::TakePosition(const PlotPosition& position) {
+    CurrentLatitude = position.Latitude;
+    CurrentLongitude = position.Longitude;
+    CurrentHeight = position.Height;
+    MapColourCode = position.MapColourCode;
+    if (position.Course) Course = *position.Course;
+    if (position.Speed) Speed = *position.Speed;
+    if (position.FixQuality) FixQuality = *position.FixQuality;
+    Redraw->Points.AddPoint(CurrentLatitude, CurrentLongitude, CurrentHeight);
+    UpdatePlot();
+}
+
+void TVisualForm::UpdatePlot() {
+    static const SolutionStatistic kNone;
+    const SolutionStatistic& stat = Owner.StatisticForm ? Owner.StatisticForm->Statistic() : kNone;
+    const PlotOffset offset = OffsetFromReference(Reference, Scale, stat.MeanLat, stat.MeanLon);
+    // The previous marker becomes an ordinary mark.
+    DrawBlob(MarkerX, MarkerY, true);
+    const PlotPixel marker =
+        PlotTransform(Reference, Scale.PixelsPerMetre, CurrentLatitude, CurrentLongitude);
+    DrawBlob(marker.X, marker.Y, false);
+    MarkerX = marker.X;
+    MarkerY = marker.Y;
+    DrawScaleLabels();
+
+    auto put = [](QLabel* label, double metres) {
+        label->setText(QString::fromStdString(MetresLabelText(metres)));
+    };
+    put(rmsBLabel, 2 * stat.RmsNorth);
+    put(dMbLabel, offset.North);
+    put(rmsLLabel, 2 * stat.RmsEast);
+    put(dMlLabel, offset.East);
+    put(rmsHLabel, 2 * stat.RmsHeight);
+    put(dMhLabel, stat.MeanHeight - Reference.RefHeight);
+    put(rmsXLabel, 2 * stat.Rms2D);
+    put(dMxLabel, std::sqrt(offset.East * offset.East + offset.North * offset.North));
+
+    if (Owner.MainForm && Owner.MainForm->ProfileCheckBox->isChecked() && Owner.ProfileForm)
+        Owner.ProfileForm->AddHeight(Reference.RefHeight - CurrentHeight);
+    if (MapCheckBox->isChecked() && OnMapPoint) {
+        const int course = std::isfinite(Course) ? static_cast<int>(Course) : 0;
+        OnMapPoint(CurrentLatitude * kDegreesPerRadian, CurrentLongitude * kDegreesPerRadian,
+                   course, MapColourWord(MapColourCode));
+    }
+}
+
+// Composition.
+
+void TVisualForm::SatCheckBoxClick() {
+    const bool sky = SatCheckBox->isChecked();
+    if (BoxesOn != sky) {
+        SatSystemPanel->setEnabled(sky);
+        PaintSystemBoxes(sky);
+        BoxesOn = sky;
+    }
+    CompositionPending = true;
+    Image->update();
+}
+
+const QImage& TVisualForm::ShownPicture() {
+    ComposePicture();
+    return Image->Picture();
+}
+
+void TVisualForm::ComposePicture() {
+    if (!CompositionPending) return;
+    CompositionPending = false;
+    const bool sky = SatCheckBox->isChecked();
+    if (sky) DrawSkyView();
+    const QImage& base = sky ? SkyBitmap : PlotBitmap;
+    const bool course = COGCheckBox->isChecked();
+    const bool speed = SOGCheckBox->isChecked();
+    if (!course && !speed) {
+        Image->SetPicture(base, false);
+        return;
+    }
+    OverlayBitmap = base.copy();
+    if (course) {
+        if (PlotImuYawValid) DrawWedge(ImuYawWedge(PlotImuYaw));
+        if (PlotHeadingState == 4) DrawWedge(HeadingWedge(PlotHeading));
+        // Last, so the course lies on top.
+        if (Course >= 0) DrawWedge(CourseWedge(Course));
+    }
+    if (speed) DrawWedge(SpeedWedge(Speed));
+    Image->SetPicture(OverlayBitmap, false);
+}
+
+void TVisualForm::DrawWedge(const WedgeShape& wedge) {
+    const WedgeOutline outline = OutlineOf(wedge);
+    QPolygon path;
+    for (const PlotPixel& p : outline.Arc)
+        path << QPoint(p.X, p.Y);
+    path << QPoint(outline.Tip.X, outline.Tip.Y)
+         << QPoint(outline.Arc.front().X, outline.Arc.front().Y);
+    {
+        QPainter p(&OverlayBitmap);
+        p.setPen(QPen(QColor(Rgb(wedge.Pen)), 1));
+        p.drawPolyline(path);
+    }
+    const PixelBuffer buffer{reinterpret_cast<uint32_t*>(OverlayBitmap.bits()),
+                             OverlayBitmap.width(), OverlayBitmap.height(),
+                             static_cast<int>(OverlayBitmap.bytesPerLine() / sizeof(QRgb))};
+    BorderFill(buffer, outline.Seed.X, outline.Seed.Y, Rgb(wedge.Pen), Rgb(wedge.Brush));
+}
+
+} // namespace veltrano

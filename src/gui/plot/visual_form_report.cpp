@@ -1,0 +1,103 @@
+// The plot's report picture: the plot inverted for printing with a column of figures beside
+// it, put on the clipboard or saved as a PNG file.
+#include "visual_form.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+
+#include "app/main_form.h"
+#include "app/veltrano.h"
+#include "panels/position_form.h"
+#include "panels/statistic_form.h"
+#include "plot/plot_report.h"
+
+namespace veltrano {
+
+namespace {
+
+// Light blues of the inverted logo that print badly; they become a light red.
+constexpr QRgb kInvertedLogoA = qRgb(196, 255, 255);
+constexpr QRgb kInvertedLogoB = qRgb(198, 255, 255);
+constexpr QRgb kPrintable = qRgb(255, 197, 197);
+
+std::string Caption(const QLabel* label) {
+    return label ? label->text().toStdString() : std::string();
+}
+
+} // namespace
+
+QImage TVisualForm::ReportImage() {
+    const int cw = kReportWidth;
+    const int w = kPlotSize;
+    const int h = kPlotSize;
+    ClipboardBitmap = QImage(cw, h, QImage::Format_RGB32);
+    ClipboardBitmap.fill(Qt::white);
+    QPainter p(&ClipboardBitmap);
+    p.drawImage(0, 0, PlotBitmap);
+    p.end();
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(ClipboardBitmap.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            QRgb c = qRgb(255 - qRed(row[x]), 255 - qGreen(row[x]), 255 - qBlue(row[x]));
+            if (x < w / 2 && y < h / 2 && (c == kInvertedLogoA || c == kInvertedLogoB))
+                c = kPrintable;
+            row[x] = c;
+        }
+    }
+
+    const TMainForm* main = Owner.MainForm.get();
+    const TStatisticForm* statistic = Owner.StatisticForm.get();
+    PlotReportCaptions c;
+    c.Device = main ? Caption(main->DeviceLabel) : std::string();
+    c.Date = Owner.PositionForm ? Caption(Owner.PositionForm->DateLabel) : std::string();
+    if (statistic) {
+        c.Freq = Caption(statistic->freqLabel);
+        c.N = Caption(statistic->NLabel);
+        c.Nall = Caption(statistic->NallLabel);
+        c.Nanom = Caption(statistic->NanomLabel);
+        c.Rms2D = Caption(statistic->rms2DLabel);
+        c.RmsH = Caption(statistic->rmsHLabel);
+        c.RmsV = Caption(statistic->rmsVLabel);
+        c.RmsVertSpeed = statistic->Statistic().RmsVertSpeed;
+    }
+    c.Latitude = LatEdit->displayText().toStdString();
+    c.Longitude = LonEdit->displayText().toStdString();
+    c.Height = AltEdit->displayText().toStdString();
+    c.DMb = Caption(dMbLabel);
+    c.DMl = Caption(dMlLabel);
+    c.DMh = Caption(dMhLabel);
+
+    p.begin(&ClipboardBitmap);
+    p.setFont(PlotFont());
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(Qt::white);
+    p.setPen(QColor(0, 128, 0));
+    TextAt(p, w / 2 - 40, 0,
+           (main ? main->TopPanel->text() : QString()) + QString::fromUtf8("\u00AE"));
+    p.setPen(Qt::black);
+    for (const PlotReportLine& line : PlotReportLines(c))
+        TextAt(p, cw - 110, line.Y, QString::fromStdString(line.Text));
+    TextAt(p, cw - 175, 280, main ? main->FileLabel->text() : QString());
+    p.end();
+    return ClipboardBitmap;
+}
+
+void TVisualForm::CopyButtonClick() {
+    QGuiApplication::clipboard()->setImage(ReportImage());
+}
+
+void TVisualForm::SaveReportItemClick() {
+    const QString file = AskReportFile
+                             ? AskReportFile()
+                             : QFileDialog::getSaveFileName(this, "Save report as PNG",
+                                                            "report.png", "PNG images (*.png)");
+    if (file.isEmpty()) return;
+    if (!ReportImage().save(file, "PNG")) {
+        QMessageBox::warning(this, "VELTRANO", QString("Could not write %1").arg(file));
+    }
+}
+
+} // namespace veltrano

@@ -1,0 +1,120 @@
+// The PVT status panel: BINR flags and satellite lists with the red rejected numbers placed
+// after the used ones, and the NMEA status line with the base line it hands on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/veltrano.h"
+#include "panels/satellites_form.h"
+#include "protocols/binr_encoder.h"
+#include "protocols/frame_builder.h"
+
+namespace veltrano {
+namespace {
+
+std::string Text(const QLabel* l) {
+    return l->text().toStdString();
+}
+
+void StoreBinr(BinrDecoder& d, uint8_t id, const Bytes& body) {
+    Bytes frame = {id};
+    frame.insert(frame.end(), body.begin(), body.end());
+    ASSERT_EQ(d.StoreMessage(frame.data(), frame.size()), id);
+}
+
+void FeedNmea(NmeaReader& r, const std::string& body) {
+    std::string line = "$";
+    line += body;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(line));
+    line += tail;
+    int kind = 0;
+    for (const char c : line)
+        kind = r.FeedByte(static_cast<uint8_t>(c));
+    ASSERT_GT(kind, 0) << body;
+}
+
+TEST(SatellitesFormTest, BinrFlagsAndLists) {
+    auto owner = std::make_unique<Veltrano>();
+    TSatellitesForm form(*owner);
+    form.ShowStatusInfo(false);
+    EXPECT_TRUE(form.StatusInfoLabel->isHidden());
+    EXPECT_FALSE(form.obsLabel->isHidden());
+
+    BinrPvtStatus s;
+    s.PvtFlags = 0x09;    // obs, rtcm
+    s.SystemFlags = 0x02; // gps
+    s.MaskFlags = 0xC0;   // BeiDou in the second mask, Galileo valid
+    s.GpsUsedMask = 0x13u;
+    s.GlonassUsedMask = 0x6u;
+    s.GalileoUsedMask = 0x1u;
+    s.Count = 3;
+    s.BadSatId = {7, 64 + 9, 160 + 4};
+    StoreBinr(owner->Binr, 0x93, EncodeBinrPvtStatus(s));
+    form.ShowBinrSatellites();
+
+    std::vector<int> enabled;
+    for (int f = 0; f < kStatusFlagCount; ++f)
+        if (form.FlagLabels[f]->isEnabled()) enabled.push_back(f);
+    EXPECT_EQ(enabled, (std::vector<int>{kFlagObs, kFlagRtcm, kFlagGps, kFlagBds}));
+
+    EXPECT_EQ(Text(form.GPSquantLabel), "3");
+    EXPECT_EQ(Text(form.GPSnumLabel), "- 01 02 05 ");
+    EXPECT_EQ(Text(form.BadGPSnumLabel), "07 ");
+    EXPECT_EQ(Text(form.GLNquantLabel), "0");
+    EXPECT_EQ(Text(form.GLNnumLabel), "");
+    EXPECT_EQ(Text(form.BDSquantLabel), "2");
+    EXPECT_EQ(Text(form.BDSnumLabel), "- 02 03 ");
+    EXPECT_EQ(Text(form.BadBDSnumLabel), "09 ");
+    EXPECT_EQ(Text(form.GLLnumLabel), "- 01 ");
+    EXPECT_EQ(Text(form.BadGLLnumLabel), "04 ");
+    EXPECT_EQ(form.BadGPSnumLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    for (auto [num, bad] : {std::pair{form.GPSnumLabel, form.BadGPSnumLabel},
+                            std::pair{form.BDSnumLabel, form.BadBDSnumLabel}}) {
+        EXPECT_GT(num->width(), 0);
+        EXPECT_EQ(bad->x(), num->x() + num->width());
+        EXPECT_EQ(bad->y(), num->y());
+    }
+
+    form.ClearSatellites();
+    EXPECT_FALSE(form.obsLabel->isEnabled());
+    EXPECT_EQ(Text(form.GPSnumLabel), "");
+    EXPECT_EQ(Text(form.GPSquantLabel), "3");
+    EXPECT_EQ(Text(form.BDSnumLabel), "- 02 03 ");
+}
+
+TEST(SatellitesFormTest, NmeaStatusLineAndBaseLine) {
+    auto owner = std::make_unique<Veltrano>();
+    TSatellitesForm form(*owner);
+    std::vector<std::pair<double, int>> baseLines;
+    form.OnBaseLine = [&](double distance, int quality) {
+        baseLines.push_back({distance, quality});
+    };
+    form.ShowStatusInfo(true);
+    EXPECT_FALSE(form.StatusInfoLabel->isHidden());
+    EXPECT_TRUE(form.obsLabel->isHidden());
+    EXPECT_EQ(Text(form.StatusInfoLabel), "not available");
+
+    FeedNmea(owner->Nmea, "GPGGA,120000.00,5545.1234,N,03736.6543,E,5,08,1.2,150.25,M,14.0,M,,");
+    FeedNmea(owner->Nmea, "GPBSS,10,1,9,,");
+    form.ShowBssInfo();
+    EXPECT_EQ(Text(form.StatusInfoLabel), "BSS  all:    10  err:     1  valid:     9  dist: N/A");
+    EXPECT_TRUE(baseLines.empty());
+    EXPECT_TRUE(form.LabelCPU->isHidden());
+
+    FeedNmea(owner->Nmea, "GPDBG,a,b,,12,c,");
+    FeedNmea(owner->Nmea, "GPBSS,10,1,9,2.5,");
+    form.ShowBssInfo();
+    EXPECT_EQ(Text(form.StatusInfoLabel),
+              "BSS  all:    10  err:     1  valid:     9  dist:   2.500 m");
+    EXPECT_EQ(baseLines, (std::vector<std::pair<double, int>>{{2.5, 5}}));
+    EXPECT_FALSE(form.LabelCPU->isHidden());
+    EXPECT_EQ(Text(form.LabelCPU), "CPU: 12 ms");
+    EXPECT_TRUE(form.LabelRatio->isHidden());
+}
+
+} // namespace
+} // namespace veltrano
