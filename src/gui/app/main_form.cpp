@@ -549,6 +549,7 @@ void TMainForm::OpenStartupFile(const QStringList& arguments) {
     if (!protocol) return;
     ProtComboBox->setCurrentIndex(*protocol);
     Protocol = *protocol;
+    ApplyProtocolLooks();
     FileLabel->setText(file.fileName());
     RewindButtonClick(false);
 }
@@ -560,6 +561,7 @@ void TMainForm::AcceptDroppedFile(const QString& path) {
     if (!protocol) return;
     ProtComboBox->setCurrentIndex(*protocol);
     Protocol = *protocol;
+    ApplyProtocolLooks();
     FileLabel->setText(file.fileName());
 }
 

@@ -244,6 +244,9 @@ private:
     void PortAnswered();
     void ReadOsVersion();
     void SolutionPacing();
+    // Popup menu, "DBG data", the satellites panel's status line and the control panel's send
+    // line of the protocol in force.
+    void ApplyProtocolLooks();
     // The sky list is kept while the plot's sky view or the S/N strip wants it.
     bool SatellitesWanted() const;
     // A complete set of satellites reaches the S/N strip.

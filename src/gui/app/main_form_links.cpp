@@ -212,14 +212,18 @@ void TMainForm::ProtComboBoxChange() {
         SwitchReceiverProtocol(*command);
     }
     Protocol = static_cast<ProtocolKind>(n);
-    if (const std::optional<ProtocolLooks> looks = LooksOf(n)) {
+    ApplyProtocolLooks();
+    FileChosen = false;
+}
+
+void TMainForm::ApplyProtocolLooks() {
+    if (const std::optional<ProtocolLooks> looks = LooksOf(Protocol)) {
         ProtComboBox->setContextMenuPolicy(looks->NmeaPopupMenu ? Qt::CustomContextMenu
                                                                 : Qt::NoContextMenu);
         RawDataCheckBox->setEnabled(looks->RawDataEnabled);
         Owner.SatellitesForm->ShowStatusInfo(looks->SatellitesInfoShown);
-        Owner.ControlForm->SetSendLine(n);
+        Owner.ControlForm->SetSendLine(Protocol);
     }
-    FileChosen = false;
 }
 
 void TMainForm::SwitchReceiverProtocol(const Bytes& command) {
