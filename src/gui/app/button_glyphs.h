@@ -26,6 +26,9 @@ QPixmap GlyphPixmap(Glyph glyph, bool enabled);
 // Both forms, so a disabled button shows its grey glyph.
 QIcon GlyphIcon(Glyph glyph);
 
+// The accept and cancel glyphs of the small panels: a green tick and a red cross, 16 x 16.
+QIcon ChoiceGlyph(bool accept);
+
 // A receiver antenna under a satellite orbit; `withName` adds the program name below.
 QPixmap ProductPicture(int width, int height, bool withName);
 

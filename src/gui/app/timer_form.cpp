@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/button_glyphs.h"
 #include "app/main_form.h"
 #include "app/veltrano.h"
 
@@ -16,27 +17,6 @@ namespace {
 // literals stay in the text and "_" marks an empty place.
 const char* const kTimeMask = "99:99;_";
 const char* const kDateMask = "99.99.9999;_";
-
-// The accept and cancel glyphs: a green tick and a red cross, 16 x 16.
-QIcon ChoiceGlyph(bool accept) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (accept) {
-        p.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath tick;
-        tick.moveTo(2.5, 8.5);
-        tick.lineTo(6.5, 12.5);
-        tick.lineTo(13.5, 3.5);
-        p.drawPath(tick);
-    } else {
-        p.setPen(QPen(QColor(192, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
-        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-    }
-    return QIcon(pixmap);
-}
 
 } // namespace
 
