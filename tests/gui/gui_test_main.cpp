@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/process_setup.h"
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,7 +17,9 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     }
+    veltrano::PrepareProcess();
     QApplication app(argc, argv);
+    veltrano::SettleProcess();
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QFont font("Liberation Sans");
     font.setPointSize(8);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/main_form.h"
+#include "app/process_setup.h"
 #include "app/veltrano.h"
 #include "app/veltrano_application.h"
 
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
     // The docked windows are placed by the program, which Wayland does not allow.
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    veltrano::PrepareProcess();
     veltrano::VeltranoApplication app(argc, argv);
+    veltrano::SettleProcess();
     try {
         QApplication::setStyle(QStyleFactory::create("Fusion"));
         QFont font("Liberation Sans");

@@ -1,0 +1,90 @@
+// Test entry for the tests that need an X display: a private Xvfb server (unless DISPLAY names
+// one already), then the xcb QApplication that all these tests share.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/process_setup.h"
+
+namespace {
+
+pid_t XvfbPid = -1;
+
+// Starts Xvfb on a free display number, which it reports through a pipe (-displayfd), so that
+// test processes run in parallel never race for the same display.
+bool StartXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    XvfbPid = fork();
+    if (XvfbPid < 0) return false;
+    if (XvfbPid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return true;
+}
+
+void StopXvfb() {
+    if (XvfbPid <= 0) return;
+    kill(XvfbPid, SIGTERM);
+    waitpid(XvfbPid, nullptr, 0);
+}
+
+bool ListingOnly(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (ListingOnly(argc, argv)) return RUN_ALL_TESTS();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const char* display = std::getenv("DISPLAY");
+    if ((display == nullptr || *display == '\0') && !StartXvfb()) {
+        std::fprintf(stderr, "display tests: cannot start Xvfb\n");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir::tempPath() + "/veltrano-display-tests-runtime";
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    }
+    int result = 1;
+    {
+        veltrano::PrepareProcess();
+        QApplication app(argc, argv);
+        veltrano::SettleProcess();
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QFont font("Liberation Sans");
+        font.setPointSize(8);
+        QApplication::setFont(font);
+        result = RUN_ALL_TESTS();
+    }
+    StopXvfb();
+    return result;
+}
