@@ -13,6 +13,7 @@
 #include "geo/coordinate_format.h"
 #include "geo/gps_time.h"
 #include "geo/nmea_fields.h"
+#include "panels/nmea_solution.h"
 
 namespace veltrano {
 
@@ -112,24 +113,6 @@ int FieldInteger(std::string_view field) {
     if (value <= static_cast<double>(INT32_MIN)) return INT32_MIN;
     if (value >= static_cast<double>(INT32_MAX)) return INT32_MAX;
     return static_cast<int>(value);
-}
-
-// NMEA solution type of a GNS mode character; 0 for "no fix" and anything unknown.
-int GnsModeCode(char mode) {
-    switch (mode) {
-    case 'A':
-        return 1;
-    case 'D':
-        return 2;
-    case 'R':
-        return 4;
-    case 'F':
-        return 5;
-    case 'E':
-        return 6;
-    default:
-        return 0;
-    }
 }
 
 // Characters 1-2 "." 3-4 "." 5-6 of a "ddmmyy" field; a short field gives what it holds.
@@ -278,11 +261,7 @@ PositionTexts NmeaPositionTexts(const NmeaReader& r, bool obsChecked) {
     case NmeaSource::Gns:
         t.Alt = Shown(Format("%+09.3lf", NmeaFieldNumber(field(9))));
         t.Hdop = DopText(NmeaFieldNumber(field(8)), kDopLimit);
-        {
-            const std::string_view mode = field(6);
-            code = mode.empty() ? 0 : GnsModeCode(mode[0]);
-            if (code == 0 && mode.size() > 1) code = GnsModeCode(mode[1]);
-        }
+        code = GnsSolutionType(field(6));
         t.DiffAge = DiffAgeField(field(13));
         break;
     case NmeaSource::Gga:
@@ -304,13 +283,10 @@ PositionTexts NmeaPositionTexts(const NmeaReader& r, bool obsChecked) {
     t.Speed = SpeedText(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * 1.852);
     t.Course = CourseText(NmeaFieldNumber(r.Field(kSentenceRmc, 8)));
 
-    // GSA ends with PDOP, HDOP, VDOP; its HDOP stands in only while no GGA came.
-    const int gsaFields = r.FieldCount(kSentenceGsa);
-    if (gsaFields != 0) {
-        if (r.GgaCount() == 0) {
-            t.Hdop = DopText(NmeaFieldNumber(r.Field(kSentenceGsa, gsaFields - 2)), kGsaDopLimit);
-        }
-        t.Vdop = DopText(NmeaFieldNumber(r.Field(kSentenceGsa, gsaFields - 1)), kGsaDopLimit);
+    // The GSA HDOP stands in only while no GGA came.
+    if (r.FieldCount(kSentenceGsa) != 0) {
+        if (r.GgaCount() == 0) t.Hdop = DopText(NmeaFieldNumber(GsaHdopField(r)), kGsaDopLimit);
+        t.Vdop = DopText(NmeaFieldNumber(GsaVdopField(r)), kGsaDopLimit);
     }
 
     t.Rms2D = RmsText(NmeaFieldNumber(r.Field(kSentenceRzd, 2)));

@@ -511,6 +511,12 @@ TEST(NmeaPositionTexts, GsaDopFromTheLastFields) {
     EXPECT_EQ(t.Hdop.Text, "999.0");
     EXPECT_EQ(t.Vdop.Text, "****");
 
+    // NMEA 4.1 appends the system identifier after the DOPs.
+    t = NmeaPositionTexts(
+        Reader({rmc, "GNGSA,A,3,01,02,03,04,05,06,07,08,09,10,11,12,2.5,1.4,2.1,1"}), false);
+    EXPECT_EQ(t.Hdop.Text, "1.4");
+    EXPECT_EQ(t.Vdop.Text, "2.1");
+
     // A GSA cut down to its address: the fields before it read as empty.
     t = NmeaPositionTexts(Reader({rmc, "GNGSA"}), false);
     EXPECT_EQ(t.Hdop.Text, "0.0");
