@@ -1,0 +1,285 @@
+// TGlWidget: value labels, the two display modes, the opening rules and the drawing surface.
+#include "attitude/gl_widget.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QShowEvent>
+#include <QTimer>
+
+#include "app/main_form.h"
+#include "app/veltrano.h"
+#include "attitude/attitude_display.h"
+#include "attitude/attitude_view.h"
+#include "panels/dialog_helpers.h"
+#include "plot/visual_form.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr int kCaptionX = 512;
+constexpr int kValueRight = 612; // right edge of the value labels
+constexpr int kValueWidth = 60;
+constexpr int kRowHeight = 15;
+
+QColor ToColour(const RgbColour& c) {
+    return QColor(c.Red, c.Green, c.Blue);
+}
+
+RgbColour FromColour(const QColor& c) {
+    return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+            static_cast<uint8_t>(c.blue())};
+}
+
+AttitudePlotValues PlotValuesOf(const TVisualForm* plot) {
+    AttitudePlotValues values;
+    if (plot) {
+        values.PlotHeading = plot->PlotHeading;
+        values.PlotHeadingState = plot->PlotHeadingState;
+        values.PlotImuYaw = plot->PlotImuYaw;
+        values.PlotImuYawValid = plot->PlotImuYawValid;
+    }
+    return values;
+}
+
+void SetPlotValues(TVisualForm* plot, const AttitudePlotValues& values) {
+    if (!plot) return;
+    plot->PlotHeading = values.PlotHeading;
+    plot->PlotHeadingState = values.PlotHeadingState;
+    plot->PlotImuYaw = values.PlotImuYaw;
+    plot->PlotImuYawValid = values.PlotImuYawValid;
+}
+
+void SetText(QLabel* label, const std::string& text) {
+    const QString caption = QString::fromStdString(text);
+    if (label->text() != caption) label->setText(caption);
+}
+
+} // namespace
+
+TGlWidget::TGlWidget(Veltrano& owner)
+    : TFrameForm(owner, "GlWidget", "IMU data", QSize(618, 251), Kind::Tool),
+      ProbeDrawing(ProbePlatform) {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Panel1->setGeometry(0, 1, 500, 250);
+
+    QFont bold = font();
+    bold.setBold(true);
+    const auto caption = [this](const char* name, const char* text, int y, bool isBold) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(name);
+        if (isBold) {
+            QFont f = label->font();
+            f.setBold(true);
+            label->setFont(f);
+        }
+        // Across the value column too: "heading:" and the section captions need the room, and
+        // the value labels over them are transparent.
+        label->setGeometry(kCaptionX, y, kValueRight - kCaptionX, kRowHeight);
+        return label;
+    };
+    const auto value = [this, &bold](const char* name, int y) {
+        auto* label = new QLabel("0.0", this);
+        label->setObjectName(name);
+        label->setFont(bold);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setGeometry(kValueRight - kValueWidth, y, kValueWidth, kRowHeight);
+        return label;
+    };
+    Label15 = caption("Label15", "Orientation", 8, true);
+    Label_yaw = caption("Label_yaw", "yaw", 27, false);
+    yaw = value("yaw", 27);
+    Label_pitch = caption("Label_pitch", "pitch", 46, false);
+    pitch = value("pitch", 46);
+    Label_roll = caption("Label_roll", "roll:", 65, false);
+    roll = value("roll", 65);
+    Label_Acceleration = caption("Label_Acceleration", "Acceleration", 84, true);
+    Label_ax = caption("Label_ax", "x:", 103, false);
+    accm_x = value("accm_x", 103);
+    Label_ay = caption("Label_ay", "y:", 122, false);
+    accm_y = value("accm_y", 122);
+    Label_az = caption("Label_az", "z:", 141, false);
+    accm_z = value("accm_z", 141);
+
+    GroupBoxData = new QGroupBox("  Visualization for: ", this);
+    GroupBoxData->setObjectName("GroupBoxData");
+    GroupBoxData->setGeometry(507, 187, 105, 59);
+    RadioButton_IMU = new QRadioButton("IMU-data", GroupBoxData);
+    RadioButton_IMU->setObjectName("RadioButton_IMU");
+    RadioButton_IMU->setGeometry(11, 16, 90, 17);
+    RadioButton_IMU->setChecked(true);
+    RadioButton_Heading = new QRadioButton("Heading-data", GroupBoxData);
+    RadioButton_Heading->setObjectName("RadioButton_Heading");
+    RadioButton_Heading->setGeometry(11, 33, 90, 17);
+    // A button runs its handler when it becomes checked, by the user or by the dispatchers.
+    connect(RadioButton_IMU, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) RadioButton_IMUClick();
+    });
+    connect(RadioButton_Heading, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) RadioButton_HeadingClick();
+    });
+
+    // Holds the inertial unit's extra sentence for diagnosis; never shown.
+    Memo_XV = new QPlainTextEdit(this);
+    Memo_XV->setObjectName("Memo_XV");
+    Memo_XV->setGeometry(376, 10, 113, 233);
+    QFont memoFont("Liberation Sans");
+    memoFont.setPointSize(10);
+    Memo_XV->setFont(memoFont);
+    QTextOption right = Memo_XV->document()->defaultTextOption();
+    right.setAlignment(Qt::AlignRight);
+    Memo_XV->document()->setDefaultTextOption(right);
+    Memo_XV->hide();
+}
+
+TGlWidget::~TGlWidget() = default;
+
+TGlWidget::DrawingSupport TGlWidget::ProbePlatform() {
+    // The offscreen platform has no windows to draw into; an OpenGL widget would fail there.
+    if (QGuiApplication::platformName() == "offscreen") return DrawingSupport::Headless;
+    QOpenGLContext context;
+    context.setFormat(AttitudeView::ViewFormat());
+    if (!context.create() || context.isOpenGLES()) return DrawingSupport::Missing;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return DrawingSupport::Missing;
+    context.doneCurrent();
+    return DrawingSupport::OpenGl;
+}
+
+// Made at the first showing, not with the window, so that a run that never shows the window
+// makes no OpenGL context. Returns false only when the drawing just failed; the window then
+// closes for good. Opened again later (POSITION checked anew) it shows its values without the
+// drawing.
+bool TGlWidget::PrepareDrawing() {
+    if (DrawingState != Drawing::Unprepared) return true;
+    switch (ProbeDrawing ? ProbeDrawing() : DrawingSupport::Headless) {
+    case DrawingSupport::OpenGl:
+        ViewWidget = new AttitudeView(Model, Panel1);
+        ViewWidget->setGeometry(0, 0, Panel1->width(), Panel1->height());
+        ViewWidget->show();
+        DrawingState = Drawing::Ready;
+        return true;
+    case DrawingSupport::Headless:
+        DrawingState = Drawing::Headless;
+        return true;
+    case DrawingSupport::Missing:
+        break;
+    }
+    DrawingState = Drawing::Failed;
+    Tag = 2;
+    ShowDrawingFailure();
+    return false;
+}
+
+// Not modal: the dispatchers go on while the message is up.
+void TGlWidget::ShowDrawingFailure() {
+    auto* box =
+        new QMessageBox(QMessageBox::NoIcon, "Error", "ChoosePixelFormat failed", QMessageBox::Ok);
+    box->setObjectName("DrawingFailureBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+void TGlWidget::showEvent(QShowEvent* event) {
+    // A window brought back from the task bar stays where the user left it.
+    if (!event->spontaneous() && Owner.MainForm) CentreOnWindow(*this, *Owner.MainForm);
+    TFrameForm::showEvent(event);
+    if (!PrepareDrawing()) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    FormShow();
+}
+
+void TGlWidget::closeEvent(QCloseEvent* event) {
+    // Only the user closes the window (or the window itself when it cannot draw); the main
+    // window hides it.
+    Tag = 2;
+    TFrameForm::closeEvent(event);
+}
+
+void TGlWidget::FormShow() {
+    Tag = 1;
+}
+
+void TGlWidget::Open(QRadioButton* radio) {
+    if (!PrepareDrawing()) return;
+    show();
+    radio->setChecked(true);
+}
+
+void TGlWidget::AttitudeSteps(int source) {
+    if (Tag == 0) Open(source == kAttitudeImu ? RadioButton_IMU : RadioButton_Heading);
+    TakeAttitudeSentence(source);
+}
+
+void TGlWidget::BinrHeadingSteps() {
+    if (Tag == 0) Open(RadioButton_Heading);
+    TakeBinrHeading();
+}
+
+void TGlWidget::Take(const AttitudeTake& take, QRadioButton* radio) {
+    if (take.MemoFilled) {
+        QStringList lines;
+        for (const std::string& line : take.MemoLines)
+            lines << QString::fromStdString(line);
+        Memo_XV->setPlainText(lines.join('\n'));
+    }
+    if (take.Show && radio->isChecked()) ShowAttitude(take.Mode);
+}
+
+void TGlWidget::TakeAttitudeSentence(int source) {
+    AttitudePlotValues plot = PlotValuesOf(Owner.VisualForm.get());
+    const AttitudeTake take = veltrano::TakeAttitudeSentence(Owner.Nmea, source, Attitude, plot);
+    SetPlotValues(Owner.VisualForm.get(), plot);
+    Take(take, source == kAttitudeImu ? RadioButton_IMU : RadioButton_Heading);
+}
+
+void TGlWidget::TakeBinrHeading() {
+    AttitudePlotValues plot = PlotValuesOf(Owner.VisualForm.get());
+    const AttitudeTake take = veltrano::TakeBinrHeading(Owner.Binr.Heading(), Attitude, plot);
+    SetPlotValues(Owner.VisualForm.get(), plot);
+    Take(take, RadioButton_Heading);
+}
+
+void TGlWidget::ShowAttitude(int mode) {
+    if (Tag == 2) return;
+    const RgbColour pitchNow = FromColour(pitch->palette().color(QPalette::WindowText));
+    const AttitudeDisplay d = veltrano::ShowAttitude(mode, Attitude, Model, pitchNow);
+    setWindowTitle(QString::fromStdString(d.Caption));
+    SetText(Label_yaw, d.YawCaption);
+    SetText(yaw, d.Yaw);
+    SetText(pitch, d.Pitch);
+    SetText(roll, d.Roll);
+    SetText(accm_x, d.AccelX);
+    SetText(accm_y, d.AccelY);
+    SetText(accm_z, d.AccelZ);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Label_roll, Label_Acceleration, Label_ax, Label_ay,
+                                         Label_az, roll, accm_x, accm_y, accm_z})
+        w->setEnabled(d.InertialLabelsEnabled);
+    const QColor colour = ToColour(d.ValueColour);
+    SetLabelColour(yaw, colour);
+    SetLabelColour(pitch, colour);
+    if (d.Inertial) SetLabelColour(roll, colour);
+    if (ViewWidget) ViewWidget->update();
+}
+
+void TGlWidget::RadioButton_IMUClick() {
+    ShowAttitude(0);
+}
+
+void TGlWidget::RadioButton_HeadingClick() {
+    ShowAttitude(1);
+}
+
+} // namespace veltrano
