@@ -55,6 +55,9 @@ Settings ReadSettings(const IniFile& ini) {
     s.RefHeight = ini.GetDouble(kOther, "h_fix", defaults.RefHeight);
     s.StoredAllSat = ini.GetBool(kOther, "AllSat", defaults.StoredAllSat);
     s.StaticMapHost = ini.GetString(kOther, "StaticMapHost", defaults.StaticMapHost);
+    s.MapTileUrl = ini.GetString(kOther, "MapTileUrl", defaults.MapTileUrl);
+    if (!IsMapTileUrlTemplate(s.MapTileUrl)) s.MapTileUrl = defaults.MapTileUrl;
+    s.MapTileAttribution = ini.GetString(kOther, "MapTileAttribution", defaults.MapTileAttribution);
     s.SoundEnabled = ini.GetBool(kMisc, "soundEnabled", defaults.SoundEnabled);
     const int maxPoints = ini.GetInt(kMisc, "max_points", defaults.MaxPoints);
     s.MaxPoints = maxPoints < 0 ? defaults.MaxPoints : std::min(maxPoints, kMaxPointsLimit);
@@ -83,6 +86,8 @@ void WriteSettings(const Settings& s, IniFile& ini) {
     ini.SetDouble(kOther, "h_fix", s.RefHeight);
     ini.SetBool(kOther, "AllSat", s.StoredAllSat);
     ini.Set(kOther, "StaticMapHost", s.StaticMapHost);
+    ini.Set(kOther, "MapTileUrl", s.MapTileUrl);
+    ini.Set(kOther, "MapTileAttribution", s.MapTileAttribution);
     ini.SetBool(kMisc, "soundEnabled", s.SoundEnabled);
     ini.SetInt(kMisc, "max_points", s.MaxPoints);
     ini.SetBool(kChecked, "PositionCheckBox", s.PositionChecked);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ini_file.h"
+#include "plot/map_tile_url.h"
 
 namespace veltrano {
 
@@ -31,6 +32,11 @@ struct Settings {
     // Host of the map service's static map endpoint, optionally with ":port" (and "http://" for
     // a loopback test server); the scatter plot's map background is fetched from it.
     std::string StaticMapHost; // empty: no map service configured, the logo stays
+    // XYZ tile URL template of the interactive map; "{key}" in it stands for the map service
+    // key, which is filled in only when the page loads and never stored here.
+    std::string MapTileUrl = kDefaultMapTileUrl;
+    // Attribution shown, as plain text, for tiles from a server other than the default one.
+    std::string MapTileAttribution;
     bool SoundEnabled = false;
     int MaxPoints = 10000; // point-base capacity, 0 ... 999999
     bool PositionChecked = false;
@@ -46,7 +52,8 @@ struct Settings {
 // Reads every key; a missing or unparsable value gives the field's default. Values outside
 // what the controls can show are brought back: BaudComboBoxIndex and ProtComboBoxIndex outside
 // their lists give 0 ("4800", NMEA); StoredMaxAlt and StoredR are clamped to their ranges; a
-// negative MaxPoints gives 10000 and one above 999999 gives 999999.
+// negative MaxPoints gives 10000 and one above 999999 gives 999999; a MapTileUrl that is not an
+// http(s) tile template (IsMapTileUrlTemplate) gives the default server.
 Settings ReadSettings(const IniFile& ini);
 
 // Writes every key; into an empty IniFile in the file's order (Position, Port, Other, Misc,

@@ -35,6 +35,8 @@ Settings NonDefaultSettings() {
     s.RefHeight = 151.25;
     s.StoredAllSat = true;
     s.StaticMapHost = "http://127.0.0.1:8081";
+    s.MapTileUrl = "https://tiles.example.net/{z}/{x}/{y}.png?api_key={key}";
+    s.MapTileAttribution = "Tiles by Example";
     s.SoundEnabled = true;
     s.MaxPoints = 999999;
     s.PositionChecked = true;
@@ -58,6 +60,8 @@ TEST(SettingsTest, EmptyFileGivesDefaults) {
     EXPECT_EQ(s.StoredMaxAlt, 9);
     EXPECT_EQ(s.StoredR, 22);
     EXPECT_TRUE(s.StaticMapHost.empty());
+    EXPECT_EQ(s.MapTileUrl, "https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+    EXPECT_TRUE(s.MapTileAttribution.empty());
     EXPECT_EQ(s.MaxPoints, 10000);
     EXPECT_FALSE(s.SoundEnabled);
     EXPECT_FALSE(s.VisualChecked);
@@ -73,6 +77,8 @@ TEST(SettingsTest, WritesEveryKeyInOrder) {
                                "\r\n[Other]\r\nmaxAltUpDown=35\r\nRUpDown=0\r\n"
                                "b_fix=0.9773843811168246\r\nl_fix=-0.6457718232379019\r\n"
                                "h_fix=151.25\r\nAllSat=1\r\nStaticMapHost=http://127.0.0.1:8081\r\n"
+                               "MapTileUrl=https://tiles.example.net/{z}/{x}/{y}.png?api_key={key}"
+                               "\r\nMapTileAttribution=Tiles by Example\r\n"
                                "\r\n[Misc]\r\nsoundEnabled=1\r\nmax_points=999999\r\n"
                                "\r\n[Checked]\r\nPositionCheckBox=1\r\nStatisticCheckBox=1\r\n"
                                "SatellitesCheckBox=1\r\nVisualCheckBox=1\r\nProfileCheckBox=1\r\n"
@@ -142,6 +148,35 @@ TEST(SettingsTest, OutOfRangeValues) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Legend);
         EXPECT_EQ(c.Field(ReadText(c.Text)), c.Expected);
+    }
+}
+
+// Only an http(s) XYZ template is used for the map tiles; anything else gives the default server.
+TEST(SettingsTest, MapTileUrlTemplates) {
+    const char* kDefault = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+    const struct {
+        const char* Legend;
+        const char* Value;
+        const char* Expected;
+    } kCases[] = {
+        {"https with key", "https://t.example.net/{z}/{x}/{y}.png?k={key}",
+         "https://t.example.net/{z}/{x}/{y}.png?k={key}"},
+        {"local http server with port", "HTTP://127.0.0.1:8082/{z}/{x}/{y}.png",
+         "HTTP://127.0.0.1:8082/{z}/{x}/{y}.png"},
+        {"sub-domain placeholder", "https://{s}.tiles.example/{z}/{x}/{y}@2x.png",
+         "https://{s}.tiles.example/{z}/{x}/{y}@2x.png"},
+        {"other scheme", "ftp://t.example.net/{z}/{x}/{y}.png", kDefault},
+        {"script address", "javascript:alert(1)//{z}/{x}/{y}", kDefault},
+        {"file", "file:///tmp/{z}/{x}/{y}.png", kDefault},
+        {"no host", "https:///{z}/{x}/{y}.png", kDefault},
+        {"no zoom", "https://t.example.net/{x}/{y}.png", kDefault},
+        {"blank inside", "https://t.example.net/{z}/{x}/{y} .png", kDefault},
+        {"quote inside", "https://t.example.net/{z}/{x}/{y}.png'+alert(1)+'", kDefault},
+        {"empty", "", kDefault},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Legend);
+        EXPECT_EQ(ReadText(std::string("[Other]\nMapTileUrl=") + c.Value).MapTileUrl, c.Expected);
     }
 }
 

@@ -1,0 +1,248 @@
+// TMapForm: the interactive map window and the script lines it sends to the map page.
+#include "map_form.h"
+
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <optional>
+
+#include "plot/map_script.h"
+#include "plot/map_tile_url.h"
+#include "plot/static_map.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr int kStripHeight = 17;
+constexpr int kPanelHeight = 27;
+constexpr int kButtonWidth = 23;
+constexpr int kBrowserInset = 2; // the lowered bevel around the browser
+
+const QUrl kMapPageUrl("qrc:/map/map_page.html");
+
+// The map page: links (the tile attribution) open in the desktop's browser instead of replacing
+// the map, and the page's console stays quiet: script errors are no concern of the window, and
+// a failed tile address would carry the map service key.
+class MapPage : public QWebEnginePage {
+public:
+    MapPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (isMainFrame && type == NavigationTypeLinkClicked) {
+            if (url.scheme() == "https" || url.scheme() == "http") QDesktopServices::openUrl(url);
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                  const QString&) override {}
+};
+
+// A cross-hair over the red current-position disc; the disabled form in grey.
+QPixmap SetCurrentGlyph(bool enabled) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor line = enabled ? QColor(0, 0, 139) : QColor(128, 128, 128);
+    const QColor fill = enabled ? QColor(255, 0, 0) : QColor(192, 192, 192);
+    painter.setPen(QPen(line, 1));
+    painter.drawLine(QPointF(8, 1), QPointF(8, 5));
+    painter.drawLine(QPointF(8, 11), QPointF(8, 15));
+    painter.drawLine(QPointF(1, 8), QPointF(5, 8));
+    painter.drawLine(QPointF(11, 8), QPointF(15, 8));
+    painter.drawEllipse(QPointF(8, 8), 5.5, 5.5);
+    painter.setBrush(fill);
+    painter.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+    return pixmap;
+}
+
+} // namespace
+
+TMapForm::TMapForm(Veltrano& owner)
+    : TFrameForm(owner, "MapForm", "INTERACTIVE MAP", QSize(693, 523), Kind::Docked),
+      KeyFile(DefaultMapApiKeyFile()) {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    PointsCheckBox = new QCheckBox("Show Points", Panel1);
+    PointsCheckBox->setObjectName("PointsCheckBox");
+    PointsCheckBox->setGeometry(8, 6, 81, 17);
+    PointsCheckBox->setChecked(true);
+    connect(PointsCheckBox, &QCheckBox::clicked, this, [this] { PointsCheckBoxClick(); });
+
+    FullScreenCheckBox = new QCheckBox("Full Screen", Panel1);
+    FullScreenCheckBox->setObjectName("FullScreenCheckBox");
+    // Wider only where the font needs it, so that the caption is never cut.
+    FullScreenCheckBox->setGeometry(111, 6, std::max(74, FullScreenCheckBox->sizeHint().width()),
+                                    17);
+    connect(FullScreenCheckBox, &QCheckBox::clicked, this, [this] { FullScreenCheckBoxClick(); });
+
+    SetCurrentButton = new QToolButton(Panel1);
+    SetCurrentButton->setObjectName("SetCurrentButton");
+    SetCurrentButton->setAutoRaise(true);
+    SetCurrentButton->setToolTip("Set Current");
+    QIcon glyph(SetCurrentGlyph(true));
+    glyph.addPixmap(SetCurrentGlyph(false), QIcon::Disabled);
+    SetCurrentButton->setIcon(glyph);
+    connect(SetCurrentButton, &QToolButton::clicked, this, [this] { SetCurrentButtonClick(); });
+
+    BrowserPanel = new QFrame(this);
+    BrowserPanel->setObjectName("BrowserPanel");
+    BrowserPanel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    BrowserPanel->setAutoFillBackground(true);
+
+    resizeEvent(nullptr);
+}
+
+TMapForm::~TMapForm() {
+    // The page must go before the profile it was made with.
+    delete CppWebBrowser;
+}
+
+void TMapForm::ApplySettings(const Settings& settings) {
+    TileUrl = settings.MapTileUrl;
+    TileAttribution = settings.MapTileAttribution;
+}
+
+// Layout: the strip and Panel1 across the top, the browser panel filling the rest, at any size
+// (Full Screen changes it).
+void TMapForm::resizeEvent(QResizeEvent* event) {
+    if (event) TFrameForm::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    if (StaticText1) StaticText1->setGeometry(0, 0, w, kStripHeight);
+    if (auto* bevel = findChild<QFrame*>("Bevel1", Qt::FindDirectChildrenOnly))
+        bevel->setGeometry(0, kStripHeight, w, h - kStripHeight);
+    Panel1->setGeometry(0, kStripHeight, w, kPanelHeight);
+    SetCurrentButton->setGeometry(w - 1 - kButtonWidth, 1, kButtonWidth, kPanelHeight - 2);
+    const int top = kStripHeight + kPanelHeight;
+    BrowserPanel->setGeometry(0, top, w, h - top);
+    if (CppWebBrowser)
+        CppWebBrowser->setGeometry(kBrowserInset, kBrowserInset, w - 2 * kBrowserInset,
+                                   h - top - 2 * kBrowserInset);
+}
+
+void TMapForm::showEvent(QShowEvent* event) {
+    TFrameForm::showEvent(event);
+    if (event->spontaneous()) return;
+    FormShow();
+}
+
+// Every showing starts the map again: back to (0, 0) at zoom 1 with an empty track.
+void TMapForm::FormShow() {
+    if (!PointsCheckBox->isChecked()) {
+        PointsCheckBox->setChecked(true);
+        PointsCheckBoxClick();
+    }
+    if (FullScreenCheckBox->isChecked()) {
+        FullScreenCheckBox->setChecked(false);
+        FullScreenCheckBoxClick();
+    }
+    LoadMapPage();
+}
+
+// The web engine is started only here, at the first showing: the program builds every window
+// at start, and most runs never open the map.
+void TMapForm::CreateBrowser() {
+    Profile = new QWebEngineProfile(this); // off the record: no cache or cookies on disk
+    Profile->setHttpUserAgent(Profile->httpUserAgent() + " Veltrano/" VELTRANO_VERSION);
+    CppWebBrowser = new QWebEngineView(BrowserPanel);
+    CppWebBrowser->setObjectName("CppWebBrowser");
+    auto* page = new MapPage(Profile, CppWebBrowser);
+    QWebEngineSettings* settings = page->settings();
+    // The page comes from the program's resources; its tiles come from the tile server.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    CppWebBrowser->setPage(page);
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { PageLoaded(ok); });
+    resizeEvent(nullptr);
+    CppWebBrowser->show();
+}
+
+void TMapForm::LoadMapPage() {
+    MapScriptState = -1;
+    ++LoadGeneration;
+    if (!CppWebBrowser) CreateBrowser();
+    CppWebBrowser->page()->load(kMapPageUrl);
+}
+
+// The map exists once initMap has run; the tile layer goes in as JSON text, so nothing in the
+// settings or the key can become script.
+void TMapForm::PageLoaded(bool ok) {
+    if (!ok || MapScriptState >= 0) return;
+    std::optional<std::string> key;
+    if (MapTileUrlNeedsKey(TileUrl)) key = ReadMapApiKey(KeyFile, &KeyFileWarned);
+    const MapTileLayer layer = MakeMapTileLayer(TileUrl, TileAttribution, key);
+    const QJsonArray arguments{QString::fromStdString(layer.Url),
+                               QString::fromStdString(layer.Attribution),
+                               QString::fromStdString(layer.AttributionLink)};
+    const QString script =
+        "initMap.apply(null, " +
+        QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)) + ")";
+    const int generation = LoadGeneration;
+    QPointer<TMapForm> self(this);
+    CppWebBrowser->page()->runJavaScript(script, [self, generation](const QVariant& result) {
+        if (self && self->LoadGeneration == generation && result.toBool()) self->MapScriptState = 0;
+    });
+}
+
+void TMapForm::RunMapScript(std::string_view text) {
+    if (MapScriptState < 0 || !CppWebBrowser || text.empty()) return;
+    if (const std::optional<MapScriptPoint> point = ParseMapPointScript(text)) {
+        LastMapLatitude = point->LatDeg;
+        LastMapLongitude = point->LonDeg;
+    }
+    CppWebBrowser->page()->runJavaScript(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TMapForm::MapCenter(double latDeg, double lonDeg, int zoom) {
+    RunMapScript(MapCenterScript(latDeg, lonDeg, zoom));
+}
+
+void TMapForm::MapPoint(double latDeg, double lonDeg, int course, const char* colour) {
+    RunMapScript(MapPointScript(latDeg, lonDeg, course, colour ? colour : ""));
+}
+
+void TMapForm::ClearPath() {
+    RunMapScript(kClearPathScript);
+}
+
+void TMapForm::PointsCheckBoxClick() {
+    RunMapScript(PointsCheckBox->isChecked() ? kShowPointsScript : kHidePointsScript);
+}
+
+// The whole screen the window is on, and back to exactly where and how large it was.
+void TMapForm::FullScreenCheckBoxClick() {
+    if (FullScreenCheckBox->isChecked()) {
+        SavedBounds = QRect(pos(), size());
+        const QRect whole = screen()->geometry();
+        setFixedSize(whole.size());
+        move(whole.topLeft());
+    } else if (SavedBounds.isValid()) {
+        setFixedSize(SavedBounds.size());
+        move(SavedBounds.topLeft());
+    }
+}
+
+void TMapForm::SetCurrentButtonClick() {
+    MapCenter(LastMapLatitude, LastMapLongitude, -1);
+}
+
+} // namespace veltrano

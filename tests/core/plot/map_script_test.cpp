@@ -1,0 +1,96 @@
+// Tests of the interactive map's script lines: number widths, course, colour words, reading a
+// point line back, and the decimal point under a comma locale.
+#include "plot/map_script.h"
+
+#include <clocale>
+#include <limits>
+#include <locale>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace veltrano {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(MapScriptTest, PointLines) {
+    const struct {
+        const char* Legend;
+        double Lat;
+        double Lon;
+        double Course;
+        const char* Colour;
+        const char* Expected;
+    } kCases[] = {
+        {"example position", 55.7512345, 37.6123456, 123.9, "green",
+         "toPoint(55.7512345, 37.6123456,123,'green')"},
+        {"south west fills the widths", -33.8567840, -151.2152970, 359.99, "red",
+         "toPoint(-33.8567840,-151.2152970,359,'red')"},
+        {"small numbers are padded", 1.5, -2.25, 0.0, "orange",
+         "toPoint( 1.5000000, -2.2500000,0,'orange')"},
+        {"rounding to seven decimals", 0.00000006, 179.99999999, 7.0, "blue",
+         "toPoint( 0.0000001,180.0000000,7,'blue')"},
+        {"negative course toward zero", 10.0, 20.0, -12.7, "green",
+         "toPoint(10.0000000, 20.0000000,-12,'green')"},
+        {"course not finite", 10.0, 20.0, kNaN, "green",
+         "toPoint(10.0000000, 20.0000000,0,'green')"},
+        {"course beyond int", 10.0, 20.0, 1e12, "red",
+         "toPoint(10.0000000, 20.0000000,2147483647,'red')"},
+        {"unknown colour", 10.0, 20.0, 1.0, "pink", "toPoint(10.0000000, 20.0000000,1,'blue')"},
+        {"script in colour", 10.0, 20.0, 1.0, "red');alert(1);('",
+         "toPoint(10.0000000, 20.0000000,1,'blue')"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Legend);
+        EXPECT_EQ(MapPointScript(c.Lat, c.Lon, c.Course, c.Colour), c.Expected);
+    }
+}
+
+TEST(MapScriptTest, CentreLines) {
+    EXPECT_EQ(MapCenterScript(55.7512345, 37.6123456, 22),
+              "setMapCenter(55.7512345, 37.6123456,22)");
+    EXPECT_EQ(MapCenterScript(-0.5, -0.25, -1), "setMapCenter(-0.5000000, -0.2500000,-1)");
+    EXPECT_EQ(MapCenterScript(-89.9999999, -179.9999999, 0),
+              "setMapCenter(-89.9999999,-179.9999999,0)");
+}
+
+TEST(MapScriptTest, NonFiniteCoordinatesGiveNoLine) {
+    for (double bad : {kNaN, kInf, -kInf}) {
+        EXPECT_EQ(MapPointScript(bad, 1.0, 0.0, "red"), "");
+        EXPECT_EQ(MapPointScript(1.0, bad, 0.0, "red"), "");
+        EXPECT_EQ(MapCenterScript(bad, 1.0, 3), "");
+        EXPECT_EQ(MapCenterScript(1.0, bad, 3), "");
+    }
+}
+
+TEST(MapScriptTest, PointLineReadsBack) {
+    const auto point = ParseMapPointScript(MapPointScript(-33.856784, -151.215297, 5.0, "red"));
+    ASSERT_TRUE(point.has_value());
+    EXPECT_DOUBLE_EQ(point->LatDeg, -33.856784);
+    EXPECT_DOUBLE_EQ(point->LonDeg, -151.215297);
+    const auto padded = ParseMapPointScript("toPoint( 1.5000000, -2.2500000,0,'orange')");
+    ASSERT_TRUE(padded.has_value());
+    EXPECT_EQ(padded->LatDeg, 1.5);
+    EXPECT_EQ(padded->LonDeg, -2.25);
+    for (const char* other : {"setMapCenter(1.0000000, 2.0000000,3)", "clearPath()", "toPoint(",
+                              "toPoint(1.0,)", "toPoint(x, 2.0,0,'red')", "toPoint(1.0 2.0,0)"})
+        EXPECT_FALSE(ParseMapPointScript(other).has_value()) << other;
+}
+
+// The page reads JavaScript numbers: a comma from the C or C++ locale would break every line.
+TEST(MapScriptTest, PointWhateverTheLocale) {
+    struct CommaPunct : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const std::string line = MapPointScript(55.7512345, 37.6123456, 123.9, "green");
+    std::setlocale(LC_NUMERIC, "C");
+    std::locale::global(std::locale::classic());
+    EXPECT_EQ(line, "toPoint(55.7512345, 37.6123456,123,'green')") << "C locale set: " << german;
+}
+
+} // namespace
+} // namespace veltrano
