@@ -16,6 +16,7 @@
 #include "gui_test_support.h"
 #include "plot/point_base.h"
 #include "plot/static_map.h"
+#include "map/map_form.h"
 #include "plot/visual_form.h"
 #include "plot/visual_form_image.h"
 #include "protocols/nmea_reader.h"

@@ -22,6 +22,7 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "app/veltrano.h"
+#include "attitude/gl_widget.h"
 #include "control/control_form.h"
 #include "panels/cst_form.h"
 #include "panels/position_form.h"
@@ -32,6 +33,7 @@
 #include "panels/status_form.h"
 #include "panels/tme_form.h"
 #include "plot/options_form.h"
+#include "map/map_form.h"
 #include "plot/visual_form.h"
 #include "port_list.h"
 
@@ -111,6 +113,13 @@ void TMainForm::WindowsCreated() {
     // Accepted solutions go on into the scatter plot while it is shown.
     Owner.StatisticForm->OnAccepted = [this](const AcceptedSolution& solution) {
         if (VisualCheckBox->isChecked()) Owner.VisualForm->AddAcceptedSolution(solution);
+    };
+    // The plot drives the web map while its map box is ticked.
+    Owner.VisualForm->OnMapCenter = [this](double lat, double lon, int zoom) {
+        Owner.MapForm->MapCenter(lat, lon, zoom);
+    };
+    Owner.VisualForm->OnMapPoint = [this](double lat, double lon, int course, const char* colour) {
+        Owner.MapForm->MapPoint(lat, lon, course, colour);
     };
     Owner.SatellitesForm->OnBaseLine = [this](double distance, int quality) {
         Owner.StatusForm->AddBaseLine(std::optional<double>(distance), quality);
@@ -611,6 +620,7 @@ void TMainForm::LoadSettings() {
     StoredR = s.StoredR;
     Owner.OptionsForm->MaxPoints = s.MaxPoints;
     Owner.VisualForm->ApplySettings(s);
+    Owner.MapForm->ApplySettings(s);
     SoundEnabled = s.SoundEnabled;
     SoundButtonClick(false);
     PositionCheckBox->setChecked(s.PositionChecked);

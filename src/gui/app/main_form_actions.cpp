@@ -15,6 +15,7 @@
 #include "panels/snr_form.h"
 #include "panels/statistic_form.h"
 #include "plot/options_form.h"
+#include "map/map_form.h"
 #include "plot/visual_form.h"
 #include "app/veltrano.h"
 #include "geo/coordinate_format.h"
@@ -129,6 +130,7 @@ void TMainForm::ClearRunDecoders() {
     Owner.VisualForm->RebuildPlot();
     Owner.SNRForm->ClearSnrPanel();
     Owner.VisualForm->AllocatePoints(Owner.OptionsForm->MaxPoints);
+    if (Owner.VisualForm->MapCheckBox->isChecked()) Owner.MapForm->ClearPath();
 }
 
 void TMainForm::ClearRunStatistics() {

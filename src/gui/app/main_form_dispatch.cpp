@@ -6,6 +6,7 @@
 #include "app/main_form.h"
 #include "app/protocol_switch.h"
 #include "app/veltrano.h"
+#include "attitude/gl_widget.h"
 #include "control/control_form.h"
 #include "panels/cst_form.h"
 #include "panels/position_form.h"
@@ -158,6 +159,24 @@ void TMainForm::PortAnswered() {
     Owner.Serial->SetPortBaud(SelectedBaud().value_or(searched));
 }
 
+namespace {
+
+// The attitude window's input number of an attitude sentence kind.
+int AttitudeSource(int kind) {
+    switch (kind) {
+    case kSentenceImu:
+        return kAttitudeImu;
+    case kSentenceBls:
+        return kAttitudeBls;
+    case kSentenceHdt:
+        return kAttitudeHdt;
+    default:
+        return kAttitudeHeadinga;
+    }
+}
+
+} // namespace
+
 void TMainForm::DispatchNmeaByte(uint8_t b) {
     NmeaReader& r = Owner.Nmea;
     const int k = r.FeedByte(b);
@@ -240,6 +259,12 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
     case kSentenceVer:
         SetDeviceFromNmeaVersion();
         break;
+    case kSentenceImu:
+    case kSentenceBls:
+    case kSentenceHdt:
+    case kSentenceHeadinga:
+        if (PositionCheckBox->isChecked()) Owner.GlWidget->AttitudeSteps(AttitudeSource(k));
+        break;
     default:
         break;
     }
@@ -291,6 +316,10 @@ void TMainForm::DispatchBinrByte(uint8_t b) {
         } else {
             Owner.NmeaFile.WriteBinrVersion(d);
         }
+        break;
+    case 0x89:
+        // The heading view follows even while synchronising.
+        if (PositionCheckBox->isChecked()) Owner.GlWidget->BinrHeadingSteps();
         break;
     case 0x88:
         if (sync) break;

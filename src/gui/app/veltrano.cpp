@@ -5,7 +5,9 @@
 #include "app/main_form.h"
 #include "app/port_entry_link.h"
 #include "app/tcp_config_form.h"
+#include "attitude/gl_widget.h"
 #include "control/control_form.h"
+#include "map/map_form.h"
 #include "panels/cst_form.h"
 #include "panels/position_form.h"
 #include "panels/profile_form.h"
@@ -26,11 +28,6 @@ std::tm LocalNow() {
     std::tm local{};
     localtime_r(&now, &local);
     return local;
-}
-
-std::unique_ptr<TFrameForm> Frame(Veltrano& owner, const char* name, const char* title, int w,
-                                  int h, TFrameForm::Kind kind = TFrameForm::Kind::Docked) {
-    return std::make_unique<TFrameForm>(owner, name, title, QSize(w, h), kind);
 }
 
 } // namespace
@@ -65,9 +62,9 @@ Veltrano::Veltrano(bool plainIoMode)
     StatisticForm = std::make_unique<TStatisticForm>(*this);
     TimerForm = std::make_unique<TTimerForm>(*this);
     OptionsForm = std::make_unique<TOptionsForm>(*this);
-    MapForm = Frame(*this, "MapForm", "INTERACTIVE MAP", 693, 523);
+    MapForm = std::make_unique<TMapForm>(*this);
     TcpConfigForm = std::make_unique<TTcpConfigForm>(*this);
-    GlWidget = Frame(*this, "GlWidget", "IMU data", 618, 251, Kind::Tool);
+    GlWidget = std::make_unique<TGlWidget>(*this);
     CST_Form = std::make_unique<TCST_Form>(*this);
     TME_Form = std::make_unique<TTME_Form>(*this);
     StatusForm = std::make_unique<TStatusForm>(*this);

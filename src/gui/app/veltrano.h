@@ -37,6 +37,8 @@ class TProfileForm;
 class TSNRForm;
 class TSatellitesForm;
 class TStatisticForm;
+class TMapForm;
+class TGlWidget;
 
 class Veltrano {
 public:
@@ -85,9 +87,9 @@ public:
     std::unique_ptr<TStatisticForm> StatisticForm;
     std::unique_ptr<TTimerForm> TimerForm;
     std::unique_ptr<TOptionsForm> OptionsForm;
-    std::unique_ptr<TFrameForm> MapForm;
+    std::unique_ptr<TMapForm> MapForm;
     std::unique_ptr<TTcpConfigForm> TcpConfigForm;
-    std::unique_ptr<TFrameForm> GlWidget;
+    std::unique_ptr<TGlWidget> GlWidget;
     std::unique_ptr<TCST_Form> CST_Form;
     std::unique_ptr<TTME_Form> TME_Form;
     std::unique_ptr<TStatusForm> StatusForm;

@@ -11,6 +11,7 @@
 #include "app/main_form.h"
 #include "app/settings.h"
 #include "app/veltrano.h"
+#include "map/map_form.h"
 #include "panels/statistic_form.h"
 #include "panels/status_form.h"
 #include "plot/options_form.h"

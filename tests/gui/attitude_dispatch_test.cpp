@@ -1,0 +1,112 @@
+// The attitude inputs reach the attitude window and the plot's heading arrows through the
+// dispatchers, from recordings of the simulator.
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/veltrano.h"
+#include "attitude/gl_widget.h"
+#include "fake_link.h"
+#include "gui_test_support.h"
+#include "plot/visual_form.h"
+
+namespace veltrano {
+namespace {
+
+class AttitudeDispatchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        Owner = std::make_unique<Veltrano>();
+        Main = Owner->MainForm.get();
+        Owner->Link = std::make_unique<test::FakeLink>();
+    }
+    void TearDown() override { Owner.reset(); }
+
+    // A recording of a few seconds of the simulator driving a circle.
+    std::vector<uint8_t> Recording(const std::string& protocol, const std::string& sentences) {
+        const std::string path = Dir.filePath("sim.rec").toStdString();
+        std::string command = std::string(VELTRANO_SIM) + " --out '" + path +
+                              "' --duration 10 --track circle --protocol " + protocol;
+        if (!sentences.empty()) command += " --sentences " + sentences;
+        command += " 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return test::ReadBytes(path);
+    }
+    void SelectProtocol(ProtocolKind protocol) {
+        Main->ProtComboBox->setCurrentIndex(protocol);
+        Main->ProtComboBoxChange();
+    }
+    // Bytes arriving during fast play.
+    void Feed(const std::vector<uint8_t>& bytes) {
+        if (Main->State == ActionState::Stop) Main->State = ActionState::Ff;
+        Main->DispatchIncoming(bytes.data(), bytes.size());
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<Veltrano> Owner;
+    TMainForm* Main = nullptr;
+};
+
+TEST_F(AttitudeDispatchTest, InertialSentencesOpenTheWindowInInertialMode) {
+    const std::vector<uint8_t> bytes = Recording("nmea", "imu,bls,hdt");
+    ASSERT_FALSE(bytes.empty());
+    Main->PositionCheckBox->setChecked(true);
+    TGlWidget& window = *Owner->GlWidget;
+    ASSERT_FALSE(window.isVisible());
+    Feed(bytes);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Tag, 1);
+    // The inertial sentence comes first in each epoch and picks the mode.
+    EXPECT_TRUE(window.RadioButton_IMU->isChecked());
+    EXPECT_EQ(window.windowTitle(), "IMU data");
+    EXPECT_NE(window.yaw->text(), "N/A");
+    // The heading inputs still steer the plot's arrows.
+    const TVisualForm& plot = *Owner->VisualForm;
+    EXPECT_TRUE(plot.PlotImuYawValid);
+    EXPECT_NE(plot.PlotHeadingState, 0);
+    EXPECT_GE(plot.PlotHeading, 0.0f);
+    EXPECT_LT(plot.PlotHeading, 360.0f);
+}
+
+TEST_F(AttitudeDispatchTest, HeadingSentenceAloneOpensTheWindowInHeadingMode) {
+    const std::vector<uint8_t> bytes = Recording("nmea", "hdt");
+    Main->PositionCheckBox->setChecked(true);
+    Feed(bytes);
+    TGlWidget& window = *Owner->GlWidget;
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.RadioButton_Heading->isChecked());
+    EXPECT_EQ(window.windowTitle(), "Heading data");
+    EXPECT_EQ(window.pitch->text(), "N/A"); // a true heading carries no pitch
+    EXPECT_EQ(Owner->VisualForm->PlotHeadingState, 4);
+    EXPECT_FALSE(Owner->VisualForm->PlotImuYawValid);
+}
+
+TEST_F(AttitudeDispatchTest, WithoutPositionBoxNothingOpens) {
+    const std::vector<uint8_t> bytes = Recording("nmea", "imu,hdt");
+    Feed(bytes);
+    EXPECT_FALSE(Owner->GlWidget->isVisible());
+    EXPECT_EQ(Owner->GlWidget->Tag, 0);
+    EXPECT_FALSE(Owner->VisualForm->PlotImuYawValid);
+    EXPECT_EQ(Owner->VisualForm->PlotHeadingState, 0);
+}
+
+TEST_F(AttitudeDispatchTest, BinrHeadingRecordOpensTheWindowEvenWhileSynchronising) {
+    const std::vector<uint8_t> bytes = Recording("binr", "");
+    SelectProtocol(kProtocolBinr);
+    Main->PositionCheckBox->setChecked(true);
+    Main->State = ActionState::Sync;
+    Feed(bytes);
+    TGlWidget& window = *Owner->GlWidget;
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.RadioButton_Heading->isChecked());
+    EXPECT_NE(window.pitch->text(), "N/A");
+    EXPECT_NE(Owner->VisualForm->PlotHeadingState, 0);
+}
+
+} // namespace
+} // namespace veltrano
