@@ -3,8 +3,6 @@
 #include "map/map_form.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,22 +15,12 @@
 #include <functional>
 
 #include "app/veltrano.h"
+#include "display_test_support.h"
 
 namespace veltrano {
 namespace {
 
-constexpr int kTimeoutMs = 30000;
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = kTimeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using test::WaitFor;
 
 // The colour (r,g,b,a) drawn at a map position in the canvas of one pane, as "r,g,b,a".
 const char* kPixelAt = R"(function pixelAt(pane, lat, lng) {
@@ -64,14 +52,9 @@ protected:
     }
 
     QVariant Js(const QString& script) {
-        QVariant result;
-        bool done = false;
-        Form.Browser()->page()->runJavaScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
-        return result;
+        const std::optional<QVariant> result = test::RunScript(*Form.Browser()->page(), script);
+        EXPECT_TRUE(result.has_value()) << script.toStdString();
+        return result.value_or(QVariant());
     }
 
     int Int(const QString& expression) { return Js(expression).toInt(); }
