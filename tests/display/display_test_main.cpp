@@ -1,10 +1,5 @@
 // Test entry for the tests that need an X display: a private Xvfb server (unless DISPLAY names
 // one already), then the xcb QApplication that all these tests share.
-#include <QApplication>
-#include <QDir>
-#include <QFont>
-#include <QStyleFactory>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/process_setup.h"
+#include "support/qt_test_app.h"
 
 namespace {
 
@@ -68,23 +63,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "display tests: cannot start Xvfb\n");
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QDir::tempPath() + "/veltrano-display-tests-runtime";
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    }
-    int result = 1;
-    {
-        veltrano::PrepareProcess();
-        QApplication app(argc, argv);
-        veltrano::SettleProcess();
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-        QFont font("Liberation Sans");
-        font.setPointSize(8);
-        QApplication::setFont(font);
-        result = RUN_ALL_TESTS();
-    }
+    const int result = veltrano::test::RunQtTests(argc, argv, "veltrano-display-tests-runtime");
     StopXvfb();
     return result;
 }

@@ -1,0 +1,35 @@
+// The application that the widget and display test runners share: a private runtime folder,
+// the program's process settings, its style and font; then every test.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+#include "app/process_setup.h"
+
+namespace veltrano::test {
+
+// `runtimeName`: the folder under the temporary directory that stands in for XDG_RUNTIME_DIR
+// when the environment has none.
+inline int RunQtTests(int& argc, char** argv, const char* runtimeName) {
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir::tempPath() + "/" + runtimeName;
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    }
+    PrepareProcess();
+    QApplication app(argc, argv);
+    SettleProcess();
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QFont font("Liberation Sans");
+    font.setPointSize(8);
+    QApplication::setFont(font);
+    return RUN_ALL_TESTS();
+}
+
+} // namespace veltrano::test
