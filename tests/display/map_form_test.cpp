@@ -267,5 +267,18 @@ TEST_F(MapFormTest, TilesComeFromTheTemplateWithTheKey) {
     EXPECT_TRUE(requests.isEmpty());
 }
 
+TEST_F(MapFormTest, MapComesBackAfterItsPageProcessDies) {
+    ShowReady();
+    Form.MapPoint(55.75, 37.61, 10, "green");
+    ASSERT_EQ(TrackVertices(), 1);
+    // The page process is killed from within, as the system would on running out of memory.
+    Form.Browser()->page()->load(QUrl("chrome://crash"));
+    ASSERT_TRUE(WaitFor([this] { return Form.MapScriptState < 0; }));
+    ASSERT_TRUE(WaitFor([this] { return Form.MapScriptState >= 0; }));
+    EXPECT_EQ(Js("document.title").toString().toStdString(), "Veltrano Map");
+    Form.MapPoint(55.76, 37.62, 10, "red");
+    EXPECT_EQ(TrackVertices(), 1);
+}
+
 } // namespace
 } // namespace veltrano

@@ -171,6 +171,14 @@ void TMapForm::CreateBrowser() {
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     CppWebBrowser->setPage(page);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { PageLoaded(ok); });
+    // A page process that dies (out of memory after a very long track, say) would leave a dead
+    // map: load it again, as a new showing does.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status == QWebEnginePage::NormalTerminationStatus) return;
+                MapScriptState = -1;
+                if (isVisible()) LoadMapPage();
+            });
     resizeEvent(nullptr);
     CppWebBrowser->show();
 }
