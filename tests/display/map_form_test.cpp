@@ -175,12 +175,16 @@ TEST_F(MapFormTest, TrackDrawsWithoutTiles) {
             .toString()
             .toStdString();
     };
-    EXPECT_TRUE(WaitFor([&] { return pixel("overlayPane", -0.5, -1.0) == "0,128,0,255"; }))
-        << pixel("overlayPane", -0.5, -1.0);
-    EXPECT_EQ(pixel("overlayPane", 0.0, 0.0), "0,0,139,255");   // darkblue track between them
-    EXPECT_EQ(pixel("overlayPane", 0.5, 1.0), "255,165,0,255"); // the orange point ...
-    EXPECT_EQ(pixel("current", 0.5, 1.0), "255,0,0,255");       // ... under the red marker
-    EXPECT_EQ(pixel("current", -0.5, -1.0), "0,0,0,0");         // the marker left the first one
+    // Each canvas redraws on a later animation frame of its own.
+    const auto expectPixel = [&](const char* pane, double lat, double lng, const char* rgba) {
+        EXPECT_TRUE(WaitFor([&] { return pixel(pane, lat, lng) == rgba; }))
+            << pane << " " << lat << " " << lng << ": " << pixel(pane, lat, lng);
+    };
+    expectPixel("overlayPane", -0.5, -1.0, "0,128,0,255"); // the green point
+    expectPixel("overlayPane", 0.0, 0.0, "0,0,139,255");   // darkblue track between them
+    expectPixel("overlayPane", 0.5, 1.0, "255,165,0,255"); // the orange point ...
+    expectPixel("current", 0.5, 1.0, "255,0,0,255");       // ... under the red marker
+    expectPixel("current", -0.5, -1.0, "0,0,0,0");         // the marker left the first one
     EXPECT_GT(Int("getComputedStyle(map.getPane('current')).zIndex"),
               Int("getComputedStyle(map.getPane('overlayPane')).zIndex"));
     EXPECT_EQ(Int("document.querySelectorAll('img.leaflet-tile-loaded').length"), 0);
