@@ -14,6 +14,13 @@ namespace veltrano::test {
 
 inline constexpr int kDisplayTimeoutMs = 30000;
 
+// The web engine does not start in a process built with the sanitizers.
+#ifdef VELTRANO_SANITIZED
+inline constexpr bool kWebEngineRuns = false;
+#else
+inline constexpr bool kWebEngineRuns = true;
+#endif
+
 // Runs the event loop until `done` holds or `timeoutMs` passed; returns whether it holds.
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = kDisplayTimeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);

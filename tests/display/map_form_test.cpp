@@ -37,6 +37,7 @@ const char* kPixelAt = R"(function pixelAt(pane, lat, lng) {
 class MapFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!test::kWebEngineRuns) GTEST_SKIP() << "no web engine in a sanitized build";
         // Nothing listens there: the map has no tiles, as when offline.
         Settings settings;
         settings.MapTileUrl = "http://127.0.0.1:9/{z}/{x}/{y}.png";

@@ -21,6 +21,7 @@ namespace {
 class MapTrackTest : public testing::Test {
 protected:
     void SetUp() override {
+        if (!test::kWebEngineRuns) GTEST_SKIP() << "no web engine in a sanitized build";
         ASSERT_TRUE(Dir.isValid());
         QDir::setCurrent(Dir.path());
         ASSERT_TRUE(QFile::copy(QString(VELTRANO_SAMPLES) + "/demo.b2", Dir.filePath("demo.b2")));

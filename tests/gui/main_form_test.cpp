@@ -504,6 +504,7 @@ TEST_F(MainFormTest, CaptionsFitTheirLabels) {
         return metrics.horizontalAdvance(text) <= label->width();
     };
     const TPositionForm& p = *Owner->PositionForm;
+    const QByteArray title = Main->TopPanel->text().toUtf8();
     const std::pair<const QLabel*, const char*> widest[] = {
         {p.LatLabel, "88°88.888888N"},
         {p.LonLabel, "188°88.888888W"},
@@ -525,7 +526,7 @@ TEST_F(MainFormTest, CaptionsFitTheirLabels) {
         {Main->ActionLabel, "PAUSE"},
         {Main->SoundLabel, "sound off"},
         {Main->TimerLabel, "timer off"},
-        {Main->TopPanel, Main->TopPanel->text().toUtf8().constData()},
+        {Main->TopPanel, title.constData()},
     };
     for (const auto& [label, text] : widest) {
         SCOPED_TRACE(label->objectName().toStdString() + " " + text);

@@ -366,13 +366,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == TopPanel) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Only the mouse events are QMouseEvents; the panel also gets child and paint events.
+        const auto at = [event] { return static_cast<QMouseEvent*>(event)->position().toPoint(); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            TopPanelMouseDown(mouse->position().toPoint());
+            TopPanelMouseDown(at());
             return true;
         case QEvent::MouseMove:
-            TopPanelMouseMove(mouse->position().toPoint());
+            TopPanelMouseMove(at());
             return true;
         case QEvent::MouseButtonRelease:
             TopPanelMouseUp();
