@@ -14,9 +14,9 @@
 
 #include "app/veltrano.h"
 #include "gui_test_support.h"
+#include "map/map_form.h"
 #include "plot/point_base.h"
 #include "plot/static_map.h"
-#include "map/map_form.h"
 #include "plot/visual_form.h"
 #include "plot/visual_form_image.h"
 #include "protocols/nmea_reader.h"
@@ -202,14 +202,14 @@ TEST_F(VisualFormTest, HeadingUnderCourseAndSpeedDial) {
     Form->COGCheckBox->setChecked(true);
     Form->SOGCheckBox->setChecked(true);
     Form->Course = 0;
-    Form->PlotHeading = 0;
-    Form->PlotHeadingState = 4;
+    Form->Attitude.PlotHeading = 0;
+    Form->Attitude.PlotHeadingState = 4;
     Form->Speed = 90; // the dial points north at 90
     Form->SatCheckBoxClick();
     const QImage shown = Shown();
     EXPECT_EQ(shown.pixel(153, 26), kRed) << "the course covers the heading";
     EXPECT_EQ(shown.pixel(153, 77), qRgb(0, 128, 0)) << "speed dial";
-    Form->PlotHeading = 270;
+    Form->Attitude.PlotHeading = 270;
     Form->SatCheckBoxClick();
     EXPECT_EQ(Shown().pixel(26, 153), kBlue) << "heading west";
 }

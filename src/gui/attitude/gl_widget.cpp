@@ -35,25 +35,6 @@ RgbColour FromColour(const QColor& c) {
             static_cast<uint8_t>(c.blue())};
 }
 
-AttitudePlotValues PlotValuesOf(const TVisualForm* plot) {
-    AttitudePlotValues values;
-    if (plot) {
-        values.PlotHeading = plot->PlotHeading;
-        values.PlotHeadingState = plot->PlotHeadingState;
-        values.PlotImuYaw = plot->PlotImuYaw;
-        values.PlotImuYawValid = plot->PlotImuYawValid;
-    }
-    return values;
-}
-
-void SetPlotValues(TVisualForm* plot, const AttitudePlotValues& values) {
-    if (!plot) return;
-    plot->PlotHeading = values.PlotHeading;
-    plot->PlotHeadingState = values.PlotHeadingState;
-    plot->PlotImuYaw = values.PlotImuYaw;
-    plot->PlotImuYawValid = values.PlotImuYawValid;
-}
-
 void SetText(QLabel* label, const std::string& text) {
     const QString caption = QString::fromStdString(text);
     if (label->text() != caption) label->setText(caption);
@@ -237,17 +218,20 @@ void TGlWidget::Take(const AttitudeTake& take, QRadioButton* radio) {
     if (take.Show && radio->isChecked()) ShowAttitude(take.Mode);
 }
 
+// The plot's heading arrows; a stand-in while there is no plot (some tests).
+AttitudePlotValues& TGlWidget::PlotValues() {
+    return Owner.VisualForm ? Owner.VisualForm->Attitude : UnplottedValues;
+}
+
 void TGlWidget::TakeAttitudeSentence(int source) {
-    AttitudePlotValues plot = PlotValuesOf(Owner.VisualForm.get());
-    const AttitudeTake take = veltrano::TakeAttitudeSentence(Owner.Nmea, source, Attitude, plot);
-    SetPlotValues(Owner.VisualForm.get(), plot);
+    const AttitudeTake take =
+        veltrano::TakeAttitudeSentence(Owner.Nmea, source, Attitude, PlotValues());
     Take(take, source == kAttitudeImu ? RadioButton_IMU : RadioButton_Heading);
 }
 
 void TGlWidget::TakeBinrHeading() {
-    AttitudePlotValues plot = PlotValuesOf(Owner.VisualForm.get());
-    const AttitudeTake take = veltrano::TakeBinrHeading(Owner.Binr.Heading(), Attitude, plot);
-    SetPlotValues(Owner.VisualForm.get(), plot);
+    const AttitudeTake take =
+        veltrano::TakeBinrHeading(Owner.Binr.Heading(), Attitude, PlotValues());
     Take(take, RadioButton_Heading);
 }
 

@@ -92,6 +92,8 @@ private:
     bool PrepareDrawing();
     void ShowDrawingFailure();
     void Take(const AttitudeTake& take, QRadioButton* radio);
+    AttitudePlotValues& PlotValues();
+    AttitudePlotValues UnplottedValues;
 
     Drawing DrawingState = Drawing::Unprepared;
     AttitudeView* ViewWidget = nullptr;

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/frame_form.h"
+#include "attitude/attitude_data.h"
 #include "panels/satellite_list.h"
 #include "plot/density_map.h"
 #include "plot/plot_geometry.h"
@@ -136,10 +137,7 @@ public:
     int ClickX = 0;
     int ClickY = 0;
     // Written by the attitude view.
-    float PlotHeading = 0; // degrees
-    int32_t PlotHeadingState = 0;
-    float PlotImuYaw = 0; // degrees
-    bool PlotImuYawValid = false;
+    AttitudePlotValues Attitude;
 
     // The interactive map, once it exists: re-centre (degrees, zoom) and a new point (degrees,
     // course, colour word).

@@ -279,8 +279,8 @@ void TVisualForm::ComposePicture() {
     }
     OverlayBitmap = base.copy();
     if (course) {
-        if (PlotImuYawValid) DrawWedge(ImuYawWedge(PlotImuYaw));
-        if (PlotHeadingState == 4) DrawWedge(HeadingWedge(PlotHeading));
+        if (Attitude.PlotImuYawValid) DrawWedge(ImuYawWedge(Attitude.PlotImuYaw));
+        if (Attitude.PlotHeadingState == 4) DrawWedge(HeadingWedge(Attitude.PlotHeading));
         // Last, so the course lies on top.
         if (Course >= 0) DrawWedge(CourseWedge(Course));
     }
