@@ -24,6 +24,9 @@ public:
     virtual bool IsOpen() const = 0;
     // False when nothing is open or the write failed; callers do not report it.
     virtual bool Send(std::span<const uint8_t> bytes) = 0;
+    // Why the last Open failed, as the user can act on it; empty when there is nothing to add
+    // to "Connection failed".
+    virtual std::string OpenFailureText() const { return {}; }
 };
 
 // No serial port or TCP client yet: opens nothing, sends nothing.

@@ -1,28 +1,44 @@
-// Record file creation, writing and reopening.
+// Record file creation, writing and the periodic safe point.
 #include "record_file.h"
+
+#include <cerrno>
+#include <system_error>
 
 namespace veltrano {
 
 bool RecordFile::Create(const std::string& name) {
     Close();
-    File = std::fopen(name.c_str(), "wb");
-    return File != nullptr;
+    FailedError = 0;
+    return File.Create(name) || Fail();
+}
+
+bool RecordFile::Write(const uint8_t* data, size_t length) {
+    if (!File.IsOpen()) return false;
+    return File.Write(data, length) || Fail();
 }
 
 bool RecordFile::Reopen(const std::string& name) {
-    Close();
-    File = std::fopen(name.c_str(), "ab");
-    return File != nullptr;
+    if (!File.IsOpen()) return false;
+    if (!File.Sync() || !File.Close()) return Fail();
+    return File.OpenAppend(name) || Fail();
 }
 
-void RecordFile::Close() {
-    if (File) std::fclose(File);
-    File = nullptr;
+bool RecordFile::Close() {
+    if (!File.IsOpen()) return true;
+    if (!File.Sync()) return Fail();
+    return File.Close() || Fail();
 }
 
-size_t RecordFile::Write(const uint8_t* data, size_t length) {
-    if (!File || length == 0) return 0;
-    return std::fwrite(data, 1, length, File);
+std::string RecordFile::FailureText() const {
+    if (FailedError == 0) return {};
+    if (FailedError == ENOSPC || FailedError == EDQUOT) return "Disk is full";
+    return "File write error: " + std::generic_category().message(FailedError);
+}
+
+bool RecordFile::Fail() {
+    FailedError = File.Error();
+    File.Close();
+    return false;
 }
 
 } // namespace veltrano

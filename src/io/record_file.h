@@ -1,10 +1,11 @@
-// RecordFile: the raw record file, written unchanged and reopened at intervals so that little
-// of a recording waits in write buffers.
+// RecordFile: the raw record file, written unchanged straight to the system and synced at the
+// periodic reopen, so a crash loses at most what the kernel had not yet stored.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "output_file.h"
 
 namespace veltrano {
 
@@ -15,18 +16,26 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile() { Close(); }
 
-    // Creates `name` empty for binary writing; false if it cannot be created.
+    // Creates `name` empty for writing; false if it cannot be created.
     bool Create(const std::string& name);
-    // Closes the file and opens `name` again for appending; false (and closed) if that fails.
+    // True only when every byte reached the system. After a failure the file is closed and
+    // nothing more is written; it holds every byte of the writes before the failing one.
+    bool Write(const uint8_t* data, size_t length);
+    // The periodic safe point: syncs, closes and opens `name` again for appending at its end.
+    // False (and closed) on any failure, also when a write failed before.
     bool Reopen(const std::string& name);
-    void Close();
-    bool IsOpen() const { return File != nullptr; }
+    // Syncs and closes; false when either failed. True with nothing open.
+    bool Close();
+    bool IsOpen() const { return File.IsOpen(); }
 
-    // Bytes written; fewer than given when the disk is full. Nothing is written while closed.
-    size_t Write(const uint8_t* data, size_t length);
+    // The info-line message for the last failure: "Disk is full" or "File write error: ...".
+    std::string FailureText() const;
 
 private:
-    std::FILE* File = nullptr;
+    bool Fail();
+
+    OutputFile File;
+    int FailedError = 0; // errno of the last failure, 0 when none
 };
 
 } // namespace veltrano

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <cerrno>
+#include <unistd.h>
+
 #ifdef __linux__
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -36,6 +39,18 @@ std::optional<LineErrorCounts> ReadLineErrorCounts(QSerialPort* port) {
     (void)port;
     return std::nullopt;
 #endif
+}
+
+// Qt reports a port held by another program and one the user may not open alike; the
+// device's own access rights tell them apart.
+std::string OpenFailureOf(const QSerialPort& port, const std::string& path) {
+    if (port.error() == QSerialPort::DeviceNotFoundError || ::access(path.c_str(), F_OK) != 0)
+        return PortOpenFailureText(path, PortOpenFailure::Missing);
+    if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+        return PortOpenFailureText(path, PortOpenFailure::NoPermission);
+    if (port.error() == QSerialPort::PermissionError)
+        return PortOpenFailureText(path, PortOpenFailure::Busy);
+    return PortOpenFailureText(path, PortOpenFailure::Other, port.errorString().toStdString());
 }
 
 void Discard(QSerialPort* port) {
@@ -67,6 +82,7 @@ SerialLink::~SerialLink() {
 
 bool SerialLink::OpenPort(const std::string& name, int baud, bool oddParity, bool startReader) {
     ClosePort();
+    OpenFailure.clear();
     if (name.empty() || baud <= 0) return false;
     QString path = QString::fromStdString(PortDevicePath(name));
     // QSerialPort would put "/dev/" in front of a relative path.
@@ -75,7 +91,10 @@ bool SerialLink::OpenPort(const std::string& name, int baud, bool oddParity, boo
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(path);
     // Opening takes the port's lock file and TIOCEXCL, so a port held elsewhere fails here.
-    if (!port->open(QIODevice::ReadWrite)) return false;
+    if (!port->open(QIODevice::ReadWrite)) {
+        OpenFailure = OpenFailureOf(*port, path.toStdString());
+        return false;
+    }
     if (!port->setBaudRate(baud) || !port->setDataBits(QSerialPort::Data8) ||
         !port->setParity(oddParity ? QSerialPort::OddParity : QSerialPort::NoParity) ||
         !port->setStopBits(QSerialPort::OneStop) ||

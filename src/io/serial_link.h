@@ -72,6 +72,8 @@ public:
 
     bool Open(const LinkSettings& settings) override;
     void Close() override { ClosePort(); }
+    // For a port the user may not open: what to do about it.
+    std::string OpenFailureText() const override { return OpenFailure; }
     bool IsOpen() const override;
     bool Send(std::span<const uint8_t> bytes) override;
 
@@ -90,6 +92,7 @@ private:
     bool Delivering = false;     // a chunk is being handled
     bool Writing = false;        // WritePort is waiting: received data wait for it
     std::optional<LineErrorCounts> LastCounts;
+    std::string OpenFailure;
     std::unique_ptr<std::array<uint8_t, kReadBufferSize>> ReadBuffer;
 };
 

@@ -12,18 +12,27 @@ TcpLink::TcpLink(ChunkHandler chunk, EventHandler peerClosed, int pollIntervalMs
                      [this] { TcpReadTimerTimer(); });
     QObject::connect(&ProtocolTcpClient, &QAbstractSocket::disconnected, &ProtocolTcpClient,
                      [this] {
-                         if (!Closing && PeerClosed) PeerClosed();
+                         if (!Closing) PeerGone();
                      });
 }
 
 bool TcpLink::Open(const LinkSettings& settings) {
     Close();
+    OpenFailure.clear();
     bool isNumber = false;
     const uint port = QString::fromStdString(settings.TcpPort).trimmed().toUInt(&isNumber);
-    if (!isNumber || port == 0 || port > 65535 || settings.TcpHost.empty()) return false;
+    if (!isNumber || port == 0 || port > 65535 || settings.TcpHost.empty()) {
+        OpenFailure = "No TCP host and port number: '" + settings.TcpHost + ":" +
+                      settings.TcpPort + "'";
+        return false;
+    }
     ProtocolTcpClient.connectToHost(QString::fromStdString(settings.TcpHost),
                                     static_cast<quint16>(port));
     if (!ProtocolTcpClient.waitForConnected(ConnectTimeoutMs)) {
+        OpenFailure = settings.TcpHost + ":" + std::to_string(port) + ": " +
+                      (ProtocolTcpClient.error() == QAbstractSocket::SocketTimeoutError
+                           ? std::string("no answer")
+                           : ProtocolTcpClient.errorString().toStdString());
         Closing = true;
         ProtocolTcpClient.abort();
         Closing = false;
@@ -52,6 +61,27 @@ bool TcpLink::Send(std::span<const uint8_t> bytes) {
     // Out now: the caller may block the event loop in its waits between commands.
     ProtocolTcpClient.flush();
     return queued == static_cast<qint64>(bytes.size());
+}
+
+void TcpLink::PeerGone() {
+    // Called from inside a hand-over (a handler that ran the event loop): the poll that is
+    // running finishes first.
+    if (Delivering) {
+        QTimer::singleShot(0, &TcpReadTimer, [this] { PeerGone(); });
+        return;
+    }
+    // What the server sent before it left is the end of the recording: hand it all over
+    // before anyone hears that the peer has gone.
+    for (;;) {
+        const qint64 got = ProtocolTcpClient.read(reinterpret_cast<char*>(TcpBuffer.data()),
+                                                  static_cast<qint64>(TcpBuffer.size()));
+        if (got <= 0) break;
+        Delivering = true;
+        if (Chunk) Chunk(TcpBuffer.data(), static_cast<size_t>(got));
+        Delivering = false;
+    }
+    TcpReadTimer.stop();
+    if (PeerClosed) PeerClosed();
 }
 
 void TcpLink::TcpReadTimerTimer() {

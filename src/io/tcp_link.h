@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "receiver_link.h"
 
@@ -22,8 +23,8 @@ public:
     static constexpr int kConnectTimeoutMs = 2000;
 
     // Chunk runs on the main thread, from the poll timer, for every poll that got data.
-    // PeerClosed runs once when the server ends a connection (data already received are
-    // still handed over by the following polls).
+    // PeerClosed runs once when the server ends a connection, after everything it sent has
+    // been handed over.
     using ChunkHandler = std::function<void(const uint8_t* data, size_t length)>;
     using EventHandler = std::function<void()>;
 
@@ -46,17 +47,22 @@ public:
     // Connected, as the socket reports it.
     bool IsOpen() const override;
     bool Send(std::span<const uint8_t> bytes) override;
+    // "host:port: " and the socket's reason (refused, not found, timed out).
+    std::string OpenFailureText() const override { return OpenFailure; }
 
     // One poll: takes up to kPollBytes bytes without blocking and hands them over.
     void TcpReadTimerTimer();
     bool Polling() const { return TcpReadTimer.isActive(); }
 
 private:
+    void PeerGone();
+
     ChunkHandler Chunk;
     EventHandler PeerClosed;
     const int ConnectTimeoutMs;
     bool Delivering = false;
     bool Closing = false; // our own Close, not the peer's
+    std::string OpenFailure;
     QTcpSocket ProtocolTcpClient;
     QTimer TcpReadTimer;
     std::array<uint8_t, kPollBytes> TcpBuffer{};

@@ -60,7 +60,7 @@ protected:
         const std::optional<Bytes> line = BuildNmeaCommand(text);
         EXPECT_TRUE(line.has_value());
         for (uint8_t b : *line)
-            Owner.Nmea.FeedByte(b);
+            Owner.Pipe.Nmea.FeedByte(b);
         Form.AttitudeSteps(kAttitudeImu);
         AttitudeView* view = Form.View();
         if (view == nullptr) return {};

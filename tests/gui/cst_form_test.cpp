@@ -19,7 +19,7 @@ protected:
         ASSERT_TRUE(line.has_value());
         int kind = 0;
         for (uint8_t b : *line)
-            kind = Owner.Nmea.FeedByte(b);
+            kind = Owner.Pipe.Nmea.FeedByte(b);
         ASSERT_EQ(kind, kSentenceCst);
         Form.ShowConnectionStatus();
     }

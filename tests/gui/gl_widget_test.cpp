@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(line.has_value());
         int kind = 0;
         for (uint8_t b : *line)
-            kind = Owner.Nmea.FeedByte(b);
+            kind = Owner.Pipe.Nmea.FeedByte(b);
         ASSERT_GT(kind, 1) << text;
     }
     void Steps(const std::string& text, int source) {
@@ -152,7 +152,7 @@ TEST_F(GlWidgetTest, HeadingLogAndBinrHeadingShowTheirStates) {
     record.HeadingStatus = 0x01;
     Bytes frame = EncodeBinrHeading(record);
     frame.insert(frame.begin(), 0x89);
-    ASSERT_EQ(Owner.Binr.StoreMessage(frame.data(), frame.size()), 0x89);
+    ASSERT_EQ(Owner.Pipe.Binr.StoreMessage(frame.data(), frame.size()), 0x89);
     Form.BinrHeadingSteps();
     EXPECT_EQ(Shown(Form.yaw), "180.00 #ff0000");
     EXPECT_FLOAT_EQ(Owner.VisualForm->Attitude.PlotHeading, 180.0f);

@@ -11,6 +11,7 @@
 #include "app/veltrano.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
+#include "output_file.h"
 #include "panels/position_form.h"
 #include "panels/position_texts.h"
 #include "panels/snr_form.h"
@@ -103,6 +104,7 @@ Expected Reference(const std::vector<uint8_t>& bytes, ProtocolKind protocol,
     auto binr = std::make_unique<BinrDecoder>();
     auto binr2 = std::make_unique<Binr2Decoder>();
     NmeaFileWriter writer;
+    writer.SetOutput(std::make_unique<OutputFile>());
     if (protocol != kProtocolNmea) writer.OpenNmeaFile(nmeaPath);
     for (uint8_t b : bytes) {
         if (protocol == kProtocolBinr) {
@@ -192,7 +194,7 @@ TEST_P(PlaybackTest, StartupFilePlaysFastToTheEndWithLabelsCountersAndNmeaFile) 
         return;
     }
     EXPECT_EQ(Main->DeviceLabel->text().toStdString(), e.Device);
-    EXPECT_FALSE(Owner->NmeaFile.IsOpen());
+    EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
     const auto written = test::ReadBytes(Path("run.nme"));
     EXPECT_GT(written.size(), 1000u);
     EXPECT_EQ(written, test::ReadBytes(Path("expected.nme")));
@@ -258,7 +260,7 @@ TEST_F(MainFormTest, TransportHandlersFollowTheStateTable) {
         EXPECT_EQ(Main->windowTitle(), step.Title);
         if (step.RunAfter) RunUntil([] { return false; }, 20);
     }
-    EXPECT_FALSE(Owner->NmeaFile.IsOpen());
+    EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
     EXPECT_TRUE(Main->RawDataCheckBox->isEnabled());
     ASSERT_TRUE(WaitForStop());
     EXPECT_EQ(Main->InfoLabel->text(), ""); // the ending thread empties it
@@ -319,7 +321,7 @@ TEST_F(MainFormTest, ClosingWhilePlayingStopsFirstAndClosesTheNmeaFile) {
     Main->close();
     EXPECT_EQ(Main->State, ActionState::Stop);
     EXPECT_FALSE(Main->PlaybackRunning());
-    EXPECT_FALSE(Owner->NmeaFile.IsOpen());
+    EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
     const auto nmea = test::ReadBytes(Path("run.nme"));
     ASSERT_GT(nmea.size(), 2u);
     EXPECT_EQ(nmea[nmea.size() - 2], '\r');
@@ -335,7 +337,7 @@ TEST_F(MainFormTest, RecordingNamesFilesByTheClockAndSendsStartAndEndCommands) {
     ASSERT_EQ(Main->State, ActionState::Rec);
     EXPECT_EQ(Main->FileLabel->text(), "rgfile_20171023_101507.dat");
     EXPECT_TRUE(QFile::exists(Dir.filePath("rgfile_20171023_101507.dat")));
-    EXPECT_TRUE(Owner->NmeaFile.IsOpen());
+    EXPECT_TRUE(Owner->Pipe.NmeaFile.IsOpen());
     EXPECT_EQ(Link->Opened.PortName, "COM3");
     EXPECT_EQ(Link->Opened.Baud, 115200);
     EXPECT_TRUE(Link->Opened.OddParity);
@@ -366,7 +368,7 @@ TEST_F(MainFormTest, RecordingNamesFilesByTheClockAndSendsStartAndEndCommands) {
     EXPECT_EQ(Main->State, ActionState::Stop);
     EXPECT_EQ(Link->Sent, (std::vector<Bytes>{*BuildBinrFrame(0x0E, {})}));
     EXPECT_FALSE(Link->IsOpen());
-    EXPECT_FALSE(Owner->NmeaFile.IsOpen());
+    EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
     EXPECT_FALSE(Main->ControlCheckBox->isChecked());
     EXPECT_FALSE(Main->ControlCheckBox->isEnabled());
     EXPECT_TRUE(QFile::exists(Dir.filePath("rgfile_20171023_101507.nme")));
@@ -398,7 +400,8 @@ TEST_F(MainFormTest, FailedReopenStopsTheRecordingAndWritesNothingMore) {
     ASSERT_TRUE(QDir(Dir.path()).mkdir(name));
     Feed("$GPTXT,second*00\r\n");
     EXPECT_EQ(Main->State, ActionState::Stop);
-    EXPECT_EQ(Main->InfoLabel->text(), "File open error");
+    // The reason is the system's own.
+    EXPECT_EQ(Main->InfoLabel->text(), "File write error: Is a directory");
     const uint64_t counted = Main->ReceivedBytes;
     Feed("$GPTXT,third*00\r\n");
     EXPECT_EQ(Main->ReceivedBytes, counted);
@@ -409,7 +412,7 @@ TEST_F(MainFormTest, ChunksInStopChangeNothing) {
     Feed(gga);
     EXPECT_EQ(Main->ReceivedBytes, 0u);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "0");
-    EXPECT_EQ(Owner->Nmea.GgaCount(), 0u);
+    EXPECT_EQ(Owner->Pipe.Nmea.GgaCount(), 0u);
 }
 
 TEST_F(MainFormTest, NmeaVersionSentenceSetsTheDeviceLabel) {

@@ -184,7 +184,7 @@ TEST_F(PortProtocolTest, NmeaPopupItemsSetThePositionSource) {
         {Main->GGAItem, 2}, {Main->RMCItem, 3}, {Main->GNSItem, 10}, {Main->AutoItem, 0}};
     for (const auto& [item, source] : kItems) {
         item->trigger();
-        EXPECT_EQ(Owner->Nmea.PositionSource(), source) << item->text().toStdString();
+        EXPECT_EQ(Owner->Pipe.Nmea.PositionSource(), source) << item->text().toStdString();
         for (QAction* other : {Main->AutoItem, Main->GGAItem, Main->RMCItem, Main->GNSItem})
             EXPECT_EQ(other->isChecked(), other == item);
     }
@@ -378,7 +378,7 @@ TEST_F(PortProtocolTest, DebugIndicatorLightsForOneWatchTickAfterADleByte) {
 
     // A disabled box never lights.
     Main->RawDataCheckBox->setEnabled(false);
-    Owner->Nmea.SetDleSeen(true);
+    Owner->Pipe.Nmea.SetDleSeen(true);
     Main->DebugDataIndicator();
     EXPECT_EQ(Main->RawDataCheckBox->text(), "DBG data");
     Main->StopButtonClick(true);

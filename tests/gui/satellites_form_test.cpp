@@ -53,7 +53,7 @@ TEST(SatellitesFormTest, BinrFlagsAndLists) {
     s.GalileoUsedMask = 0x1u;
     s.Count = 3;
     s.BadSatId = {7, 64 + 9, 160 + 4};
-    StoreBinr(owner->Binr, 0x93, EncodeBinrPvtStatus(s));
+    StoreBinr(owner->Pipe.Binr, 0x93, EncodeBinrPvtStatus(s));
     form.ShowBinrSatellites();
 
     std::vector<int> enabled;
@@ -98,15 +98,15 @@ TEST(SatellitesFormTest, NmeaStatusLineAndBaseLine) {
     EXPECT_TRUE(form.obsLabel->isHidden());
     EXPECT_EQ(Text(form.StatusInfoLabel), "not available");
 
-    FeedNmea(owner->Nmea, "GPGGA,120000.00,5545.1234,N,03736.6543,E,5,08,1.2,150.25,M,14.0,M,,");
-    FeedNmea(owner->Nmea, "GPBSS,10,1,9,,");
+    FeedNmea(owner->Pipe.Nmea, "GPGGA,120000.00,5545.1234,N,03736.6543,E,5,08,1.2,150.25,M,14.0,M,,");
+    FeedNmea(owner->Pipe.Nmea, "GPBSS,10,1,9,,");
     form.ShowBssInfo();
     EXPECT_EQ(Text(form.StatusInfoLabel), "BSS  all:    10  err:     1  valid:     9  dist: N/A");
     EXPECT_TRUE(baseLines.empty());
     EXPECT_TRUE(form.LabelCPU->isHidden());
 
-    FeedNmea(owner->Nmea, "GPDBG,a,b,,12,c,");
-    FeedNmea(owner->Nmea, "GPBSS,10,1,9,2.5,");
+    FeedNmea(owner->Pipe.Nmea, "GPDBG,a,b,,12,c,");
+    FeedNmea(owner->Pipe.Nmea, "GPBSS,10,1,9,2.5,");
     form.ShowBssInfo();
     EXPECT_EQ(Text(form.StatusInfoLabel),
               "BSS  all:    10  err:     1  valid:     9  dist:   2.500 m");

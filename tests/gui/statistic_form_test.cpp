@@ -38,7 +38,7 @@ protected:
         std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(body));
         int kind = 0;
         for (const char c : std::string(body) + tail)
-            kind = Owner->Nmea.FeedByte(static_cast<uint8_t>(c));
+            kind = Owner->Pipe.Nmea.FeedByte(static_cast<uint8_t>(c));
         ASSERT_EQ(kind, kSentenceGga);
         Statistic().UpdateFromNmea();
     }

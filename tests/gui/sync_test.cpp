@@ -106,7 +106,7 @@ TEST_F(SyncTest, NmeaReceiverAt4800LeavesItsRateInTheBaudBox) {
     EXPECT_EQ(texts, (std::vector<std::string>{"Connection baud: 9600", "Connection baud: 19200",
                                                "Connection baud: 4800", "Connection Ok"}));
     EXPECT_EQ(Main->BaudComboBox->currentText(), "4800");
-    EXPECT_EQ(Main->Sync.SyncStep(), kSyncAnswered);
+    EXPECT_EQ(Owner->Pipe.Sync.SyncStep(), kSyncAnswered);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "0");
 }
 
@@ -165,7 +165,8 @@ TEST_F(SyncTest, PortThatDoesNotOpenFailsAtOnce) {
     Main->RecordAfterSync = true;
     Main->SynchroButtonClick(false);
     EXPECT_EQ(Main->State, ActionState::Stop);
-    EXPECT_EQ(Main->InfoLabel->text(), "Connection failed");
+    // The info line says what is wrong instead of only "Connection failed".
+    EXPECT_EQ(Main->InfoLabel->text(), "No device /nonexistent/ttyVELTRANO");
     EXPECT_EQ(Main->DeviceLabel->text(), "unknown");
     EXPECT_FALSE(Main->SynchroTimer->isActive());
     EXPECT_FALSE(Main->RecordAfterSync);

@@ -90,7 +90,7 @@ protected:
                                  NmeaAngle(lon, 3) + ",E," + std::to_string(quality) +
                                  ",12,0.8,150.0,M,14.0,M,,";
         for (char c : Sentence(body))
-            Owner->Nmea.FeedByte(static_cast<uint8_t>(c));
+            Owner->Pipe.Nmea.FeedByte(static_cast<uint8_t>(c));
         Form->AddNmeaPosition();
     }
     PlotPixel PixelOfCurrent() const {

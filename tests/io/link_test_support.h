@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/raw_pty.h"
+
 namespace veltrano::test {
 
 // Runs the event loop until `done` or `ms` have passed; returns `done()`.
@@ -36,33 +38,9 @@ inline void Spin(int ms) {
     WaitUntil([] { return false; }, ms);
 }
 
-// A pseudo-terminal pair: the link opens SlavePath, the test talks on Master. The slave stays
-// open (raw) in the test too, so the pair outlives the link's opens and closes.
-class PtyPair {
+// A pseudo-terminal pair, with writes and reads that keep the event loop running.
+class PtyPair : public RawPty {
 public:
-    PtyPair() {
-        char name[256] = {};
-        if (openpty(&Master, &Slave, name, nullptr, nullptr) != 0) return;
-        termios raw{};
-        tcgetattr(Slave, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(Slave, TCSANOW, &raw);
-        fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
-        SlavePath = name;
-    }
-    PtyPair(const PtyPair&) = delete;
-    PtyPair& operator=(const PtyPair&) = delete;
-    ~PtyPair() {
-        CloseMaster();
-        if (Slave >= 0) close(Slave);
-    }
-
-    bool Ok() const { return !SlavePath.empty(); }
-    void CloseMaster() {
-        if (Master >= 0) close(Master);
-        Master = -1;
-    }
-
     // Writes everything, keeping the event loop running while the pty's buffer is full.
     bool WriteAll(const std::vector<uint8_t>& bytes, int ms = 3000) {
         size_t done = 0;
@@ -89,9 +67,6 @@ public:
         return got;
     }
 
-    int Master = -1;
-    int Slave = -1;
-    std::string SlavePath;
 };
 
 // Collects what a link hands over, and checks how it was handed over.

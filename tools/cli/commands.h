@@ -23,13 +23,15 @@ struct CommandArgs {
     ProtocolKind Protocol = kProtocolNmea;
     std::string Output;   // -o
     bool Summary = false; // --summary
+    bool Force = false;   // --force
 };
 
 // Parses `argv` of the command `name` ("dump", "convert"). Options it may take besides
-// --protocol and --help: "-o" and/or "--summary". Returns an exit code when the command is to
-// end now (help shown, or a usage error reported), else std::nullopt.
+// --protocol and --help: "-o", "--summary" and/or "--force". Returns an exit code when the
+// command is to end now (help shown, or a usage error reported), else std::nullopt.
 std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, const char* usage,
-                                    bool takesOutput, bool takesSummary, CommandArgs& args);
+                                    bool takesOutput, bool takesSummary, CommandArgs& args,
+                                    bool takesForce = false);
 
 int RunDump(int argc, char** argv);
 int RunConvert(int argc, char** argv);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "app/file_names.h"
+#include "app/pipeline.h"
 #include "commands.h"
+#include "output_file.h"
 #include "protocols/nmea_file_writer.h"
 #include "stream_feed.h"
 
@@ -15,15 +17,17 @@ namespace veltrano::cli {
 namespace {
 
 constexpr const char* kConvertUsage =
-    "usage: veltrano-cli convert [--protocol binr|binr2] FILE [-o OUT]\n"
+    "usage: veltrano-cli convert [--protocol binr|binr2] [--force] FILE [-o OUT]\n"
     "\n"
     "Decodes the BINR or BINR2 recording FILE and writes the NMEA sentences that playback\n"
     "writes beside it: GGA, RMC, GSA and the RMS sentence for every solution, GSV for every\n"
     "satellite message and the version sentence. Prints the output path and the counts.\n"
     "\n"
     "  --protocol P  binr or binr2; by default taken from the file name (.b2: binr2, .dat: binr)\n"
-    "  -o OUT        output file; by default FILE's name up to its first dot + \"nme\",\n"
-    "                in FILE's folder\n";
+    "  -o OUT        output file, replaced when it exists; by default FILE's name up to its\n"
+    "                first dot + \"nme\", in FILE's folder, which is never replaced unless\n"
+    "                --force is given\n"
+    "  --force       replace an existing output file in FILE's folder\n";
 
 std::string DefaultOutputPath(const std::string& input) {
     const std::filesystem::path path(input);
@@ -35,15 +39,23 @@ bool SameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, error);
 }
 
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
 } // namespace
 
 int RunConvert(int argc, char** argv) {
     CommandArgs args;
-    if (const auto exit = ParseCommandArgs(argc, argv, "convert", kConvertUsage, true, false, args))
+    if (const auto exit =
+            ParseCommandArgs(argc, argv, "convert", kConvertUsage, true, false, args, true))
         return *exit;
     const std::string& path = args.Path;
     const ProtocolKind protocol = args.Protocol;
     std::string output = args.Output;
+    const bool chosenOutput = !output.empty();
     if (protocol == kProtocolNmea) {
         std::fprintf(stderr,
                      "veltrano-cli convert: '%s' is NMEA already; convert reads BINR or "
@@ -70,47 +82,33 @@ int RunConvert(int argc, char** argv) {
                      output.c_str());
         return kExitFailure;
     }
-    NmeaFileWriter writer;
+    // A file beside the input may be the only copy of an earlier conversion or a log of its own.
+    if (!chosenOutput && !args.Force && Exists(output)) {
+        std::fprintf(stderr,
+                     "veltrano-cli convert: %s exists; give --force to replace it or -o OUT to "
+                     "write elsewhere\n",
+                     output.c_str());
+        return kExitFailure;
+    }
+    // The program's own dispatch rows write the file, as a playback outside synchronisation.
+    auto pipe = std::make_unique<Pipeline>();
+    NmeaFileWriter& writer = pipe->NmeaFile;
+    writer.SetOutput(std::make_unique<OutputFile>());
     if (!writer.OpenNmeaFile(output)) {
-        std::fprintf(stderr, "veltrano-cli convert: cannot create %s\n", output.c_str());
+        std::fprintf(stderr, "veltrano-cli convert: cannot create %s: %s\n", output.c_str(),
+                     writer.ErrorText().c_str());
         return kExitFailure;
     }
 
-    auto decoders = std::make_unique<Decoders>();
     uint64_t frames = 0;
     uint64_t errors = 0;
-    // Outside synchronisation the dispatchers write these sentences, in this order.
     auto onResult = [&](uint64_t, int result) {
         if (result < 0) {
             ++errors;
             return;
         }
         ++frames;
-        if (protocol == kProtocolBinr) {
-            const BinrDecoder& d = decoders->Binr;
-            if (result == 0x88) {
-                writer.WriteBinrGga(d);
-                writer.WriteBinrRmc(d);
-                writer.WriteBinrGsa(d);
-                writer.WriteBinrRms(d);
-            } else if (result == 0x52) {
-                writer.WriteBinrGsv(d);
-            } else if (result == 0x70) {
-                writer.WriteBinrVersion(d);
-            }
-        } else {
-            const Binr2Decoder& d = decoders->Binr2;
-            if (result == 0xB5) {
-                writer.WriteBinr2Gga(d);
-                writer.WriteBinr2Rmc(d);
-                writer.WriteBinr2Gsa(d);
-                writer.WriteBinr2Rms(d);
-            } else if (result == 0xA0) {
-                writer.WriteBinr2Gsv(d);
-            } else if (result == 0xC0) {
-                writer.WriteBinr2Version(d);
-            }
-        }
+        pipe->Dispatch(protocol, result, false);
     };
     // Progress for big files, only where a person watches.
     const bool showProgress = isatty(STDERR_FILENO) && source.Size() > (64u << 20);
@@ -123,7 +121,7 @@ int RunConvert(int argc, char** argv) {
             std::fprintf(stderr, "\rconverting %s: %d%%", path.c_str(), percent);
         }
     };
-    const bool ok = FeedAll(source, protocol, *decoders, onResult, onChunk, error);
+    const bool ok = FeedAll(source, protocol, *pipe, onResult, onChunk, error);
     if (showProgress) std::fputs("\n", stderr);
     const bool written = writer.CloseNmeaFile();
     if (!ok) {
@@ -131,8 +129,8 @@ int RunConvert(int argc, char** argv) {
         return kExitFailure;
     }
     if (!written) {
-        std::fprintf(stderr, "veltrano-cli convert: writing %s failed (disk full?)\n",
-                     output.c_str());
+        std::fprintf(stderr, "veltrano-cli convert: %s: %s\n", output.c_str(),
+                     writer.ErrorText().c_str());
         return kExitFailure;
     }
     std::printf("%s\n", output.c_str());

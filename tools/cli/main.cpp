@@ -23,7 +23,8 @@ std::optional<ProtocolKind> ResolveProtocol(const std::optional<ProtocolKind>& g
 }
 
 std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, const char* usage,
-                                    bool takesOutput, bool takesSummary, CommandArgs& args) {
+                                    bool takesOutput, bool takesSummary, CommandArgs& args,
+                                    bool takesForce) {
     auto fail = [&](const std::string& message) {
         if (!message.empty()) std::fprintf(stderr, "veltrano-cli %s: %s\n", name, message.c_str());
         std::fputs(usage, stderr);
@@ -38,6 +39,8 @@ std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, con
         }
         if (takesSummary && arg == "--summary") {
             args.Summary = true;
+        } else if (takesForce && arg == "--force") {
+            args.Force = true;
         } else if (takesOutput && arg == "-o" && i + 1 < argc) {
             args.Output = argv[++i];
         } else if (arg == "--protocol" && i + 1 < argc) {

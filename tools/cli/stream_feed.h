@@ -21,8 +21,9 @@ struct Decoders {
 
 // Calls onResult(offset just after the completing byte, result) for every non-zero decoder
 // result and onChunk(bytes read so far) after every chunk. False on a read error.
-template <typename OnResult, typename OnChunk>
-bool FeedAll(ByteSource& source, ProtocolKind protocol, Decoders& decoders, OnResult&& onResult,
+// `decoders` is Decoders or anything else with the three decoders under the same names.
+template <typename DecoderSet, typename OnResult, typename OnChunk>
+bool FeedAll(ByteSource& source, ProtocolKind protocol, DecoderSet& decoders, OnResult&& onResult,
              OnChunk&& onChunk, std::string& error) {
     std::vector<uint8_t> buffer(1 << 20);
     uint64_t base = 0;

@@ -77,6 +77,10 @@ std::string VersionFileName(std::string_view deviceText, std::string_view portEn
     static const char* const kExtensions[] = {".nme", ".dat", ".b2"};
     const int p = protocol >= 0 && protocol <= 2 ? protocol : 0;
     std::string name(deviceText.substr(0, deviceText.find(' ')));
+    // The receiver writes this text: it must not lead the file into another folder.
+    for (char& ch : name) {
+        if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) ch = '_';
+    }
     name += "_c";
     name += number;
     name += kExtensions[p];

@@ -39,7 +39,8 @@ std::string ConnectionBaudText(int baud);
 
 // Record name offered after a version answer: the device text before its first blank, "_c",
 // the port entry's name from its 4th character on (the number of "COM12"; empty for "TCP";
-// a device path counts from its last "/"), then ".nme", ".dat" or ".b2".
+// a device path counts from its last "/"), then ".nme", ".dat" or ".b2". Slashes and control
+// characters of the device text become "_", so a receiver cannot name a path.
 std::string VersionFileName(std::string_view deviceText, std::string_view portEntry,
                             ProtocolKind protocol);
 
@@ -90,6 +91,8 @@ public:
     bool Failed() const { return Gave; }
     int SelectedBaud() const { return Selected; }
     ProtocolKind Protocol() const { return Kind; }
+    // Whether the search's BINR commands carry a CRC.
+    bool BinrCrc() const { return Crc; }
 
 private:
     ProtocolKind Kind = kProtocolNmea;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 namespace veltrano {
@@ -53,6 +54,16 @@ std::string StampRecordFileName(std::string_view name, const std::tm& now) {
     }
     result.insert(dot == std::string::npos ? 0 : dot, newStamp);
     return result;
+}
+
+std::string NmeaFileNameBeside(std::string_view source) {
+    std::string name = GeneratedNmeaFileName(source);
+    std::error_code error;
+    const bool same = name == source || std::filesystem::equivalent(name, source, error);
+    if (!same) return name;
+    const size_t dot = name.rfind('.');
+    name.insert(dot == std::string::npos ? name.size() : dot, "_nmea");
+    return name;
 }
 
 } // namespace veltrano

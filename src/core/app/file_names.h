@@ -18,6 +18,12 @@ std::optional<ProtocolKind> ProtocolFromFileName(std::string_view bareName);
 // "." followed by "nme" ("a.b.dat" -> "a.nme"); a name without a dot gets ".nme" appended.
 std::string GeneratedNmeaFileName(std::string_view name);
 
+// The NMEA file generated beside a run of `source` (the played or the record file, both
+// relative to the current folder): GeneratedNmeaFileName, or, where that would be `source`
+// itself (the same name, or the same file under another name), the same with "_nmea" before
+// its extension ("rec.nme" -> "rec_nmea.nme"), so the run never overwrites its own data.
+std::string NmeaFileNameBeside(std::string_view source);
+
 // Record file name: "_YYYYMMDD_hhmmss" of `now` (local time) inserted before the first dot,
 // replacing a stamp of the current century already there; in front of a name without a dot.
 std::string StampRecordFileName(std::string_view name, const std::tm& now);

@@ -36,4 +36,22 @@ std::string PortDevicePath(std::string_view portName) {
     return "/dev/" + std::string(portName);
 }
 
+std::string PortOpenFailureText(std::string_view path, PortOpenFailure why,
+                                std::string_view detail) {
+    const std::string device(path);
+    switch (why) {
+    case PortOpenFailure::Missing:
+        return "No device " + device;
+    case PortOpenFailure::NoPermission:
+        // Serial ports belong to the dialout group on Debian and its kin.
+        return "No permission for " + device + ": add the user to the dialout group";
+    case PortOpenFailure::Busy:
+        return device + " is in use by another program";
+    case PortOpenFailure::Other:
+        break;
+    }
+    return detail.empty() ? "Cannot open " + device : "Cannot open " + device + ": " +
+                                                          std::string(detail);
+}
+
 } // namespace veltrano

@@ -31,4 +31,12 @@ std::string PortNameOfEntry(std::string_view entry);
 // The device a port name opens: "/dev/" + name; a name containing "/" is a path already.
 std::string PortDevicePath(std::string_view portName);
 
+// Why a serial port did not open.
+enum class PortOpenFailure { Other, Missing, NoPermission, Busy };
+
+// What the user reads when `path` did not open, naming the fix where there is one (the
+// dialout group for a port the user may not open); `detail` is the system's text for Other.
+std::string PortOpenFailureText(std::string_view path, PortOpenFailure why,
+                                std::string_view detail = {});
+
 } // namespace veltrano

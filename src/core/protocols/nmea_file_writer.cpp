@@ -1,38 +1,98 @@
-// The generated NMEA file: opening, closing and writing the sentences.
+// The generated NMEA file: opening, closing, buffering and writing the sentences.
 #include "nmea_file_writer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "nmea_sentences.h"
 
 namespace veltrano {
 
+namespace {
+
+// Large enough that a fast playback writes in few system calls, small enough to lose little.
+constexpr size_t kHandOverBytes = 16 * 1024;
+constexpr std::chrono::seconds kHandOverAge{1};
+
+} // namespace
+
+NmeaFileWriter::NmeaFileWriter() : Now(&std::chrono::steady_clock::now) {}
+
 NmeaFileWriter::~NmeaFileWriter() {
     CloseNmeaFile();
 }
 
+void NmeaFileWriter::SetOutput(std::unique_ptr<FileOutput> output) {
+    CloseNmeaFile();
+    Output = std::move(output);
+}
+
+void NmeaFileWriter::SetClock(Clock clock) {
+    Now = std::move(clock);
+}
+
 bool NmeaFileWriter::OpenNmeaFile(const std::string& name) {
     CloseNmeaFile();
-    File = std::fopen(name.c_str(), "wb");
+    Pending.clear();
     Sentences = 0;
     Failed = false;
-    return File != nullptr;
+    Error.clear();
+    if (!Output) {
+        Fail("no output");
+        return false;
+    }
+    if (!Output->Create(name)) {
+        Fail(Output->ErrorText());
+        return false;
+    }
+    Pending.reserve(kHandOverBytes + 1024);
+    return true;
 }
 
 bool NmeaFileWriter::CloseNmeaFile() {
-    if (File == nullptr) return true;
-    if (std::fclose(File) != 0) Failed = true;
-    File = nullptr;
+    if (IsOpen()) {
+        HandOver();
+        // HandOver closes the output when it fails.
+        if (Output->IsOpen() && !Output->Close()) Fail(Output->ErrorText());
+    }
     return !Failed;
+}
+
+bool NmeaFileWriter::IsOpen() const {
+    return Output && Output->IsOpen();
+}
+
+void NmeaFileWriter::Flush() {
+    if (IsOpen()) HandOver();
+}
+
+std::optional<std::string> NmeaFileWriter::TakeFailure() {
+    return std::exchange(Untaken, std::nullopt);
 }
 
 template <typename Decoder>
 void NmeaFileWriter::Write(void (*append)(std::string&, const Decoder&), const Decoder& d) {
-    if (File == nullptr) return;
-    Text.clear();
-    append(Text, d);
-    Sentences += static_cast<uint64_t>(std::count(Text.begin(), Text.end(), '\n'));
-    if (std::fwrite(Text.data(), 1, Text.size(), File) != Text.size()) Failed = true;
+    if (!IsOpen()) return;
+    const auto now = Now();
+    const size_t start = Pending.size();
+    if (start == 0) PendingSince = now;
+    append(Pending, d);
+    Sentences += static_cast<uint64_t>(std::count(Pending.begin() + start, Pending.end(), '\n'));
+    if (Pending.size() > kHandOverBytes || now - PendingSince >= kHandOverAge) HandOver();
+}
+
+void NmeaFileWriter::HandOver() {
+    if (Pending.empty()) return;
+    if (!Output->Write(Pending.data(), Pending.size())) Fail(Output->ErrorText());
+    Pending.clear();
+}
+
+void NmeaFileWriter::Fail(const std::string& reason) {
+    if (Failed) return;
+    Failed = true;
+    Error = reason.empty() ? "write failed" : reason;
+    Untaken = Error;
+    if (Output) Output->Close();
 }
 
 void NmeaFileWriter::WriteBinrGga(const BinrDecoder& d) {

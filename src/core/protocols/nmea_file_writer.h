@@ -1,27 +1,45 @@
 // NmeaFileWriter: the NMEA text file written beside binary playback or recording.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "file_output.h"
 
 namespace veltrano {
 
 class BinrDecoder;
 class Binr2Decoder;
 
+// Sentences gather in memory and go to the output in blocks: when more than 16 KiB wait, when
+// the oldest waiting byte is a second old, on Flush() and on CloseNmeaFile(). The first failure
+// closes the output and ends the writing until the next OpenNmeaFile().
 class NmeaFileWriter {
 public:
-    NmeaFileWriter() = default;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    NmeaFileWriter();
     NmeaFileWriter(const NmeaFileWriter&) = delete;
     NmeaFileWriter& operator=(const NmeaFileWriter&) = delete;
     ~NmeaFileWriter();
 
+    // The file the sentences go to; an open file is closed first. Without one nothing opens.
+    void SetOutput(std::unique_ptr<FileOutput> output);
+    // Replaces steady_clock::now for the one-second rule (tests).
+    void SetClock(Clock clock);
+
     // Opens (truncating) the file; false when it cannot be opened. An open file is closed first.
     bool OpenNmeaFile(const std::string& name);
-    // Closes the file if one is open; returns false when buffered sentences could not be written.
+    // Hands what waits to the output and closes it; false when anything failed since opening.
     bool CloseNmeaFile();
-    bool IsOpen() const { return File != nullptr; }
+    bool IsOpen() const;
+    // Hands what waits to the output now; called once a second so a quiet stream holds nothing
+    // longer than that.
+    void Flush();
 
     // Each writer appends its sentences; nothing happens while no file is open.
     void WriteBinrGga(const BinrDecoder& d);
@@ -38,17 +56,27 @@ public:
     void WriteBinr2Version(const Binr2Decoder& d);
 
     uint64_t SentencesWritten() const { return Sentences; }
-    // True once a write failed since the file was opened (a full disk, say).
+    // True once creating, writing or closing failed since the file was opened.
     bool WriteFailed() const { return Failed; }
+    // Why the first failure since opening happened; empty when none.
+    std::string ErrorText() const { return Error; }
+    // The reason of a failure not yet taken, once; std::nullopt until the next failure.
+    std::optional<std::string> TakeFailure();
 
 private:
     template <typename Decoder>
     void Write(void (*append)(std::string&, const Decoder&), const Decoder& d);
+    void HandOver();
+    void Fail(const std::string& reason);
 
-    std::FILE* File = nullptr;
-    std::string Text;
+    std::unique_ptr<FileOutput> Output;
+    Clock Now;
+    std::string Pending;                                // sentences not yet handed over
+    std::chrono::steady_clock::time_point PendingSince; // when the oldest of them was added
     uint64_t Sentences = 0;
     bool Failed = false;
+    std::string Error;
+    std::optional<std::string> Untaken;
 };
 
 } // namespace veltrano

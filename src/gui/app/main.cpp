@@ -10,6 +10,7 @@
 #include "app/process_setup.h"
 #include "app/veltrano.h"
 #include "app/veltrano_application.h"
+#include "termination_signals.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
         auto owner = std::make_unique<veltrano::Veltrano>(PlainIoSwitch(argc, argv));
         owner->StartupArguments = QApplication::arguments().mid(1);
         owner->QuitOnClose = true;
+        // A logout, a shutdown or Ctrl-C closes the window as the user would.
+        veltrano::TerminationSignals termination([&owner](int) {
+            if (owner && owner->MainForm) owner->MainForm->close();
+        });
         owner->MainForm->show();
         const int result = QApplication::exec();
         owner.reset();

@@ -99,7 +99,7 @@ TMainForm::~TMainForm() {
     if (State != ActionState::Stop) StopButtonClick(false);
     WaitForPlaybackEnd();
     Record.Close();
-    Owner.NmeaFile.CloseNmeaFile();
+    CloseGeneratedNmeaFile();
     if (StartupDone) SaveSettings();
 }
 
@@ -656,7 +656,13 @@ void TMainForm::SaveSettings() {
     s.ProfileChecked = ProfileCheckBox->isChecked();
     s.SnrChecked = SNRCheckBox->isChecked();
     WriteSettings(s, ini);
-    ini.WriteFile(kSettingsFileName);
+    // The file is replaced whole or not at all; a failure leaves the old settings.
+    if (ini.WriteFile(kSettingsFileName) != IniFileStatus::kOk) {
+        const QString message = QString("Settings not saved: cannot write ") +
+                                QDir::current().absoluteFilePath(kSettingsFileName);
+        SetInfo(message);
+        qWarning("%s", qPrintable(message));
+    }
 }
 
 } // namespace veltrano

@@ -23,6 +23,8 @@
 #include "app/action_state.h"
 #include "app/action_state_commands.h"
 #include "app/baud_search.h"
+#include "app/pipeline.h"
+#include "app/play_pace.h"
 #include "app/port_list_text.h"
 #include "app/protocol_kind.h"
 #include "app/settings.h"
@@ -78,6 +80,9 @@ public:
     void SynchroButtonClick(bool byUser = false);
     void SynchroTimerTimer();
     void WatchTimerTimer();
+    // The serial device went away or the TCP server closed the connection: REC and SYNC end
+    // with "Connection lost"; a recording re-synchronises as the watchdog would, if it may.
+    void LinkLost();
     // The recording timer: its window, and the start and stop it calls at the set minutes.
     void ClockButtonClick();
     void TimerStartRecording();
@@ -125,7 +130,6 @@ public:
     ProtocolKind Protocol = kProtocolNmea;
     uint64_t ReceivedBytes = 0;
     uint32_t ErrorCount = 0;
-    BaudSearch Sync; // the baud search of the synchronisation in progress
     int WatchTicks = 0;
     bool RecordAfterSync = false;
     bool FileChosen = false;
@@ -221,18 +225,25 @@ private:
     void ClearRunCounters();
     void ClearRunDecoders();
     void ClearRunStatistics();
+    // The NMEA file beside a binary run; never the played or recorded file itself.
     void OpenGeneratedNmeaFile();
+    void CloseGeneratedNmeaFile();
+    // "NMEA file error: <reason>" once, when the NMEA file has failed.
+    void ReportNmeaFileFailure();
+    // Where a renamed NMEA file went, once the run's own messages are over.
+    void ShowRunEndNote();
+    // Stop, the alarm, and a synchronisation that leads into a new recording.
+    void Resynchronize();
     bool WaitForPlaybackEnd();
     void StartPlaybackThread(std::unique_ptr<class PlaybackFile> file);
     void PlaybackPiece(const uint8_t* data, size_t length);
-    void PlaybackFinished(TReadCycle* thread);
+    void PlaybackFinished(TReadCycle* thread, uint64_t run);
     void SendCommandSteps(const std::vector<CommandStep>& steps);
     void SwitchReceiverProtocol(const Bytes& command);
     RawDataBox RawData() const;
     void RepaintDocked(bool force);
     void ShowErrorCount();
     void SetInfo(const QString& text);
-    void SetDeviceFromNmeaVersion();
     void ResetDecoders();
     void SendFrames(const std::vector<Bytes>& frames);
     void SelectBaud(int baud);
@@ -240,8 +251,8 @@ private:
     void SyncSucceeded();
     // FileLabel after a version answer in SYNC.
     void NameFileAfterVersion();
-    // BINR message 50 or BINR2 message 80 with reply code 2.
-    void PortAnswered();
+    // What the pipeline asks of the window for one decoder result, before the panels' rows.
+    void ApplyPipelineStep(const PipelineStep& step);
     void ReadOsVersion();
     void SolutionPacing();
     // Popup menu, "DBG data", the satellites panel's status line and the control panel's send
@@ -255,6 +266,11 @@ private:
     Veltrano& Owner;
     Settings LoadedSettings; // keys kept for other windows until they read them themselves
     TReadCycle* PlaybackThread = nullptr;
+    // Counts the runs started (play, record, synchronise): the end of a playback acts only
+    // while its own run is the latest.
+    uint64_t RunNumber = 0;
+    PlayPace Pace;
+    QString NmeaFileNote;
     int64_t PlaybackLength = 0;
     RecordFile Record;
     std::string RecordName;

@@ -7,6 +7,10 @@
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
 #include "app/file_names.h"
 #include "app/main_form.h"
 #include "app/timer_form.h"
@@ -123,9 +127,9 @@ void TMainForm::ClearRunCounters() {
 }
 
 void TMainForm::ClearRunDecoders() {
-    Owner.Binr.Reset();
-    Owner.Nmea.Reset();
-    Owner.Binr2.Reset();
+    Owner.Pipe.Binr.Reset();
+    Owner.Pipe.Nmea.Reset();
+    Owner.Pipe.Binr2.Reset();
     Owner.SatellitesForm->ClearSatellites();
     Owner.VisualForm->RebuildPlot();
     Owner.SNRForm->ClearSnrPanel();
@@ -139,7 +143,29 @@ void TMainForm::ClearRunStatistics() {
 }
 
 void TMainForm::OpenGeneratedNmeaFile() {
-    Owner.NmeaFile.OpenNmeaFile(GeneratedNmeaFileName(FileLabel->text().toStdString()));
+    const std::string source = FileLabel->text().toStdString();
+    const std::string name = NmeaFileNameBeside(source);
+    // Said where the run ends, since the run's own messages take the info line until then.
+    NmeaFileNote = name == GeneratedNmeaFileName(source)
+                       ? QString()
+                       : "NMEA file: " + QString::fromStdString(name);
+    if (!Owner.Pipe.NmeaFile.OpenNmeaFile(name)) ReportNmeaFileFailure();
+    if (!NmeaFileNote.isEmpty()) SetInfo(NmeaFileNote);
+}
+
+void TMainForm::ReportNmeaFileFailure() {
+    // The run goes on without the NMEA file; the user hears why once.
+    if (const std::optional<std::string> reason = Owner.Pipe.NmeaFile.TakeFailure())
+        SetInfo("NMEA file error: " + QString::fromStdString(*reason));
+}
+
+void TMainForm::CloseGeneratedNmeaFile() {
+    Owner.Pipe.NmeaFile.CloseNmeaFile();
+    ReportNmeaFileFailure();
+}
+
+void TMainForm::ShowRunEndNote() {
+    if (!NmeaFileNote.isEmpty() && InfoLabel->text().isEmpty()) SetInfo(NmeaFileNote);
 }
 
 bool TMainForm::WaitForPlaybackEnd() {
@@ -170,6 +196,8 @@ void TMainForm::PlayButtonClick(bool byUser) {
             return;
         }
         PlaybackLength = file->Length();
+        ++RunNumber;
+        NmeaFileNote.clear();
         SetInfo("File reading... 0%");
         ClearRunCounters();
         ClearRunDecoders();
@@ -178,6 +206,9 @@ void TMainForm::PlayButtonClick(bool byUser) {
         StartPlaybackThread(std::move(file));
     }
     if (PlaybackThread) PlaybackThread->SetNormalPace(true);
+    // The schedule starts again wherever normal pace starts: at the start, after a pause and
+    // after fast play.
+    Pace.Restart(std::chrono::steady_clock::now());
     SetActionState(ActionState::Play);
     ApplyControls(ActionState::Play);
 }
@@ -217,7 +248,7 @@ void TMainForm::StopButtonClick(bool byUser) {
             PlaybackThread->Resume();
             PlaybackThread->Terminate();
         }
-        if (IsBinary(Protocol)) Owner.NmeaFile.CloseNmeaFile();
+        if (IsBinary(Protocol)) CloseGeneratedNmeaFile();
         break;
     case ActionState::Rec:
         SendCommandSteps(EndRecordingCommands(Protocol, RawData(), BinrCrcEnabled));
@@ -228,19 +259,22 @@ void TMainForm::StopButtonClick(bool byUser) {
             RawDataCheckBox->setFont(regular);
             RawDataCheckBox->setPalette(QPalette());
         }
-        Owner.NmeaFile.CloseNmeaFile();
+        CloseGeneratedNmeaFile();
         WatchTimer->stop();
         ControlCheckBox->setChecked(false);
         ControlCheckBox->setEnabled(false);
         Owner.Link->Close();
         TcpReadTimer->stop();
-        Record.Close();
+        if (!Record.Close()) SetInfo(QString::fromStdString(Record.FailureText()));
         break;
     case ActionState::Open:
     case ActionState::Stop:
         break;
     }
-    if (byUser) SetInfo("");
+    if (byUser) {
+        SetInfo("");
+        ShowRunEndNote();
+    }
     SetActionState(ActionState::Stop);
     ApplyControls(ActionState::Stop);
     StepMode = false;
@@ -275,7 +309,10 @@ void TMainForm::RecordButtonClick(bool) {
     const std::tm now = Owner.Clock();
     const std::string name = StampRecordFileName(FileLabel->text().toStdString(), now);
     FileLabel->setText(QString::fromStdString(name));
-    if (!Record.Create(name)) return;
+    if (!Record.Create(name)) {
+        SetInfo(QString::fromStdString(Record.FailureText()));
+        return;
+    }
     RecordName = name;
     LinkSettings link;
     const QString port = PortComboBox->currentText();
@@ -286,9 +323,20 @@ void TMainForm::RecordButtonClick(bool) {
     link.TcpHost = TcpHost;
     link.TcpPort = TcpPort;
     if (!Owner.Link->Open(link)) {
+        // A recording that never started leaves no empty file behind (the timer retries
+        // every second while its start minute lasts).
         Record.Close();
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(name, ignored) &&
+            std::filesystem::file_size(name, ignored) == 0) {
+            std::filesystem::remove(name, ignored);
+        }
+        if (const std::string why = Owner.Link->OpenFailureText(); !why.empty())
+            SetInfo(QString::fromStdString(why));
         return;
     }
+    ++RunNumber;
+    NmeaFileNote.clear();
     ReceivedBytes = 0;
     ErrorCount = 0;
     ReceiveBytesLabel->setText("0 kB");
@@ -343,18 +391,26 @@ void TMainForm::TimerStopRecording() {
 }
 
 void TMainForm::PlayDelay(int32_t intervalMs) {
-    const int steps = PlayDelaySteps(intervalMs);
-    for (int i = 0; i < steps; ++i) {
-        QThread::msleep(100);
+    // The receiver's intervals are the schedule on a steady clock, so the time the work took
+    // is not added to them. The window stays responsive in steps of at most 100 ms, and a
+    // Stop, Pause or fast play pressed meanwhile ends the wait.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point due = Clock::now() + Pace.Next(intervalMs, Clock::now());
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+        if (left <= 0 || State != ActionState::Play) break;
+        QThread::msleep(static_cast<unsigned long>(std::min<long long>(left, 100)));
         QCoreApplication::processEvents();
     }
 }
 
 void TMainForm::StartPlaybackThread(std::unique_ptr<PlaybackFile> file) {
+    const uint64_t run = RunNumber;
     auto* thread = new TReadCycle(
         this, std::move(file), true,
         [this](const uint8_t* data, size_t length) { PlaybackPiece(data, length); },
-        [this](TReadCycle* ending) { PlaybackFinished(ending); });
+        [this, run](TReadCycle* ending) { PlaybackFinished(ending, run); });
     PlaybackThread = thread;
     connect(thread, &QThread::finished, this, [this, thread] {
         if (PlaybackThread == thread) PlaybackThread = nullptr;
@@ -366,17 +422,20 @@ void TMainForm::StartPlaybackThread(std::unique_ptr<PlaybackFile> file) {
 void TMainForm::PlaybackPiece(const uint8_t* data, size_t length) {
     ++HandOverDepth;
     DispatchIncoming(data, length);
-    if (State != ActionState::Stop) {
+    // A failure of the NMEA file said in this piece stays in the info line.
+    if (State != ActionState::Stop && !Owner.Pipe.NmeaFile.WriteFailed()) {
         SetInfo(QString::fromStdString(PlaybackProgressText(ReceivedBytes, PlaybackLength)));
     }
     --HandOverDepth;
 }
 
-void TMainForm::PlaybackFinished(TReadCycle* thread) {
-    // Only the thread of the run in force may end it.
-    if (thread != PlaybackThread) return;
-    SetInfo("");
+void TMainForm::PlaybackFinished(TReadCycle* thread, uint64_t run) {
+    // Only the thread of the run in force may end it: a recording or synchronisation started
+    // while a stopped playback was still ending is a newer run.
+    if (thread != PlaybackThread || run != RunNumber) return;
+    if (!Owner.Pipe.NmeaFile.WriteFailed()) SetInfo("");
     StopButtonClick(false);
+    ShowRunEndNote();
 }
 
 } // namespace veltrano

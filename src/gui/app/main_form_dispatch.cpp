@@ -1,7 +1,5 @@
 // Main window: the entry of incoming bytes, the error counter and the NMEA, BINR and BINR2
 // dispatchers that tell the panels and the NMEA file writer what arrived.
-#include <cstdio>
-
 #include "app/baud_search.h"
 #include "app/main_form.h"
 #include "app/protocol_switch.h"
@@ -21,20 +19,6 @@
 namespace veltrano {
 
 namespace {
-
-// "%c%c.%c%c" of the first four characters of a field, ending where the field ends, as the
-// text of a C format ends at its first zero character.
-std::string VersionDigits(std::string_view field) {
-    char c[4] = {};
-    for (size_t i = 0; i < 4 && i < field.size(); ++i)
-        c[i] = field[i];
-    std::string text{c[0], c[1], '.', c[2], c[3]};
-    return text;
-}
-
-std::string UpToZero(const std::string& text) {
-    return text.substr(0, text.find('\0'));
-}
 
 // In fast play the position panel takes its solutions for the next frame it paints: texts that
 // would be replaced before anyone sees them are never built. With sound on each old solution
@@ -67,20 +51,19 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     if (arrival == ActionState::Play || arrival == ActionState::Ff || arrival == ActionState::Rec) {
         ReceivedBytes += length;
         if (arrival == ActionState::Rec && State == ActionState::Rec) {
-            SetInfo("Receive...");
-            if (Record.Write(data, length) < length) {
-                SetInfo("Disk is full");
-                StopButtonClick(false);
-            } else if (RecordReopenDue(ReceivedBytes) &&
-                       !Record.Reopen(FileLabel->text().toStdString())) {
-                // The file cannot be reached any more: end the recording rather than lose
-                // what follows without a word.
-                SetInfo("File open error");
+            if (!Owner.Pipe.NmeaFile.WriteFailed()) SetInfo("Receive...");
+            // A failed write or safe point ends the recording on this chunk: the file keeps
+            // every byte before it, and the user reads why.
+            if (!Record.Write(data, length) ||
+                (RecordReopenDue(ReceivedBytes) &&
+                 !Record.Reopen(FileLabel->text().toStdString()))) {
+                SetInfo(QString::fromStdString(Record.FailureText()));
                 StopButtonClick(false);
             }
         }
         ReceiveBytesLabel->setText(QString::fromStdString(ReceivedSizeText(ReceivedBytes)));
     }
+    ReportNmeaFileFailure();
     RepaintDocked(false);
 }
 
@@ -117,9 +100,9 @@ void TMainForm::SolutionPacing() {
     if (StepMode) {
         PauseButtonClick(false);
     } else {
-        PlayDelay(Protocol == kProtocolBinr    ? Owner.Binr.IntervalMs()
-                  : Protocol == kProtocolBinr2 ? Owner.Binr2.IntervalMs()
-                                               : Owner.Nmea.IntervalMs());
+        PlayDelay(Protocol == kProtocolBinr    ? Owner.Pipe.Binr.IntervalMs()
+                  : Protocol == kProtocolBinr2 ? Owner.Pipe.Binr2.IntervalMs()
+                                               : Owner.Pipe.Nmea.IntervalMs());
     }
 }
 
@@ -135,28 +118,24 @@ void TMainForm::ShowSky() {
     }
 }
 
-void TMainForm::SetDeviceFromNmeaVersion() {
-    const NmeaReader& r = Owner.Nmea;
-    const int fields = r.FieldCount(kSentenceVer);
-    std::string text =
-        std::string(r.Field(kSentenceVer, 2)) + " " + VersionDigits(r.Field(kSentenceVer, 3));
-    if (fields >= 5) {
-        text += "  " + std::string(r.Field(kSentenceVer, 4)) + " " +
-                VersionDigits(r.Field(kSentenceVer, 5));
-        RawDataCheckBox->setEnabled(true);
-    }
-    DeviceLabel->setText(QString::fromStdString(UpToZero(text)));
-}
-
 void TMainForm::NameFileAfterVersion() {
     FileLabel->setText(QString::fromStdString(VersionFileName(
         DeviceLabel->text().toStdString(), PortComboBox->currentText().toStdString(), Protocol)));
 }
 
-void TMainForm::PortAnswered() {
+void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
+    if (step.Rejected) CountLinkError();
+    if (step.DataHeard) WatchTicks = 0;
+    if (!step.Send.empty()) SendToReceiver(step.Send);
+    if (step.BaudToSelect) SelectBaud(*step.BaudToSelect);
     // The receiver has moved its port to the rate in the baud box; ours follows.
-    const int searched = Sync.PortAnswered();
-    Owner.Serial->SetPortBaud(SelectedBaud().value_or(searched));
+    if (step.PortBaud) Owner.Serial->SetPortBaud(SelectedBaud().value_or(*step.PortBaud));
+    if (step.DeviceText) DeviceLabel->setText(QString::fromStdString(*step.DeviceText));
+    if (step.RawDataAvailable) RawDataCheckBox->setEnabled(true);
+    if (step.Rename == VersionRename::Always ||
+        (step.Rename == VersionRename::UnlessChosen && !FileChosen)) {
+        NameFileAfterVersion();
+    }
 }
 
 namespace {
@@ -178,44 +157,15 @@ int AttitudeSource(int kind) {
 } // namespace
 
 void TMainForm::DispatchNmeaByte(uint8_t b) {
-    NmeaReader& r = Owner.Nmea;
+    NmeaReader& r = Owner.Pipe.Nmea;
     const int k = r.FeedByte(b);
     if (k == kSentenceNone) return;
-    if (State == ActionState::Sync) {
-        // The first sentence of a known kind shows the rate works; while synchronising no
-        // errors are counted and no panel is updated.
-        if (k > kSentenceOther) {
-            if (auto answer = Sync.NmeaSentenceArrived()) {
-                SendToReceiver(answer->VersionRequest);
-                if (answer->BaudToSelect) SelectBaud(*answer->BaudToSelect);
-                DeviceLabel->setText("unknown");
-            }
-        }
-        if (k == kSentenceVer) {
-            SetDeviceFromNmeaVersion();
-            if (!FileChosen) NameFileAfterVersion();
-        }
-        return;
-    }
-    if (k == kSentenceRejected) {
-        CountLinkError();
-        return;
-    }
+    const PipelineStep step = Owner.Pipe.DispatchNmea(k, State == ActionState::Sync);
+    ApplyPipelineStep(step);
+    if (State == ActionState::Sync || step.Rejected) return;
     TSatellitesForm& satellites = *Owner.SatellitesForm;
     if (k != kSentenceGsa) satellites.Used.NewEpoch = true;
-    WatchTicks = 0;
-    const int32_t source = r.PositionSource();
-    bool solution = false;
     switch (k) {
-    case kSentenceGga:
-        solution = (source == 0 && r.GnsCount() == 0) || source == 2;
-        break;
-    case kSentenceRmc:
-        solution = (source == 0 && r.GgaCount() == 0 && r.GnsCount() == 0) || source == 3;
-        break;
-    case kSentenceGns:
-        solution = source == 0 || source == 10;
-        break;
     case kSentenceGsa:
         if (SatellitesCheckBox->isChecked()) satellites.AddGsaSatellites();
         break;
@@ -256,9 +206,6 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
             satellites.AddGsaSatellites();
         }
         break;
-    case kSentenceVer:
-        SetDeviceFromNmeaVersion();
-        break;
     case kSentenceImu:
     case kSentenceBls:
     case kSentenceHdt:
@@ -268,7 +215,7 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
     default:
         break;
     }
-    if (!solution) return;
+    if (!step.Solution) return;
     const bool obs = Owner.StatisticForm->ObsChecked();
     if (PositionCheckBox->isChecked()) {
         if (State == ActionState::Ff) {
@@ -284,37 +231,19 @@ void TMainForm::DispatchNmeaByte(uint8_t b) {
 
 void TMainForm::DispatchBinrByte(uint8_t b) {
     WatchTicks = 0;
-    BinrDecoder& d = Owner.Binr;
+    BinrDecoder& d = Owner.Pipe.Binr;
     const int r = d.FeedByte(b);
     if (r == 0) return;
     const bool sync = State == ActionState::Sync;
+    const PipelineStep step = Owner.Pipe.DispatchBinr(r, sync);
+    ApplyPipelineStep(step);
     switch (r) {
-    case -1:
-        CountLinkError();
-        break;
     case 0x52:
         if (sync) break;
         if (SatellitesWanted()) {
             Owner.VisualForm->Sky.TakeBinrSatellites(d, Owner.SatellitesForm->Used,
                                                      SNRCheckBox->isChecked());
             ShowSky();
-        }
-        Owner.NmeaFile.WriteBinrGsv(d);
-        break;
-    case 0x02:
-        // A receiver that speaks up while being searched gets its debug data turned off.
-        if (sync) SendToReceiver(DebugDataCommand(false, BinrCrcEnabled));
-        break;
-    case 0x50:
-        PortAnswered();
-        break;
-    case 0x70:
-        DeviceLabel->setText(QString::fromUtf8(d.Version().VersionText.data()));
-        if (sync) {
-            if (!FileChosen) NameFileAfterVersion();
-            SyncSucceeded();
-        } else {
-            Owner.NmeaFile.WriteBinrVersion(d);
         }
         break;
     case 0x89:
@@ -333,27 +262,23 @@ void TMainForm::DispatchBinrByte(uint8_t b) {
         if (StatisticCheckBox->isChecked()) Owner.StatisticForm->UpdateFromBinr();
         if (SatellitesCheckBox->isChecked()) Owner.SatellitesForm->ShowBinrSatellites();
         if (VisualCheckBox->isChecked()) Owner.VisualForm->SatCheckBoxClick();
-        Owner.NmeaFile.WriteBinrGga(d);
-        Owner.NmeaFile.WriteBinrRmc(d);
-        Owner.NmeaFile.WriteBinrGsa(d);
-        Owner.NmeaFile.WriteBinrRms(d);
-        SolutionPacing();
         break;
     default:
         break;
     }
+    if (step.SyncSucceeded) SyncSucceeded();
+    if (step.Solution) SolutionPacing();
 }
 
 void TMainForm::DispatchBinr2Byte(uint8_t b) {
     WatchTicks = 0;
-    Binr2Decoder& d = Owner.Binr2;
+    Binr2Decoder& d = Owner.Pipe.Binr2;
     const int r = static_cast<int16_t>(d.FeedByte(b));
     if (r == 0) return;
     const bool sync = State == ActionState::Sync;
+    const PipelineStep step = Owner.Pipe.DispatchBinr2(r, sync);
+    ApplyPipelineStep(step);
     switch (r) {
-    case -1:
-        CountLinkError();
-        break;
     case 0xA0:
         if (sync) break;
         if (SatellitesWanted()) {
@@ -361,7 +286,6 @@ void TMainForm::DispatchBinr2Byte(uint8_t b) {
                                                       SNRCheckBox->isChecked());
             ShowSky();
         }
-        Owner.NmeaFile.WriteBinr2Gsv(d);
         break;
     case 0xB5:
         if (sync) break;
@@ -375,32 +299,12 @@ void TMainForm::DispatchBinr2Byte(uint8_t b) {
         if (StatisticCheckBox->isChecked()) Owner.StatisticForm->UpdateFromBinr2();
         if (SatellitesCheckBox->isChecked()) Owner.SatellitesForm->ShowBinr2Satellites();
         if (VisualCheckBox->isChecked()) Owner.VisualForm->SatCheckBoxClick();
-        Owner.NmeaFile.WriteBinr2Gga(d);
-        Owner.NmeaFile.WriteBinr2Rmc(d);
-        Owner.NmeaFile.WriteBinr2Gsa(d);
-        Owner.NmeaFile.WriteBinr2Rms(d);
-        SolutionPacing();
-        break;
-    case 0xC0: {
-        const Binr2Version& v = d.Version();
-        char text[96];
-        std::snprintf(text, sizeof text, "%s %s.%s %s", v.DeviceName.data(), v.VersionMajor.data(),
-                      v.VersionMinor.data(), v.BuildText.data());
-        DeviceLabel->setText(QString::fromUtf8(text));
-        if (sync) {
-            NameFileAfterVersion(); // whether or not a file was chosen
-            SyncSucceeded();
-        } else {
-            Owner.NmeaFile.WriteBinr2Version(d);
-        }
-        break;
-    }
-    case 0x80:
-        if (sync && d.Reply().ReplyCode == 2) PortAnswered();
         break;
     default:
         break;
     }
+    if (step.SyncSucceeded) SyncSucceeded();
+    if (step.Solution) SolutionPacing();
 }
 
 } // namespace veltrano

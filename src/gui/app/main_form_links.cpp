@@ -100,9 +100,7 @@ void TMainForm::TcpConfigItemClick() {
 }
 
 void TMainForm::ResetDecoders() {
-    Owner.Binr.Reset();
-    Owner.Nmea.Reset();
-    Owner.Binr2.Reset();
+    Owner.Pipe.ResetDecoders();
 }
 
 void TMainForm::SendFrames(const std::vector<Bytes>& frames) {
@@ -136,11 +134,13 @@ void TMainForm::SynchroButtonClick(bool byUser) {
         // A TCP host that does not answer leaves STOP without a word.
         if (link.PortName == "TCP") return;
         DeviceLabel->setText("unknown");
-        SetInfo("Connection failed");
+        const std::string why = Owner.Link->OpenFailureText();
+        SetInfo(why.empty() ? QString("Connection failed") : QString::fromStdString(why));
         return;
     }
+    ++RunNumber;
     SetInfo("Connection baud: " + BaudComboBox->currentText());
-    const std::vector<Bytes> request = Sync.Start(Protocol, *baud, BinrCrcEnabled);
+    const std::vector<Bytes> request = Owner.Pipe.Sync.Start(Protocol, *baud, BinrCrcEnabled);
     SynchroTimer->start();
     ErrorCount = 0;
     ShowErrorCount();
@@ -161,7 +161,7 @@ void TMainForm::SyncSucceeded() {
 }
 
 void TMainForm::SynchroTimerTimer() {
-    const SyncAction action = Sync.Tick();
+    const SyncAction action = Owner.Pipe.Sync.Tick();
     switch (action.What) {
     case SyncAction::Kind::Succeeded:
         ErrorCount = 0;
@@ -188,18 +188,40 @@ void TMainForm::SynchroTimerTimer() {
 }
 
 void TMainForm::WatchTimerTimer() {
+    // A quiet stream holds no sentence of the NMEA file longer than a second.
+    Owner.Pipe.NmeaFile.Flush();
+    ReportNmeaFileFailure();
     const bool resynchronize = Owner.ControlForm->ResynchronizeCheckBox->isChecked();
     const WatchTick tick =
         WatchdogTick(WatchTicks, State == ActionState::Rec, resynchronize, Owner.Tcp->IsOpen());
     WatchTicks = tick.WatchTicks;
-    if (tick.Resynchronize) {
-        RecordAfterSync = true;
-        StopButtonClick(false);
-        if (SoundEnabled && Owner.Signal) Owner.Signal(kAlarmHz, kAlarmMs);
-        QThread::msleep(kResyncWaitMs);
-        SynchroButtonClick(false);
-    }
+    if (tick.Resynchronize) Resynchronize();
     DebugDataIndicator();
+}
+
+void TMainForm::Resynchronize() {
+    RecordAfterSync = true;
+    StopButtonClick(false);
+    if (SoundEnabled && Owner.Signal) Owner.Signal(kAlarmHz, kAlarmMs);
+    QThread::msleep(kResyncWaitMs);
+    SynchroButtonClick(false);
+}
+
+void TMainForm::LinkLost() {
+    // What the link had received is through the pipeline and on disk by now.
+    if (State == ActionState::Rec) {
+        SetInfo("Connection lost");
+        if (Owner.ControlForm->ResynchronizeCheckBox->isChecked()) {
+            Resynchronize();
+        } else {
+            StopButtonClick(false);
+        }
+    } else if (State == ActionState::Sync) {
+        RecordAfterSync = false;
+        DeviceLabel->setText("unknown");
+        SetInfo("Connection lost");
+        StopButtonClick(false);
+    }
 }
 
 void TMainForm::ProtComboBoxChange() {
@@ -244,22 +266,22 @@ void TMainForm::SwitchReceiverProtocol(const Bytes& command) {
 
 void TMainForm::AutoItemClick() {
     AutoItem->setChecked(true);
-    Owner.Nmea.SetPositionSource(0);
+    Owner.Pipe.Nmea.SetPositionSource(0);
 }
 
 void TMainForm::GGAItemClick() {
     GGAItem->setChecked(true);
-    Owner.Nmea.SetPositionSource(2);
+    Owner.Pipe.Nmea.SetPositionSource(2);
 }
 
 void TMainForm::RMCItemClick() {
     RMCItem->setChecked(true);
-    Owner.Nmea.SetPositionSource(3);
+    Owner.Pipe.Nmea.SetPositionSource(3);
 }
 
 void TMainForm::GNSItemClick() {
     GNSItem->setChecked(true);
-    Owner.Nmea.SetPositionSource(10);
+    Owner.Pipe.Nmea.SetPositionSource(10);
 }
 
 void TMainForm::RawDataCheckBoxClick() {
@@ -271,11 +293,11 @@ void TMainForm::RawDataCheckBoxClick() {
 void TMainForm::DebugDataIndicator() {
     QFont font = RawDataCheckBox->font();
     QPalette palette;
-    if (Owner.Nmea.DleSeen() && RawDataCheckBox->isEnabled()) {
+    if (Owner.Pipe.Nmea.DleSeen() && RawDataCheckBox->isEnabled()) {
         RawDataCheckBox->setText("DBG");
         font.setBold(true);
         palette.setColor(QPalette::WindowText, QColor(0, 128, 0));
-        Owner.Nmea.SetDleSeen(false);
+        Owner.Pipe.Nmea.SetDleSeen(false);
     } else {
         RawDataCheckBox->setText("DBG data");
         font.setBold(false);

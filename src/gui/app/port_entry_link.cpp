@@ -4,8 +4,12 @@
 namespace veltrano {
 
 bool PortEntryLink::Open(const LinkSettings& settings) {
-    if (settings.PortName == "TCP") return Tcp.Open(settings);
-    return Serial.Open(settings);
+    TcpTried = settings.PortName == "TCP";
+    return TcpTried ? Tcp.Open(settings) : Serial.Open(settings);
+}
+
+std::string PortEntryLink::OpenFailureText() const {
+    return TcpTried ? Tcp.OpenFailureText() : Serial.OpenFailureText();
 }
 
 void PortEntryLink::Close() {

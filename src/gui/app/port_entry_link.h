@@ -19,10 +19,13 @@ public:
     bool IsOpen() const override;
     // By TCP while the client is connected, else by the serial port.
     bool Send(std::span<const uint8_t> bytes) override;
+    // Of the link the last Open tried.
+    std::string OpenFailureText() const override;
 
 private:
     SerialLink& Serial;
     TcpLink& Tcp;
+    bool TcpTried = false;
 };
 
 } // namespace veltrano

@@ -4,6 +4,7 @@
 #include "app/about_form.h"
 #include "app/main_form.h"
 #include "app/port_entry_link.h"
+#include "output_file.h"
 #include "app/tcp_config_form.h"
 #include "attitude/gl_widget.h"
 #include "control/control_form.h"
@@ -40,17 +41,24 @@ Veltrano::Veltrano(bool plainIoMode)
                                     },
                                     [this] {
                                         if (MainForm) MainForm->CountLinkError();
+                                    },
+                                    [this] {
+                                        if (MainForm) MainForm->LinkLost();
                                     })),
-      Tcp(std::make_unique<TcpLink>([this](const uint8_t* data, size_t length) {
-          if (MainForm) MainForm->DispatchIncoming(data, length);
-      })),
+      Tcp(std::make_unique<TcpLink>(
+          [this](const uint8_t* data, size_t length) {
+              if (MainForm) MainForm->DispatchIncoming(data, length);
+          },
+          [this] {
+              if (MainForm) MainForm->LinkLost();
+          })),
       Link(std::make_unique<PortEntryLink>(*Serial, *Tcp)), Clock(LocalNow),
       Signal([this](int frequencyHz, int durationMs) {
           if (SoundOutput) SoundOutput->PlayTone(frequencyHz, durationMs);
           Sound::Beep();
       }),
       SoundOutput(std::make_unique<Sound>(Sound::DefaultDevice())) {
-    using Kind = TFrameForm::Kind;
+    Pipe.NmeaFile.SetOutput(std::make_unique<OutputFile>());
     MainForm = std::make_unique<TMainForm>(*this);
     AboutForm = std::make_unique<TAboutForm>(*this);
     VisualForm = std::make_unique<TVisualForm>(*this);

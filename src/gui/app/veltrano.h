@@ -1,5 +1,5 @@
 // Veltrano: the owner of everything that lives for the whole run: the seventeen windows, the
-// three decoders with their stores, the NMEA file writer, the running position statistics and
+// pipeline (decoders, their stores, the NMEA file writer), the running position statistics and
 // the receiver link. Every window reaches the others through it.
 #pragma once
 
@@ -12,11 +12,8 @@
 #include "app/frame_form.h"
 #include "app/sound.h"
 #include "app/timer_form.h"
+#include "app/pipeline.h"
 #include "geo/position_statistics.h"
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/nmea_file_writer.h"
-#include "protocols/nmea_reader.h"
 #include "receiver_link.h"
 #include "serial_link.h"
 #include "tcp_link.h"
@@ -50,10 +47,8 @@ public:
     // Set by "-u": the serial link uses plain blocking I/O.
     const bool PlainIoMode;
 
-    NmeaReader Nmea;
-    BinrDecoder Binr;
-    Binr2Decoder Binr2;
-    NmeaFileWriter NmeaFile;
+    // Received bytes through the decoders and the rows that need no screen.
+    Pipeline Pipe;
     PositionStatistics Statistics;
 
     // The receiver's serial port and TCP client; what they receive goes to the main window.

@@ -225,13 +225,13 @@ AttitudePlotValues& TGlWidget::PlotValues() {
 
 void TGlWidget::TakeAttitudeSentence(int source) {
     const AttitudeTake take =
-        veltrano::TakeAttitudeSentence(Owner.Nmea, source, Attitude, PlotValues());
+        veltrano::TakeAttitudeSentence(Owner.Pipe.Nmea, source, Attitude, PlotValues());
     Take(take, source == kAttitudeImu ? RadioButton_IMU : RadioButton_Heading);
 }
 
 void TGlWidget::TakeBinrHeading() {
     const AttitudeTake take =
-        veltrano::TakeBinrHeading(Owner.Binr.Heading(), Attitude, PlotValues());
+        veltrano::TakeBinrHeading(Owner.Pipe.Binr.Heading(), Attitude, PlotValues());
     Take(take, RadioButton_Heading);
 }
 

@@ -146,19 +146,19 @@ void TSatellitesForm::ClearSatellites() {
 }
 
 void TSatellitesForm::ShowBinrSatellites() {
-    Apply(Used.TakeBinr(Owner.Binr.PvtStatus()));
+    Apply(Used.TakeBinr(Owner.Pipe.Binr.PvtStatus()));
 }
 
 void TSatellitesForm::ShowBinr2Satellites() {
-    Apply(Used.TakeBinr2(Owner.Binr2.Pvt(), Owner.Binr2.SatMasks()));
+    Apply(Used.TakeBinr2(Owner.Pipe.Binr2.Pvt(), Owner.Pipe.Binr2.SatMasks()));
 }
 
 void TSatellitesForm::AddGsaSatellites() {
-    if (const auto texts = Used.AddGsa(Owner.Nmea)) Apply(*texts);
+    if (const auto texts = Used.AddGsa(Owner.Pipe.Nmea)) Apply(*texts);
 }
 
 void TSatellitesForm::ShowBssInfo() {
-    const BssInfoTexts t = MakeBssInfoTexts(Owner.Nmea);
+    const BssInfoTexts t = MakeBssInfoTexts(Owner.Pipe.Nmea);
     SetText(StatusInfoLabel, t.Status, false);
     const std::pair<QLabel*, const std::optional<std::string>*> dbg[] = {
         {LabelRatio, &t.Ratio}, {LabelCPU, &t.Cpu}, {LabelICB, &t.Icb}};

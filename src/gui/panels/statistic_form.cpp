@@ -136,18 +136,18 @@ void TStatisticForm::Show(const StatisticUpdate& update) {
 }
 
 void TStatisticForm::UpdateFromBinr() {
-    Show(Stat.UpdateFromBinr(Owner.Binr, Owner.Statistics));
+    Show(Stat.UpdateFromBinr(Owner.Pipe.Binr, Owner.Statistics));
 }
 
 void TStatisticForm::UpdateFromBinr2() {
-    Show(Stat.UpdateFromBinr2(Owner.Binr2, Owner.Statistics));
+    Show(Stat.UpdateFromBinr2(Owner.Pipe.Binr2, Owner.Statistics));
 }
 
 void TStatisticForm::UpdateFromNmea() {
     // The used points window is created after this panel; solutions come only once all exist.
     if (!Owner.StatusForm) return;
     const StatisticUpdate update =
-        Stat.UpdateFromNmea(Owner.Nmea, Owner.StatusForm->Points(), Owner.Statistics);
+        Stat.UpdateFromNmea(Owner.Pipe.Nmea, Owner.StatusForm->Points(), Owner.Statistics);
     if (update.PointCounted) Owner.StatusForm->ShowCounts();
     Show(update);
 }

@@ -107,7 +107,7 @@ TTME_Form::TTME_Form(Veltrano& owner)
 }
 
 void TTME_Form::ShowTimeMark() {
-    const TimeMarkTexts t = Statistic.Take(Owner.Nmea);
+    const TimeMarkTexts t = Statistic.Take(Owner.Pipe.Nmea);
     if (t.Point) AddPoint(*t.Point);
     if (t.Delta) SetText(Label_Delta, *t.Delta);
     SetText(Label_Counter, t.Counter);

@@ -175,16 +175,16 @@ void TVisualForm::FinishRedraw() {
 
 void TVisualForm::AddBinrPosition() {
     TakePosition(
-        BinrPlotPosition(Owner.Binr.Pvt(), COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
+        BinrPlotPosition(Owner.Pipe.Binr.Pvt(), COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
 }
 
 void TVisualForm::AddBinr2Position() {
     TakePosition(
-        Binr2PlotPosition(Owner.Binr2.Pvt(), COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
+        Binr2PlotPosition(Owner.Pipe.Binr2.Pvt(), COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
 }
 
 void TVisualForm::AddNmeaPosition() {
-    TakePosition(NmeaPlotPosition(Owner.Nmea, COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
+    TakePosition(NmeaPlotPosition(Owner.Pipe.Nmea, COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
 }
 
 void TVisualForm::AddAcceptedSolution(const AcceptedSolution& solution) {

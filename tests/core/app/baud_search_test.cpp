@@ -174,6 +174,8 @@ TEST(BaudSearchTest, VersionFileNameFromDeviceAndPort) {
         {"linux name", "RX7", "ttyUSB0 - CP2102", kProtocolBinr, "RX7_cUSB0.dat"},
         {"a path keeps out of folders", "RX7 1", "/dev/pts/17 - pty", kProtocolNmea, "RX7_c.nme"},
         {"unknown device", "unknown", "ttyS1 - serial8250", kProtocolNmea, "unknown_cS1.nme"},
+        {"the receiver names no folder", "../../etc/RX\t7 1", "ttyS1 - x", kProtocolNmea,
+         ".._.._etc_RX_7_cS1.nme"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Legend);

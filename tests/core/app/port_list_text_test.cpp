@@ -66,5 +66,25 @@ TEST(PortListTextTest, DevicePathOfAPortName) {
     EXPECT_EQ(PortDevicePath("serial/by-id/x"), "serial/by-id/x");
 }
 
+TEST(PortListTextTest, OpenFailureNamesTheDeviceAndTheFix) {
+    const struct {
+        PortOpenFailure Why;
+        const char* Detail;
+        const char* Expected;
+    } kCases[] = {
+        {PortOpenFailure::Missing, "", "No device /dev/ttyUSB0"},
+        {PortOpenFailure::NoPermission, "",
+         "No permission for /dev/ttyUSB0: add the user to the dialout group"},
+        {PortOpenFailure::Busy, "", "/dev/ttyUSB0 is in use by another program"},
+        {PortOpenFailure::Other, "Input/output error",
+         "Cannot open /dev/ttyUSB0: Input/output error"},
+        {PortOpenFailure::Other, "", "Cannot open /dev/ttyUSB0"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Expected);
+        EXPECT_EQ(PortOpenFailureText("/dev/ttyUSB0", c.Why, c.Detail), c.Expected);
+    }
+}
+
 } // namespace
 } // namespace veltrano

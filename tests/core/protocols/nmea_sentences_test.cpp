@@ -1,10 +1,8 @@
-// The NMEA sentences generated from BINR and BINR2 stores, and the file that holds them.
+// The NMEA sentences generated from BINR and BINR2 stores.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -14,7 +12,6 @@
 #include "protocols/binr2_encoder.h"
 #include "protocols/binr_decoder.h"
 #include "protocols/binr_encoder.h"
-#include "protocols/nmea_file_writer.h"
 #include "protocols/nmea_sentences.h"
 
 namespace veltrano {
@@ -305,36 +302,6 @@ TEST(NmeaSentencesTest, Binr2GsvNumbersAndVersion) {
     std::string version;
     AppendBinr2Version(version, d);
     EXPECT_EQ(version.substr(0, version.find('*')), "$ALVER,ZRK,ZRK2,0317");
-}
-
-TEST(NmeaFileWriterTest, WritesOnlyWhileOpenAndTruncates) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "veltrano_writer_test.nme";
-    {
-        std::ofstream old(path);
-        old << "old content that must go\n";
-    }
-    BinrDecoder d;
-    FeedBinr(d, 0x88, EncodeBinrPvt(Pvt(1, 1, 1000, 1)));
-    NmeaFileWriter writer;
-    writer.WriteBinrGga(d); // nothing open: nothing happens
-    EXPECT_TRUE(writer.CloseNmeaFile());
-    ASSERT_TRUE(writer.OpenNmeaFile(path.string()));
-    writer.WriteBinrGga(d);
-    writer.WriteBinrRmc(d);
-    EXPECT_EQ(writer.SentencesWritten(), 2u);
-    EXPECT_TRUE(writer.CloseNmeaFile());
-    writer.WriteBinrGsa(d);
-    std::ifstream in(path, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), {});
-    std::string expected;
-    AppendBinrGga(expected, d);
-    AppendBinrRmc(expected, d);
-    EXPECT_EQ(content, expected);
-    std::filesystem::remove(path);
-
-    EXPECT_FALSE(writer.OpenNmeaFile("/nonexistent-folder/x.nme"));
-    EXPECT_FALSE(writer.IsOpen());
 }
 
 } // namespace

@@ -104,6 +104,43 @@ TEST_F(CliTest, ConvertWithOutputOptionAndExplicitProtocol) {
               ReadFile(fs::path(VELTRANO_TEST_DATA) / "golden" / "hand_built_binr2.nme"));
 }
 
+// The file beside the input may be the only copy of an earlier conversion: replaced only on
+// --force, while an -o the user gave is the user's choice.
+TEST_F(CliTest, ConvertKeepsAnExistingFileUnlessForced) {
+    WriteFile(Dir / "run.dat", test::HandBuiltBinr());
+    const std::string earlier = "an earlier conversion\r\n";
+    WriteFile(Dir / "run.nme", Bytes(earlier.begin(), earlier.end()));
+    const std::string golden =
+        ReadFile(fs::path(VELTRANO_TEST_DATA) / "golden" / "hand_built_binr.nme");
+
+    CliRun run = Cli("convert '" + (Dir / "run.dat").string() + "'");
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "veltrano-cli convert: " + (Dir / "run.nme").string() +
+                           " exists; give --force to replace it or -o OUT to write elsewhere\n");
+    EXPECT_EQ(ReadFile(Dir / "run.nme"), earlier);
+
+    run = Cli("convert --force '" + (Dir / "run.dat").string() + "'");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(ReadFile(Dir / "run.nme"), golden);
+
+    WriteFile(Dir / "out.nme", Bytes(earlier.begin(), earlier.end()));
+    run =
+        Cli("convert '" + (Dir / "run.dat").string() + "' -o '" + (Dir / "out.nme").string() + "'");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(ReadFile(Dir / "out.nme"), golden);
+
+    EXPECT_EQ(Cli("dump --force '" + (Dir / "run.dat").string() + "'").Exit, 2);
+}
+
+TEST_F(CliTest, ConvertReportsAWriteFailure) {
+    WriteFile(Dir / "run.dat", test::HandBuiltBinr());
+    const CliRun run = Cli("convert '" + (Dir / "run.dat").string() + "' -o /dev/full");
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "veltrano-cli convert: /dev/full: No space left on device\n");
+}
+
 TEST_F(CliTest, DumpBinrPrintsResultsInStreamOrder) {
     const Bytes stream = test::HandBuiltBinr();
     WriteFile(Dir / "run.dat", stream);

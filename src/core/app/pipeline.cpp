@@ -1,0 +1,199 @@
+// The pipeline's dispatch rows that need no screen, for NMEA, BINR and BINR2.
+#include "app/pipeline.h"
+
+#include <cstdio>
+
+#include "app/protocol_switch.h"
+
+namespace veltrano {
+
+namespace {
+
+// "%c%c.%c%c" of the first four characters of a field, ending where the field ends, as the
+// text of a C format ends at its first zero character.
+std::string VersionDigits(std::string_view field) {
+    char c[4] = {};
+    for (size_t i = 0; i < 4 && i < field.size(); ++i)
+        c[i] = field[i];
+    return std::string{c[0], c[1], '.', c[2], c[3]};
+}
+
+std::string UpToZero(const std::string& text) {
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
+
+void Pipeline::ResetDecoders() {
+    Binr.Reset();
+    Nmea.Reset();
+    Binr2.Reset();
+}
+
+std::string Pipeline::NmeaVersionText() const {
+    const int fields = Nmea.FieldCount(kSentenceVer);
+    std::string text =
+        std::string(Nmea.Field(kSentenceVer, 2)) + " " + VersionDigits(Nmea.Field(kSentenceVer, 3));
+    if (fields >= 5) {
+        text += "  " + std::string(Nmea.Field(kSentenceVer, 4)) + " " +
+                VersionDigits(Nmea.Field(kSentenceVer, 5));
+    }
+    return UpToZero(text);
+}
+
+std::string Pipeline::BinrVersionText() const {
+    return std::string(Binr.Version().VersionText.data());
+}
+
+std::string Pipeline::Binr2VersionText() const {
+    const Binr2Version& v = Binr2.Version();
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %s.%s %s", v.DeviceName.data(), v.VersionMajor.data(),
+                  v.VersionMinor.data(), v.BuildText.data());
+    return text;
+}
+
+bool Pipeline::NmeaSolution(int kind) const {
+    const int32_t source = Nmea.PositionSource();
+    switch (kind) {
+    case kSentenceGga:
+        return (source == 0 && Nmea.GnsCount() == 0) || source == 2;
+    case kSentenceRmc:
+        return (source == 0 && Nmea.GgaCount() == 0 && Nmea.GnsCount() == 0) || source == 3;
+    case kSentenceGns:
+        return source == 0 || source == 10;
+    default:
+        return false;
+    }
+}
+
+PipelineStep Pipeline::DispatchNmea(int k, bool syncing) {
+    PipelineStep step;
+    step.Message = k;
+    if (k == kSentenceNone) return step;
+    if (syncing) {
+        // The first sentence of a known kind shows the rate works; while synchronising no
+        // errors are counted and no panel is updated.
+        if (k > kSentenceOther) {
+            if (auto answer = Sync.NmeaSentenceArrived()) {
+                step.Send = std::move(answer->VersionRequest);
+                step.BaudToSelect = answer->BaudToSelect;
+                step.DeviceText = "unknown";
+            }
+        }
+        if (k == kSentenceVer) {
+            step.DeviceText = NmeaVersionText();
+            step.RawDataAvailable = Nmea.FieldCount(kSentenceVer) >= 5;
+            step.Rename = VersionRename::UnlessChosen;
+        }
+        return step;
+    }
+    if (k == kSentenceRejected) {
+        step.Rejected = true;
+        return step;
+    }
+    step.DataHeard = true;
+    if (k == kSentenceVer) {
+        step.DeviceText = NmeaVersionText();
+        step.RawDataAvailable = Nmea.FieldCount(kSentenceVer) >= 5;
+    }
+    step.Solution = NmeaSolution(k);
+    return step;
+}
+
+PipelineStep Pipeline::DispatchBinr(int r, bool syncing) {
+    PipelineStep step;
+    step.DataHeard = true;
+    step.Message = r;
+    switch (r) {
+    case 0:
+        break;
+    case -1:
+        step.Rejected = true;
+        break;
+    case 0x52:
+        if (!syncing) NmeaFile.WriteBinrGsv(Binr);
+        break;
+    case 0x02:
+        // A receiver that speaks up while being searched gets its debug data turned off.
+        if (syncing) step.Send = DebugDataCommand(false, Sync.BinrCrc());
+        break;
+    case 0x50:
+        step.PortBaud = Sync.PortAnswered();
+        break;
+    case 0x70:
+        step.DeviceText = BinrVersionText();
+        if (syncing) {
+            step.Rename = VersionRename::UnlessChosen;
+            step.SyncSucceeded = true;
+        } else {
+            NmeaFile.WriteBinrVersion(Binr);
+        }
+        break;
+    case 0x88:
+        if (syncing) break;
+        step.Solution = true;
+        NmeaFile.WriteBinrGga(Binr);
+        NmeaFile.WriteBinrRmc(Binr);
+        NmeaFile.WriteBinrGsa(Binr);
+        NmeaFile.WriteBinrRms(Binr);
+        break;
+    default:
+        break;
+    }
+    return step;
+}
+
+PipelineStep Pipeline::DispatchBinr2(int r, bool syncing) {
+    PipelineStep step;
+    step.DataHeard = true;
+    step.Message = r;
+    switch (r) {
+    case 0:
+        break;
+    case -1:
+        step.Rejected = true;
+        break;
+    case 0xA0:
+        if (!syncing) NmeaFile.WriteBinr2Gsv(Binr2);
+        break;
+    case 0xB5:
+        if (syncing) break;
+        step.Solution = true;
+        NmeaFile.WriteBinr2Gga(Binr2);
+        NmeaFile.WriteBinr2Rmc(Binr2);
+        NmeaFile.WriteBinr2Gsa(Binr2);
+        NmeaFile.WriteBinr2Rms(Binr2);
+        break;
+    case 0xC0:
+        step.DeviceText = Binr2VersionText();
+        if (syncing) {
+            step.Rename = VersionRename::Always;
+            step.SyncSucceeded = true;
+        } else {
+            NmeaFile.WriteBinr2Version(Binr2);
+        }
+        break;
+    case 0x80:
+        if (syncing && Binr2.Reply().ReplyCode == 2) step.PortBaud = Sync.PortAnswered();
+        break;
+    default:
+        break;
+    }
+    return step;
+}
+
+PipelineStep Pipeline::Dispatch(ProtocolKind protocol, int result, bool syncing) {
+    switch (protocol) {
+    case kProtocolNmea:
+        return DispatchNmea(result, syncing);
+    case kProtocolBinr:
+        return DispatchBinr(result, syncing);
+    case kProtocolBinr2:
+        return DispatchBinr2(result, syncing);
+    default:
+        return {};
+    }
+}
+
+} // namespace veltrano
