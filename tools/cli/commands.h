@@ -35,5 +35,6 @@ std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, con
 
 int RunDump(int argc, char** argv);
 int RunConvert(int argc, char** argv);
+int RunRecord(int argc, char** argv);
 
 } // namespace veltrano::cli

@@ -71,6 +71,7 @@ void PrintUsage(std::FILE* to) {
         "commands:\n"
         "  dump      print every decoder result of a recording or a live port as JSON lines\n"
         "  convert   write the NMEA file of a BINR or BINR2 recording\n"
+        "  record    record a live receiver on a serial device or a TCP server\n"
         "\n"
         "Run 'veltrano-cli <command> --help' for the options of a command.\n",
         to);
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     }
     if (command == "dump") return RunDump(argc - 1, argv + 1);
     if (command == "convert") return RunConvert(argc - 1, argv + 1);
+    if (command == "record") return RunRecord(argc - 1, argv + 1);
     std::fprintf(stderr, "veltrano-cli: unknown command '%s'\n", command.c_str());
     PrintUsage(stderr);
     return kExitUsage;

@@ -24,8 +24,10 @@ namespace veltrano::sim::test {
 
 class SimProcess {
 public:
-    // Without `logPath` the log goes to /dev/null.
-    explicit SimProcess(std::vector<std::string> args, std::string logPath = {})
+    // Without `logPath` the log goes to /dev/null. `program` runs another of our programs
+    // (veltrano-cli record) the same way.
+    explicit SimProcess(std::vector<std::string> args, std::string logPath = {},
+                        std::string program = VELTRANO_SIM)
         : LogPath(std::move(logPath)) {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;
@@ -36,12 +38,13 @@ public:
             LogPath.empty() ? open("/dev/null", O_WRONLY | O_CLOEXEC)
                             : open(LogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         posix_spawn_file_actions_adddup2(&actions, devnull, STDERR_FILENO);
-        args.insert(args.begin(), VELTRANO_SIM);
+        args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&Pid, VELTRANO_SIM, &actions, nullptr, argv.data(), environ) != 0) Pid = -1;
+        if (posix_spawn(&Pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            Pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         close(devnull);
@@ -59,6 +62,23 @@ public:
         kill(Pid, SIGTERM);
         waitpid(Pid, nullptr, 0);
         Pid = -1;
+    }
+
+    // Sends `signal` and waits for the end: the exit status, or 128 + the signal that ended
+    // the process; -1 when it was not running.
+    int End(int signal) {
+        if (Pid <= 0) return -1;
+        kill(Pid, signal);
+        return Wait();
+    }
+
+    // Waits for the process to end by itself; its status as End gives it.
+    int Wait() {
+        if (Pid <= 0) return -1;
+        int status = 0;
+        waitpid(Pid, &status, 0);
+        Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     // The log written so far (empty without a log file).
