@@ -22,8 +22,8 @@ bool TcpLink::Open(const LinkSettings& settings) {
     bool isNumber = false;
     const uint port = QString::fromStdString(settings.TcpPort).trimmed().toUInt(&isNumber);
     if (!isNumber || port == 0 || port > 65535 || settings.TcpHost.empty()) {
-        OpenFailure = "No TCP host and port number: '" + settings.TcpHost + ":" +
-                      settings.TcpPort + "'";
+        OpenFailure =
+            "No TCP host and port number: '" + settings.TcpHost + ":" + settings.TcpPort + "'";
         return false;
     }
     ProtocolTcpClient.connectToHost(QString::fromStdString(settings.TcpHost),

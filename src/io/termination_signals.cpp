@@ -36,7 +36,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> received)
         ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
         ::fcntl(end, F_SETFD, FD_CLOEXEC);
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     // Interrupted system calls resume, so a write of the record file is not cut short.

@@ -299,7 +299,8 @@ TEST_F(MainFormTest, NewRunWaitsForThePreviousPlaybackToEnd) {
     // Long enough that fast play is still busy after 20 ms even on a quick machine.
     const std::vector<uint8_t> demo = test::ReadBytes(std::string(VELTRANO_SAMPLES) + "/demo.b2");
     std::vector<uint8_t> bytes;
-    for (int copy = 0; copy < 8; ++copy) bytes.insert(bytes.end(), demo.begin(), demo.end());
+    for (int copy = 0; copy < 8; ++copy)
+        bytes.insert(bytes.end(), demo.begin(), demo.end());
     test::WriteBytes(Path("run.b2"), bytes);
     Main->FileLabel->setText("run.b2");
     Main->RewindButtonClick(true);
@@ -309,7 +310,8 @@ TEST_F(MainFormTest, NewRunWaitsForThePreviousPlaybackToEnd) {
     Main->RewindButtonClick(true);        // waits for it, then starts a new run
     EXPECT_EQ(Main->State, ActionState::Ff);
     ASSERT_TRUE(WaitForStop());
-    EXPECT_EQ(Main->ReceivedBytes, bytes.size()); // the old thread's final Stop did not end this run
+    EXPECT_EQ(Main->ReceivedBytes,
+              bytes.size()); // the old thread's final Stop did not end this run
 }
 
 TEST_F(MainFormTest, ClosingWhilePlayingStopsFirstAndClosesTheNmeaFile) {

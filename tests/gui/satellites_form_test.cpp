@@ -98,7 +98,8 @@ TEST(SatellitesFormTest, NmeaStatusLineAndBaseLine) {
     EXPECT_TRUE(form.obsLabel->isHidden());
     EXPECT_EQ(Text(form.StatusInfoLabel), "not available");
 
-    FeedNmea(owner->Pipe.Nmea, "GPGGA,120000.00,5545.1234,N,03736.6543,E,5,08,1.2,150.25,M,14.0,M,,");
+    FeedNmea(owner->Pipe.Nmea,
+             "GPGGA,120000.00,5545.1234,N,03736.6543,E,5,08,1.2,150.25,M,14.0,M,,");
     FeedNmea(owner->Pipe.Nmea, "GPBSS,10,1,9,,");
     form.ShowBssInfo();
     EXPECT_EQ(Text(form.StatusInfoLabel), "BSS  all:    10  err:     1  valid:     9  dist: N/A");

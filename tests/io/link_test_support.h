@@ -66,7 +66,6 @@ public:
             ms);
         return got;
     }
-
 };
 
 // Collects what a link hands over, and checks how it was handed over.

@@ -79,8 +79,7 @@ Recorder::Recorder(RecordOptions options, std::FILE* status, std::FILE* summary)
         Link = Serial.get();
     }
     SelectedBaud = Options.Baud.value_or(kDefaultBaud);
-    FileName = Options.Output.empty() ? LooksOf(Options.Protocol)->DefaultFileName
-                                      : Options.Output;
+    FileName = Options.Output.empty() ? LooksOf(Options.Protocol)->DefaultFileName : Options.Output;
     Pipe.NmeaFile.SetOutput(std::make_unique<OutputFile>());
     SynchroTimer.setInterval(LooksOf(Options.Protocol)->SynchroIntervalMs);
     QObject::connect(&SynchroTimer, &QTimer::timeout, [this] { SyncTick(); });
@@ -164,7 +163,8 @@ void Recorder::SyncTick() {
         SyncSucceeded();
         break;
     case SyncAction::Kind::AskVersion:
-        if (action.WaitBeforeMs > 0) QThread::msleep(static_cast<unsigned long>(action.WaitBeforeMs));
+        if (action.WaitBeforeMs > 0)
+            QThread::msleep(static_cast<unsigned long>(action.WaitBeforeMs));
         for (const Bytes& frame : action.Frames)
             Send(frame);
         break;
@@ -306,8 +306,8 @@ void Recorder::WatchTimerTick() {
     // A quiet stream holds no sentence of the NMEA file longer than a second.
     Pipe.NmeaFile.Flush();
     ReportNmeaFileFailure();
-    const WatchTick tick = WatchdogTick(WatchTicks, State == Stage::Rec, true,
-                                        Tcp && Tcp->IsOpen());
+    const WatchTick tick =
+        WatchdogTick(WatchTicks, State == Stage::Rec, true, Tcp && Tcp->IsOpen());
     WatchTicks = tick.WatchTicks;
     if (tick.Resynchronize) {
         Resynchronize("no data");
@@ -327,8 +327,7 @@ void Recorder::LinkLost() {
 
 void Recorder::ReportNmeaFileFailure() {
     if (const std::optional<std::string> reason = Pipe.NmeaFile.TakeFailure()) {
-        std::fprintf(StatusOut, "%sNMEA file error: %s\n", LiveStatus ? "\n" : "",
-                     reason->c_str());
+        std::fprintf(StatusOut, "%sNMEA file error: %s\n", LiveStatus ? "\n" : "", reason->c_str());
     }
 }
 
@@ -336,13 +335,11 @@ void Recorder::ShowStatus(bool final) {
     const int64_t ms = Elapsed.isValid() ? Elapsed.elapsed() : 0;
     const double rate = ms > 0 ? static_cast<double>(TotalBytes) * 1000.0 / ms / 1024.0 : 0.0;
     char line[256];
-    std::snprintf(line, sizeof line, "%s  %s  %.1f kB/s  err %u  solution %s",
-                  Clock(ms).c_str(), ReceivedSizeText(TotalBytes).c_str(), rate, ErrorCount,
-                  LastStatus.c_str());
+    std::snprintf(line, sizeof line, "%s  %s  %.1f kB/s  err %u  solution %s", Clock(ms).c_str(),
+                  ReceivedSizeText(TotalBytes).c_str(), rate, ErrorCount, LastStatus.c_str());
     if (final) {
-        std::fprintf(SummaryOut, "%s: %d file%s, %llu bytes, %s\n", RecordName.c_str(),
-                     Recordings, Recordings == 1 ? "" : "s",
-                     static_cast<unsigned long long>(TotalBytes), line);
+        std::fprintf(SummaryOut, "%s: %d file%s, %llu bytes, %s\n", RecordName.c_str(), Recordings,
+                     Recordings == 1 ? "" : "s", static_cast<unsigned long long>(TotalBytes), line);
         std::fflush(SummaryOut);
     } else if (LiveStatus) {
         std::fprintf(StatusOut, "\rREC %s\033[K", line);

@@ -15,8 +15,8 @@
 #include "app/action_state_commands.h"
 #include "app/pipeline.h"
 #include "app/protocol_kind.h"
-#include "receiver_link.h"
 #include "commands.h"
+#include "receiver_link.h"
 #include "record_file.h"
 
 namespace veltrano {

@@ -50,8 +50,8 @@ std::string PortOpenFailureText(std::string_view path, PortOpenFailure why,
     case PortOpenFailure::Other:
         break;
     }
-    return detail.empty() ? "Cannot open " + device : "Cannot open " + device + ": " +
-                                                          std::string(detail);
+    return detail.empty() ? "Cannot open " + device
+                          : "Cannot open " + device + ": " + std::string(detail);
 }
 
 } // namespace veltrano

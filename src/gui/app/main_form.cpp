@@ -24,6 +24,7 @@
 #include "app/veltrano.h"
 #include "attitude/gl_widget.h"
 #include "control/control_form.h"
+#include "map/map_form.h"
 #include "panels/cst_form.h"
 #include "panels/position_form.h"
 #include "panels/profile_form.h"
@@ -33,7 +34,6 @@
 #include "panels/status_form.h"
 #include "panels/tme_form.h"
 #include "plot/options_form.h"
-#include "map/map_form.h"
 #include "plot/visual_form.h"
 #include "port_list.h"
 

@@ -54,9 +54,8 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
             if (!Owner.Pipe.NmeaFile.WriteFailed()) SetInfo("Receive...");
             // A failed write or safe point ends the recording on this chunk: the file keeps
             // every byte before it, and the user reads why.
-            if (!Record.Write(data, length) ||
-                (RecordReopenDue(ReceivedBytes) &&
-                 !Record.Reopen(FileLabel->text().toStdString()))) {
+            if (!Record.Write(data, length) || (RecordReopenDue(ReceivedBytes) &&
+                                                !Record.Reopen(FileLabel->text().toStdString()))) {
                 SetInfo(QString::fromStdString(Record.FailureText()));
                 StopButtonClick(false);
             }

@@ -6,12 +6,12 @@
 
 #include "app/baud_search.h"
 #include "app/main_form.h"
-#include "control/control_form.h"
-#include "panels/satellites_form.h"
 #include "app/port_list_text.h"
 #include "app/protocol_switch.h"
 #include "app/tcp_config_form.h"
 #include "app/veltrano.h"
+#include "control/control_form.h"
+#include "panels/satellites_form.h"
 #include "port_list.h"
 
 namespace veltrano {

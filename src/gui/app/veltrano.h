@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "app/frame_form.h"
+#include "app/pipeline.h"
 #include "app/sound.h"
 #include "app/timer_form.h"
-#include "app/pipeline.h"
 #include "geo/position_statistics.h"
 #include "receiver_link.h"
 #include "serial_link.h"

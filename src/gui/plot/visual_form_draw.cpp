@@ -174,17 +174,18 @@ void TVisualForm::FinishRedraw() {
 // Positions.
 
 void TVisualForm::AddBinrPosition() {
-    TakePosition(
-        BinrPlotPosition(Owner.Pipe.Binr.Pvt(), COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
+    TakePosition(BinrPlotPosition(Owner.Pipe.Binr.Pvt(), COGCheckBox->isChecked(),
+                                  SOGCheckBox->isChecked()));
 }
 
 void TVisualForm::AddBinr2Position() {
-    TakePosition(
-        Binr2PlotPosition(Owner.Pipe.Binr2.Pvt(), COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
+    TakePosition(Binr2PlotPosition(Owner.Pipe.Binr2.Pvt(), COGCheckBox->isChecked(),
+                                   SOGCheckBox->isChecked()));
 }
 
 void TVisualForm::AddNmeaPosition() {
-    TakePosition(NmeaPlotPosition(Owner.Pipe.Nmea, COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
+    TakePosition(
+        NmeaPlotPosition(Owner.Pipe.Nmea, COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
 }
 
 void TVisualForm::AddAcceptedSolution(const AcceptedSolution& solution) {

@@ -146,7 +146,8 @@ TEST_F(PipelineTest, BinrSolutionsGoToTheNmeaFile) {
 TEST_F(PipelineTest, NmeaSearchErrorsAndSolutions) {
     Pipe.Sync.Start(kProtocolNmea, 19200, true);
     Pipe.Sync.Tick(); // step 1: 9600 (19200 was tried at the click)
-    const Bytes gga = Sentence("GPGGA,120000.00,5545.1234,N,03736.6543,E,1,08,1.2,150.2,M,14.0,M,,");
+    const Bytes gga =
+        Sentence("GPGGA,120000.00,5545.1234,N,03736.6543,E,1,08,1.2,150.2,M,14.0,M,,");
     std::vector<PipelineStep> steps = Feed(Pipe, kProtocolNmea, gga, true);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].Send, *BuildNmeaCommand("$POVER"));

@@ -78,8 +78,8 @@ TEST_F(RecordTest, RecordsTheSimulatorOverAPseudoTerminalAndTcp) {
         bool Tcp;
         const char* Extension;
     };
-    for (const Case c : {Case{"binr2", false, ".b2"}, Case{"binr", false, ".dat"},
-                         Case{"nmea", true, ".nme"}}) {
+    for (const Case c :
+         {Case{"binr2", false, ".b2"}, Case{"binr", false, ".dat"}, Case{"nmea", true, ".nme"}}) {
         SCOPED_TRACE(c.Protocol);
         for (const auto& entry : fs::directory_iterator(Dir))
             fs::remove(entry.path());
