@@ -147,6 +147,8 @@ bool Recorder::StartSync() {
     State = Stage::Sync;
     std::fprintf(StatusOut, "synchronising with %s...\n", Options.Device.c_str());
     Pipe.ResetDecoders();
+    TryingBaud = SelectedBaud;
+    FoundBaud = 0;
     const std::vector<Bytes> request =
         Pipe.Sync.Start(Options.Protocol, SelectedBaud, /*binrCrc=*/true);
     SynchroTimer.start();
@@ -175,6 +177,7 @@ void Recorder::SyncTick() {
         break;
     case SyncAction::Kind::TryBaud:
         if (LiveStatus) std::fprintf(StatusOut, "%s\n", ConnectionBaudText(action.Baud).c_str());
+        TryingBaud = action.Baud;
         if (Serial) Serial->SetPortBaud(action.Baud); // a TCP stream has no rate
         Pipe.ResetDecoders();
         for (const Bytes& frame : action.Frames)
@@ -187,7 +190,13 @@ void Recorder::SyncSucceeded() {
     SynchroTimer.stop();
     Link->Close();
     State = Stage::Idle;
-    std::fprintf(StatusOut, "Connection Ok: %s at %d baud\n", DeviceText.c_str(), SelectedBaud);
+    if (FoundBaud == 0 || FoundBaud == SelectedBaud) {
+        std::fprintf(StatusOut, "Connection Ok: %s at %d baud\n", DeviceText.c_str(),
+                     SelectedBaud);
+    } else {
+        std::fprintf(StatusOut, "Connection Ok: %s found at %d baud, moved to %d baud\n",
+                     DeviceText.c_str(), FoundBaud, SelectedBaud);
+    }
     QThread::msleep(kResyncWaitMs);
     StartRecording();
 }
@@ -285,7 +294,10 @@ void Recorder::Apply(const PipelineStep& step) {
     if (step.DataHeard) WatchTicks = 0;
     if (!step.Send.empty()) Send(step.Send);
     if (step.BaudToSelect) SelectedBaud = *step.BaudToSelect;
-    if (step.PortBaud && Serial) Serial->SetPortBaud(SelectedBaud);
+    if (step.PortBaud) {
+        FoundBaud = TryingBaud;
+        if (Serial) Serial->SetPortBaud(SelectedBaud);
+    }
     if (step.DeviceText) DeviceText = *step.DeviceText;
     if (step.RawDataAvailable) RawDataAvailable = true;
     // Named after the receiver as the program does, unless the user named the file.

@@ -131,11 +131,6 @@ std::string PlaybackProgressText(uint64_t receivedBytes, int64_t fileLength) {
     return "File reading... " + std::to_string(percent) + "%";
 }
 
-int PlayDelaySteps(int32_t intervalMs) {
-    if (intervalMs <= 0) return 0;
-    return intervalMs >= 1000 ? 10 : intervalMs / 100;
-}
-
 bool RecordReopenDue(uint64_t totalBytes) {
     return (totalBytes / 1024) % 128 == 0;
 }

@@ -70,9 +70,6 @@ std::string ReceivedSizeText(uint64_t bytes);
 // of 2 GiB and more work); files of at most 1024 bytes show 100%.
 std::string PlaybackProgressText(uint64_t receivedBytes, int64_t fileLength);
 
-// Number of 100 ms waits after a solution at normal pace: interval / 100, between 0 and 10.
-int PlayDelaySteps(int32_t intervalMs);
-
 // True when the record file is closed and reopened after a chunk: the total, after the chunk,
 // lies in the first KiB of a 128 KiB block.
 bool RecordReopenDue(uint64_t totalBytes);

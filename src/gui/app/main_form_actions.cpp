@@ -234,6 +234,8 @@ void TMainForm::PauseButtonClick(bool byUser) {
 }
 
 void TMainForm::StopButtonClick(bool byUser) {
+    // Emptied first, so that a file that fails to close while stopping still says so.
+    if (byUser) SetInfo("");
     switch (State) {
     case ActionState::Sync:
         if (byUser) DeviceLabel->setText("unknown");
@@ -271,10 +273,7 @@ void TMainForm::StopButtonClick(bool byUser) {
     case ActionState::Stop:
         break;
     }
-    if (byUser) {
-        SetInfo("");
-        ShowRunEndNote();
-    }
+    if (byUser) ShowRunEndNote();
     SetActionState(ActionState::Stop);
     ApplyControls(ActionState::Stop);
     StepMode = false;

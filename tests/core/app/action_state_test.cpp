@@ -28,12 +28,7 @@ TEST(ActionStateTest, ProgressTextUsesSixtyFourBitLengths) {
     EXPECT_EQ(PlaybackProgressText(static_cast<uint64_t>(big), big), "File reading... 100%");
 }
 
-TEST(ActionStateTest, PlayDelayAndReopenRules) {
-    EXPECT_EQ(PlayDelaySteps(1000), 10);
-    EXPECT_EQ(PlayDelaySteps(150), 1);
-    EXPECT_EQ(PlayDelaySteps(99), 0);
-    EXPECT_EQ(PlayDelaySteps(5000), 10);
-    EXPECT_EQ(PlayDelaySteps(-5), 0);
+TEST(ActionStateTest, ReopenRule) {
     for (uint64_t total : {uint64_t{0}, uint64_t{1023}, uint64_t{131072}, uint64_t{132095}})
         EXPECT_TRUE(RecordReopenDue(total)) << total;
     for (uint64_t total : {uint64_t{1024}, uint64_t{131071}, uint64_t{132096}})
