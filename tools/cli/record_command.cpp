@@ -29,7 +29,8 @@ constexpr const char* kRecordUsage =
     "  --baud B      record at B baud at once; 'auto' (default) first searches the rate the\n"
     "                receiver talks at, asks a BINR or BINR2 receiver to move to 115200 and\n"
     "                reports what it found\n"
-    "  --duration S  end after S seconds of recording (default: until stopped)\n"
+    "  --duration S  end after S seconds of recording, at most 2000000 (default: until\n"
+    "                stopped)\n"
     "  -o FILE       record file name; a time stamp _YYYYMMDD_hhmmss goes before its\n"
     "                extension. By default the receiver's version names the file (after\n"
     "                --baud auto), else rgfile.nme, rgfile.dat or rgfile.b2\n"
@@ -79,10 +80,11 @@ int RunRecord(int argc, char** argv) {
                 return UsageError("--baud takes a rate in baud or 'auto', not '" + value + "'");
             }
         } else if (arg == "--duration" && hasValue) {
+            // The end is a millisecond timer: about 24 days at the most.
             const std::string value = argv[++i];
             char* end = nullptr;
             const double seconds = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(seconds > 0) || seconds > 1e7)
+            if (value.empty() || *end != '\0' || !(seconds > 0) || seconds > 2e6)
                 return UsageError("--duration takes seconds, not '" + value + "'");
             options.DurationS = seconds;
         } else if (arg == "-o" && hasValue) {
