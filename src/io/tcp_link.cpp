@@ -16,6 +16,12 @@ TcpLink::TcpLink(ChunkHandler chunk, EventHandler peerClosed, int pollIntervalMs
                      });
 }
 
+TcpLink::~TcpLink() {
+    // The socket is destroyed after the timer and may still report its disconnection then:
+    // nobody is told of a peer going away while the link itself goes.
+    QObject::disconnect(&ProtocolTcpClient, nullptr, nullptr, nullptr);
+}
+
 bool TcpLink::Open(const LinkSettings& settings) {
     Close();
     OpenFailure.clear();

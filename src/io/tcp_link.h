@@ -33,7 +33,7 @@ public:
                      int connectTimeoutMs = kConnectTimeoutMs);
     TcpLink(const TcpLink&) = delete;
     TcpLink& operator=(const TcpLink&) = delete;
-    ~TcpLink() override = default;
+    ~TcpLink() override;
 
     void SetChunkHandler(ChunkHandler chunk) { Chunk = std::move(chunk); }
     void SetPeerClosedHandler(EventHandler peerClosed) { PeerClosed = std::move(peerClosed); }
