@@ -51,10 +51,13 @@ void FinishSentence(std::string& out, size_t start) {
     AppendFormat(out, "%02X\r\n", sum);
 }
 
-// Degrees x 100 plus minutes, as NMEA writes an angle.
+// Degrees x 100 plus minutes, as NMEA writes an angle (unsigned: the hemisphere letter carries
+// the sign). Minutes that would print as 60.00000 at five decimals carry into the degrees.
 double DegreesMinutes(double degrees) {
     const double whole = std::trunc(degrees);
-    return std::fabs(whole + (degrees - whole) * 0.6) * 100.0;
+    const double value = std::fabs(whole + (degrees - whole) * 0.6) * 100.0;
+    return value - std::fabs(whole) * 100.0 >= 59.999995 ? (std::fabs(whole) + 1.0) * 100.0
+                                                          : value;
 }
 
 struct Angles {

@@ -96,6 +96,30 @@ TEST(NmeaSentencesTest, BinrSolutionSentences) {
     EXPECT_NE(text.find("$PORZD,A,2.2*"), std::string::npos) << text; // 2.25 rounds to even
 }
 
+// Minutes that round up to 60 at five decimals carry into the degrees, as seconds of the time
+// carry into the minutes: 55.99999999 degrees is 5600.00000, never 5560.00000.
+TEST(NmeaSentencesTest, AnglesNeverPrintSixtyMinutes) {
+    const struct {
+        double Lat, Lon;
+        const char* Expected;
+    } kCases[] = {
+        {55.99999999, 37.0, "5600.00000,N,03700.00000,E"},
+        {-55.99999999, -179.999999999, "5600.00000,S,18000.00000,W"},
+        {55.999999, 0.5, "5559.99994,N,00030.00000,E"},
+        {0.0, 0.0, "0000.00000,N,00000.00000,E"},
+    };
+    for (const auto& c : kCases) {
+        BinrDecoder d;
+        FeedBinr(d, 0x88, EncodeBinrPvt(Pvt(c.Lat, c.Lon, 45296000.0, 0x09)));
+        std::string text;
+        AppendBinrGga(text, d);
+        EXPECT_EQ(Fields(text)[2] + "," + Fields(text)[3] + "," + Fields(text)[4] + "," +
+                      Fields(text)[5],
+                  c.Expected)
+            << text;
+    }
+}
+
 TEST(NmeaSentencesTest, StatusGivesQualityValidityAndMode) {
     struct Row {
         uint8_t Status;
