@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <poll.h>
 #include <termios.h>
 #include <thread>
@@ -400,6 +401,26 @@ TEST_F(PortProtocolTest, CustomBaudIsTypedInAnEditableBox) {
     Main->BaudComboBoxCloseUp();
     EXPECT_FALSE(Main->BaudComboBox->isEditable());
     EXPECT_EQ(Main->SelectedBaud(), 9600);
+}
+
+// A baud text that is no number stops every action that reads it, and says so: no record file
+// is created, no port opened, the port list stays as it is.
+TEST_F(PortProtocolTest, BaudThatIsNoNumberIsSaidAndNothingElseHappens) {
+    Main->BaudComboBox->setCurrentIndex(9);
+    Main->BaudComboBoxCloseUp();
+    Main->BaudComboBox->setEditText("fast");
+    const std::vector<std::function<void()>> actions = {
+        [&] { Main->RecordButtonClick(true); }, [&] { Main->SynchroButtonClick(true); },
+        [&] { Main->TimerStartRecording(); }, [&] { Main->PortComboBoxDropDown(); }};
+    for (const auto& action : actions) {
+        Main->InfoLabel->setText("");
+        action();
+        EXPECT_EQ(Main->State, ActionState::Stop);
+        EXPECT_EQ(Main->InfoLabel->text(), "Baud rate is not a number");
+        EXPECT_FALSE(Owner->Serial->IsOpen());
+        EXPECT_TRUE(QDir(Dir.path()).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(Main->PortComboBox->count(), 1);
+    }
 }
 
 } // namespace

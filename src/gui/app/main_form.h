@@ -108,6 +108,8 @@ public:
     void DebugDataIndicator();
     // The number in the baud box; std::nullopt when its text is none.
     std::optional<int> SelectedBaud() const;
+    // The same, and "Baud rate is not a number" in the info line when it is none.
+    std::optional<int> BaudOrSay();
     // The port entry's text before its first blank ("TCP" for the TCP link).
     std::string SelectedPortName() const;
 

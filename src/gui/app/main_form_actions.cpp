@@ -305,6 +305,9 @@ void TMainForm::SendCommandSteps(const std::vector<CommandStep>& steps) {
 
 void TMainForm::RecordButtonClick(bool) {
     RecordAfterSync = false;
+    // Nothing is created or opened at a rate that is no number.
+    const std::optional<int> baud = BaudOrSay();
+    if (!baud) return;
     const std::tm now = Owner.Clock();
     const std::string name = StampRecordFileName(FileLabel->text().toStdString(), now);
     FileLabel->setText(QString::fromStdString(name));
@@ -317,7 +320,7 @@ void TMainForm::RecordButtonClick(bool) {
     const QString port = PortComboBox->currentText();
     link.PortName =
         port.left(port.indexOf(' ') < 0 ? port.size() : port.indexOf(' ')).toStdString();
-    link.Baud = BaudComboBox->currentText().toInt();
+    link.Baud = *baud;
     link.OddParity = Protocol == kProtocolBinr;
     link.TcpHost = TcpHost;
     link.TcpPort = TcpPort;

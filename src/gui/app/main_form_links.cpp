@@ -42,8 +42,16 @@ std::string TMainForm::SelectedPortName() const {
 }
 
 void TMainForm::PortComboBoxDropDown() {
+    // The ports are test-opened at the selected rate; without one the list stays as it is.
+    if (!AllComItem->isChecked() && !BaudOrSay()) return;
     FillPortList();
     RecordButton->setEnabled(true);
+}
+
+std::optional<int> TMainForm::BaudOrSay() {
+    const std::optional<int> baud = SelectedBaud();
+    if (!baud) SetInfo("Baud rate is not a number");
+    return baud;
 }
 
 void TMainForm::FillPortList() {
@@ -121,7 +129,7 @@ void TMainForm::SynchroButtonClick(bool byUser) {
     // Only the watchdog's own synchronisation leads into a recording; one that ended before
     // its answer must not start a recording at the user's next synchronisation.
     if (byUser) RecordAfterSync = false;
-    const std::optional<int> baud = SelectedBaud();
+    const std::optional<int> baud = BaudOrSay();
     if (!baud) return;
     LinkSettings link;
     link.PortName = SelectedPortName();
