@@ -22,6 +22,7 @@
 #include "app/ini_file.h"
 #include "app/settings.h"
 #include "app/veltrano.h"
+#include "app/window_place.h"
 #include "attitude/gl_widget.h"
 #include "control/control_form.h"
 #include "map/map_form.h"
@@ -605,8 +606,16 @@ void TMainForm::LoadSettings() {
     ini.ReadFile(kSettingsFileName);
     const Settings s = ReadSettings(ini);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(s.Left.value_or((screen.width() - width()) / 2),
-         s.Top.value_or((screen.height() - height()) / 2));
+    std::vector<ScreenRect> screens;
+    for (const QScreen* each : QGuiApplication::screens()) {
+        const QRect r = each->availableGeometry();
+        screens.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    // A stored place off every screen (another monitor, a hand-edited file) comes back on one.
+    const WindowPoint place = PlaceOnScreens({s.Left.value_or((screen.width() - width()) / 2),
+                                              s.Top.value_or((screen.height() - height()) / 2)},
+                                             width(), height(), screens);
+    move(place.X, place.Y);
     BaudComboBox->setCurrentIndex(s.BaudComboBoxIndex);
     ProtComboBox->setCurrentIndex(s.ProtComboBoxIndex);
     RawDataCheckBox->setChecked(s.RawDataChecked);
