@@ -9,6 +9,7 @@
 
 #include "app/main_form.h"
 #include "app/veltrano.h"
+#include "control/control_form.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
 #include "output_file.h"
@@ -328,6 +329,17 @@ TEST_F(MainFormTest, ClosingWhilePlayingStopsFirstAndClosesTheNmeaFile) {
     ASSERT_GT(nmea.size(), 2u);
     EXPECT_EQ(nmea[nmea.size() - 2], '\r');
     EXPECT_EQ(nmea.back(), '\n');
+}
+
+// The NMEA start of a recording asks for the version as every command goes out: the same
+// bytes, and shown in the control panel's send line.
+TEST_F(MainFormTest, NmeaRecordingShowsItsVersionRequestInTheSendLine) {
+    Main->FileLabel->setText("rgfile.nme");
+    Main->RecordButtonClick(true);
+    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_FALSE(Link->Sent.empty());
+    EXPECT_EQ(Link->Sent.front(), *BuildNmeaCommand("$POVER"));
+    EXPECT_EQ(Owner->ControlForm->SendEdit->text(), "POVER");
 }
 
 TEST_F(MainFormTest, RecordingNamesFilesByTheClockAndSendsStartAndEndCommands) {

@@ -15,6 +15,7 @@
 #include "app/baud_search.h"
 #include "app/main_form.h"
 #include "app/veltrano.h"
+#include "control/control_form.h"
 #include "gui_test_support.h"
 #include "io/link_test_support.h"
 #include "tools/sim/sim_process.h"
@@ -108,6 +109,8 @@ TEST_F(SyncTest, NmeaReceiverAt4800LeavesItsRateInTheBaudBox) {
     EXPECT_EQ(Main->BaudComboBox->currentText(), "4800");
     EXPECT_EQ(Owner->Pipe.Sync.SyncStep(), kSyncAnswered);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "0");
+    // The version request went out as every command does: shown in the send line.
+    EXPECT_EQ(Owner->ControlForm->SendEdit->text(), "POVER");
 }
 
 TEST_F(SyncTest, NoReceiverFailsAfterTheLastCandidate) {

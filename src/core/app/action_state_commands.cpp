@@ -1,6 +1,8 @@
 // Start and end of recording: version request, message rates and debug output per protocol.
 #include "action_state_commands.h"
 
+#include "baud_search.h"
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -20,7 +22,10 @@ public:
     void Binr2(int waitMs, std::array<uint8_t, 5> payload) {
         Add(waitMs, BuildBinr2Frame(payload));
     }
-    void Nmea(int waitMs, std::string_view text) { Add(waitMs, BuildNmeaCommand(text)); }
+    void Nmea(int waitMs, std::string_view text) {
+        Add(waitMs, BuildNmeaCommand(text));
+        Steps.back().NmeaText = text;
+    }
     void Wait(int waitMs) { Steps.push_back({waitMs, {}}); }
 
     std::vector<CommandStep> Steps;
@@ -41,7 +46,7 @@ std::vector<CommandStep> StartRecordingCommands(ProtocolKind protocol, RawDataBo
     Sequence s(binrCrc);
     switch (protocol) {
     case kProtocolNmea:
-        s.Nmea(0, "$POVER");
+        s.Nmea(0, kNmeaVersionCommand);
         if (rawData.Enabled) s.Binr(0, 0x0C, {static_cast<uint8_t>(rawData.Checked ? 1 : 0)});
         break;
     case kProtocolBinr: {

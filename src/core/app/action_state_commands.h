@@ -1,6 +1,7 @@
 // The byte sequences sent to the receiver when a recording starts and when it ends.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "protocol_kind.h"
@@ -12,6 +13,9 @@ namespace veltrano {
 struct CommandStep {
     int WaitBeforeMs = 0;
     Bytes Frame;
+    // For an NMEA command, its text ("$POVER"): the window shows it in the send line as it
+    // does every command it sends. Frame holds the framed command all the same.
+    std::string NmeaText = {};
 };
 
 // State of the "DBG data" box that the sequences depend on.

@@ -52,7 +52,7 @@ std::vector<Bytes> PortRequestFrames(ProtocolKind protocol, int baud, bool binrC
 Bytes VersionRequestFrame(ProtocolKind protocol, bool binrCrc) {
     switch (protocol) {
     case kProtocolNmea:
-        return OrEmpty(BuildNmeaCommand("$POVER"));
+        return OrEmpty(BuildNmeaCommand(kNmeaVersionCommand));
     case kProtocolBinr:
         return OrEmpty(BuildBinrFrame(0x1B, {}, binrCrc));
     case kProtocolBinr2: {
@@ -128,6 +128,7 @@ std::optional<BaudSearch::NmeaAnswer> BaudSearch::NmeaSentenceArrived() {
     NmeaAnswer answer;
     if (Step != 0) answer.BaudToSelect = BaudSearchList(kProtocolNmea)[Step - 1];
     answer.VersionRequest = VersionRequestFrame(kProtocolNmea, Crc);
+    answer.VersionCommand = kNmeaVersionCommand;
     Step = kSyncAnswered;
     return answer;
 }

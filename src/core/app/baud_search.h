@@ -31,6 +31,8 @@ const std::array<int, kSearchCandidates>& BaudSearchList(ProtocolKind protocol);
 // 32-bit little-endian and 04; BINR2 payload 02 00 00 and the rate; nothing for NMEA.
 std::vector<Bytes> PortRequestFrames(ProtocolKind protocol, int baud, bool binrCrc);
 
+inline constexpr const char* kNmeaVersionCommand = "$POVER";
+
 // Asks for the version: BINR message 1B, BINR2 payload 01 C0 01 00 00, NMEA "$POVER".
 Bytes VersionRequestFrame(ProtocolKind protocol, bool binrCrc);
 
@@ -80,6 +82,7 @@ public:
     struct NmeaAnswer {
         std::optional<int> BaudToSelect;
         Bytes VersionRequest;
+        std::string VersionCommand; // the request's text, "$POVER"
     };
     std::optional<NmeaAnswer> NmeaSentenceArrived();
     // BINR message 50 or BINR2 message 80 with reply code 2: the receiver has moved its port

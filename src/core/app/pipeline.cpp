@@ -77,6 +77,7 @@ PipelineStep Pipeline::DispatchNmea(int k, bool syncing) {
         if (k > kSentenceOther) {
             if (auto answer = Sync.NmeaSentenceArrived()) {
                 step.Send = std::move(answer->VersionRequest);
+                step.SendNmeaText = std::move(answer->VersionCommand);
                 step.BaudToSelect = answer->BaudToSelect;
                 step.DeviceText = "unknown";
             }

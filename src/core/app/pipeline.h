@@ -33,10 +33,11 @@ struct PipelineStep {
     // The decoder's result: an NMEA sentence kind, a BINR or BINR2 message number, -1 for a
     // rejected sentence or frame.
     int Message = 0;
-    bool Rejected = false;  // counts as one error
-    bool DataHeard = false; // the watchdog's silence count starts again
-    bool Solution = false;  // a navigation solution outside synchronisation
-    Bytes Send;             // to the receiver at once
+    bool Rejected = false;    // counts as one error
+    bool DataHeard = false;   // the watchdog's silence count starts again
+    bool Solution = false;    // a navigation solution outside synchronisation
+    Bytes Send;               // to the receiver at once
+    std::string SendNmeaText; // Send's text when it is an NMEA command, for the send line
     // An NMEA receiver heard at a search candidate's rate: the baud selector shows it.
     std::optional<int> BaudToSelect;
     // A binary receiver moved its port to the selected rate (the searched one here): ours

@@ -299,7 +299,11 @@ void TMainForm::SendCommandSteps(const std::vector<CommandStep>& steps) {
     // The waits block the window, as the receiver needs the pauses between commands.
     for (const CommandStep& step : steps) {
         if (step.WaitBeforeMs > 0) QThread::msleep(step.WaitBeforeMs);
-        if (!step.Frame.empty()) SendToReceiver(step.Frame);
+        if (!step.NmeaText.empty()) {
+            SendNmeaCommand(step.NmeaText);
+        } else if (!step.Frame.empty()) {
+            SendToReceiver(step.Frame);
+        }
     }
 }
 

@@ -125,7 +125,11 @@ void TMainForm::NameFileAfterVersion() {
 void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
     if (step.Rejected) CountLinkError();
     if (step.DataHeard) WatchTicks = 0;
-    if (!step.Send.empty()) SendToReceiver(step.Send);
+    if (!step.SendNmeaText.empty()) {
+        SendNmeaCommand(step.SendNmeaText);
+    } else if (!step.Send.empty()) {
+        SendToReceiver(step.Send);
+    }
     if (step.BaudToSelect) SelectBaud(*step.BaudToSelect);
     // The receiver has moved its port to the rate in the baud box; ours follows.
     if (step.PortBaud) Owner.Serial->SetPortBaud(SelectedBaud().value_or(*step.PortBaud));
