@@ -20,6 +20,7 @@
 #include "app/main_form.h"
 #include "app/process_setup.h"
 #include "app/veltrano.h"
+#include "support/private_runtime.h"
 
 namespace {
 
@@ -125,12 +126,7 @@ double ErrorPercent(double measured, double expected) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QDir::tempPath() + "/veltrano-pace-bench-runtime";
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    }
+    veltrano::test::UsePrivateRuntimeDir("veltrano-pace-bench-runtime");
     PrepareProcess();
     QApplication app(argc, argv);
     SettleProcess();

@@ -2,14 +2,31 @@
 #include "record_file.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
+
+#include "app/action_state.h"
 
 namespace veltrano {
 
 bool RecordFile::Create(const std::string& name) {
     Close();
     FailedError = 0;
+    Name = name;
     return File.Create(name) || Fail();
+}
+
+bool RecordFile::Append(const uint8_t* data, size_t length, uint64_t totalAfter) {
+    return Write(data, length) && (!RecordReopenDue(totalAfter) || Reopen(Name));
+}
+
+void RecordFile::Discard() {
+    Close();
+    std::error_code ignored;
+    if (!Name.empty() && std::filesystem::is_regular_file(Name, ignored) &&
+        std::filesystem::file_size(Name, ignored) == 0) {
+        std::filesystem::remove(Name, ignored);
+    }
 }
 
 bool RecordFile::Write(const uint8_t* data, size_t length) {

@@ -24,6 +24,12 @@ public:
     // The periodic safe point: syncs, closes and opens `name` again for appending at its end.
     // False (and closed) on any failure, also when a write failed before.
     bool Reopen(const std::string& name);
+    // A received chunk: written, and when the total after it (bytes since the recording
+    // began) is at a safe point, the file is reopened under the name it was created with.
+    // False on any failure, as Write and Reopen.
+    bool Append(const uint8_t* data, size_t length, uint64_t totalAfter);
+    // A recording that never started: closed, and removed while it is still empty.
+    void Discard();
     // Syncs and closes; false when either failed. True with nothing open.
     bool Close();
     bool IsOpen() const { return File.IsOpen(); }
@@ -35,6 +41,7 @@ private:
     bool Fail();
 
     OutputFile File;
+    std::string Name;    // as created
     int FailedError = 0; // errno of the last failure, 0 when none
 };
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/main_form.h"
+
 namespace veltrano::test {
 
 // Runs the event loop until `done` holds or `timeoutMs` passed; returns `done()`.
@@ -25,6 +27,15 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
         QThread::msleep(1);
     }
     return done();
+}
+
+// Selects the port list's TCP entry for a server on 127.0.0.1:`port`; no serial port is listed.
+inline void SelectTcpEntry(TMainForm& main, uint16_t port) {
+    main.TcpHost = "127.0.0.1";
+    main.TcpPort = std::to_string(port);
+    main.ListSerialPorts = [] { return std::vector<SerialPortDescription>{}; };
+    main.PortComboBoxDropDown();
+    main.PortComboBox->setCurrentIndex(0);
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {

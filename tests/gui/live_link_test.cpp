@@ -187,13 +187,7 @@ protected:
     void SelectPort(const std::string& device) {
         Main->PortComboBox->setItemText(0, QString::fromStdString(device + " - pty"));
     }
-    void SelectTcp(uint16_t port) {
-        Main->TcpHost = "127.0.0.1";
-        Main->TcpPort = std::to_string(port);
-        Main->ListSerialPorts = [] { return std::vector<SerialPortDescription>{}; };
-        Main->PortComboBoxDropDown();
-        Main->PortComboBox->setCurrentIndex(0);
-    }
+    void SelectTcp(uint16_t port) { test::SelectTcpEntry(*Main, port); }
     std::string LogPath() const { return Dir.filePath("sim.log").toStdString(); }
     Bytes RecordBytes(const std::string& name) const {
         return test::ReadBytes(Dir.filePath(QString::fromStdString(name)).toStdString());

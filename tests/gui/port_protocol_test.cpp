@@ -309,11 +309,7 @@ TEST_F(PortProtocolTest, RecordingOverThePseudoTerminalKeepsEveryByte) {
 TEST_F(PortProtocolTest, RecordingOverTcpSendsCommandsThereAndKeepsEveryByte) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    Main->TcpHost = "127.0.0.1";
-    Main->TcpPort = std::to_string(server.serverPort());
-    Main->ListSerialPorts = [] { return std::vector<SerialPortDescription>{}; };
-    Main->PortComboBoxDropDown();
-    Main->PortComboBox->setCurrentIndex(0);
+    test::SelectTcpEntry(*Main, server.serverPort());
     ASSERT_EQ(Main->SelectedPortName(), "TCP");
     Select(kProtocolBinr2);
 

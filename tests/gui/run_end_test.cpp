@@ -104,11 +104,7 @@ TEST_F(RunEndTest, SerialDeviceThatHangsUpEndsTheSynchronisation) {
 TEST_F(RunEndTest, TcpServerThatClosesEndsTheRecordingWithEveryByteItSentOnDisk) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    Main->TcpHost = "127.0.0.1";
-    Main->TcpPort = std::to_string(server.serverPort());
-    Main->ListSerialPorts = [] { return std::vector<SerialPortDescription>{}; };
-    Main->PortComboBoxDropDown();
-    Main->PortComboBox->setCurrentIndex(0);
+    test::SelectTcpEntry(*Main, server.serverPort());
     ASSERT_EQ(Main->SelectedPortName(), "TCP");
     Main->FileLabel->setText("lost.nme");
     Main->RecordButtonClick(true);

@@ -3,25 +3,20 @@
 #pragma once
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
 #include "app/process_setup.h"
+#include "support/private_runtime.h"
 
 namespace veltrano::test {
 
 // `runtimeName`: the folder under the temporary directory that stands in for XDG_RUNTIME_DIR
 // when the environment has none.
 inline int RunQtTests(int& argc, char** argv, const char* runtimeName) {
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QDir::tempPath() + "/" + runtimeName;
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    }
+    UsePrivateRuntimeDir(runtimeName);
     PrepareProcess();
     QApplication app(argc, argv);
     SettleProcess();

@@ -6,7 +6,6 @@
 #include <QThread>
 
 #include <ctime>
-#include <filesystem>
 #include <unistd.h>
 
 #include "app/action_state.h"
@@ -15,6 +14,7 @@
 #include "app/file_names.h"
 #include "app/port_list_text.h"
 #include "app/protocol_switch.h"
+#include "local_clock.h"
 #include "panels/position_texts.h"
 #include "serial_link.h"
 #include "tcp_link.h"
@@ -28,17 +28,6 @@ namespace {
 constexpr unsigned long kResyncWaitMs = 500;
 // Rate asked of a binary receiver, and the first one tried for NMEA, when none is given.
 constexpr int kDefaultBaud = 115200;
-
-std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-bool IsBinary(ProtocolKind protocol) {
-    return protocol == kProtocolBinr || protocol == kProtocolBinr2;
-}
 
 std::string Clock(int64_t ms) {
     const int64_t s = ms / 1000;
@@ -123,7 +112,7 @@ void Recorder::Start() {
 RawDataBox Recorder::RawData() const {
     // Debug data stay off; the box is usable for binary receivers and for NMEA receivers
     // whose version says they take the command.
-    return {IsBinary(Options.Protocol) || RawDataAvailable, false};
+    return {IsBinaryProtocol(Options.Protocol) || RawDataAvailable, false};
 }
 
 bool Recorder::Send(const Bytes& bytes) {
@@ -191,8 +180,7 @@ void Recorder::SyncSucceeded() {
     Link->Close();
     State = Stage::Idle;
     if (FoundBaud == 0 || FoundBaud == SelectedBaud) {
-        std::fprintf(StatusOut, "Connection Ok: %s at %d baud\n", DeviceText.c_str(),
-                     SelectedBaud);
+        std::fprintf(StatusOut, "Connection Ok: %s at %d baud\n", DeviceText.c_str(), SelectedBaud);
     } else {
         std::fprintf(StatusOut, "Connection Ok: %s found at %d baud, moved to %d baud\n",
                      DeviceText.c_str(), FoundBaud, SelectedBaud);
@@ -210,9 +198,7 @@ bool Recorder::StartRecording() {
     }
     if (!Link->Open(Settings())) {
         // A recording that never started leaves no empty file behind.
-        Record.Close();
-        std::error_code ignored;
-        std::filesystem::remove(name, ignored);
+        Record.Discard();
         const std::string why = Link->OpenFailureText();
         Finish(1, why.empty() ? "Connection failed" : why);
         return false;
@@ -231,7 +217,7 @@ bool Recorder::StartRecording() {
     WatchTimer.start();
     std::fprintf(StatusOut, "recording %s\n", name.c_str());
     SendSteps(StartRecordingCommands(Options.Protocol, RawData(), true));
-    if (IsBinary(Options.Protocol)) {
+    if (IsBinaryProtocol(Options.Protocol)) {
         const std::string nmea = NmeaFileNameBeside(name);
         if (Pipe.NmeaFile.OpenNmeaFile(nmea)) {
             std::fprintf(StatusOut, "NMEA file %s\n", nmea.c_str());
@@ -274,12 +260,11 @@ void Recorder::Chunk(const uint8_t* data, size_t length) {
         Apply(Pipe.Dispatch(protocol, result, State == Stage::Sync));
         if (State == Stage::Done) return;
     }
-    if (IsBinary(protocol) && length > 0) WatchTicks = 0;
+    if (IsBinaryProtocol(protocol) && length > 0) WatchTicks = 0;
     if (arrival == Stage::Rec && State == Stage::Rec) {
         ReceivedBytes += length;
         TotalBytes += length;
-        if (!Record.Write(data, length) ||
-            (RecordReopenDue(ReceivedBytes) && !Record.Reopen(RecordName))) {
+        if (!Record.Append(data, length, ReceivedBytes)) {
             const std::string why = Record.FailureText();
             StopRecording();
             Finish(1, RecordName + ": " + why);

@@ -90,8 +90,8 @@ private:
     RecordFile Record;
     Stage State = Stage::Idle;
     int SelectedBaud = 0;
-    int TryingBaud = 0; // the search's rate of the moment
-    int FoundBaud = 0;  // where a binary receiver answered the search, before it moved
+    int TryingBaud = 0;   // the search's rate of the moment
+    int FoundBaud = 0;    // where a binary receiver answered the search, before it moved
     std::string FileName; // the name to stamp at the next recording
     std::string RecordName;
     std::string DeviceText = "unknown";

@@ -23,10 +23,6 @@ Bytes OrEmpty(std::optional<Bytes> frame) {
     return frame ? std::move(*frame) : Bytes{};
 }
 
-bool IsBinary(ProtocolKind protocol) {
-    return protocol == kProtocolBinr || protocol == kProtocolBinr2;
-}
-
 } // namespace
 
 const std::array<int, kSearchCandidates>& BaudSearchList(ProtocolKind protocol) {
@@ -100,7 +96,7 @@ SyncAction BaudSearch::Tick() {
     SyncAction action;
     if (Gave) return action; // a failed search stays failed until the next Start
     if (Step == kSyncAnswered) {
-        if (IsBinary(Kind)) {
+        if (IsBinaryProtocol(Kind)) {
             action.What = SyncAction::Kind::AskVersion;
             action.WaitBeforeMs = Kind == kProtocolBinr2 ? kBinr2VersionWaitMs : 0;
             action.Frames.push_back(VersionRequestFrame(Kind, Crc));

@@ -5,4 +5,9 @@ namespace veltrano {
 
 enum ProtocolKind : int { kProtocolNmea = 0, kProtocolBinr = 1, kProtocolBinr2 = 2 };
 
+// BINR and BINR2: the binary protocols, beside which the NMEA file is written.
+constexpr bool IsBinaryProtocol(int protocol) {
+    return protocol == kProtocolBinr || protocol == kProtocolBinr2;
+}
+
 } // namespace veltrano

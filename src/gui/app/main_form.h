@@ -246,6 +246,9 @@ private:
     void RepaintDocked(bool force);
     void ShowErrorCount();
     void SetInfo(const QString& text);
+    // A run's routine text ("Receive...", the progress, the end's empty line): it never covers
+    // a failure of the NMEA file said during the run.
+    void SetRunInfo(const QString& text);
     void ResetDecoders();
     void SendFrames(const std::vector<Bytes>& frames);
     void SelectBaud(int baud);
@@ -275,7 +278,6 @@ private:
     QString NmeaFileNote;
     int64_t PlaybackLength = 0;
     RecordFile Record;
-    std::string RecordName;
     QPoint DragOrigin;
     bool Dragging = false;
     bool StartupDone = false;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
 #include "app/file_names.h"
 #include "app/main_form.h"
@@ -33,10 +32,6 @@ namespace {
 
 void Apply(QWidget* control, Enable enable) {
     if (enable != Enable::Keep) control->setEnabled(enable == Enable::On);
-}
-
-bool IsBinary(ProtocolKind protocol) {
-    return protocol == kProtocolBinr || protocol == kProtocolBinr2;
 }
 
 // Longest a new run waits for the previous playback thread to finish its last block.
@@ -91,6 +86,10 @@ void TMainForm::ApplyControls(ActionState state) {
 
 void TMainForm::SetInfo(const QString& text) {
     if (InfoLabel->text() != text) InfoLabel->setText(text);
+}
+
+void TMainForm::SetRunInfo(const QString& text) {
+    if (!Owner.Pipe.NmeaFile.WriteFailed()) SetInfo(text);
 }
 
 void TMainForm::EjectButtonClick(bool) {
@@ -201,7 +200,7 @@ void TMainForm::PlayButtonClick(bool byUser) {
         SetInfo("File reading... 0%");
         ClearRunCounters();
         ClearRunDecoders();
-        if (IsBinary(Protocol)) OpenGeneratedNmeaFile();
+        if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile();
         ClearRunStatistics();
         StartPlaybackThread(std::move(file));
     }
@@ -250,7 +249,7 @@ void TMainForm::StopButtonClick(bool byUser) {
             PlaybackThread->Resume();
             PlaybackThread->Terminate();
         }
-        if (IsBinary(Protocol)) CloseGeneratedNmeaFile();
+        if (IsBinaryProtocol(Protocol)) CloseGeneratedNmeaFile();
         break;
     case ActionState::Rec:
         SendCommandSteps(EndRecordingCommands(Protocol, RawData(), BinrCrcEnabled));
@@ -277,7 +276,7 @@ void TMainForm::StopButtonClick(bool byUser) {
     SetActionState(ActionState::Stop);
     ApplyControls(ActionState::Stop);
     StepMode = false;
-    if (IsBinary(Protocol)) RawDataCheckBox->setEnabled(true);
+    if (IsBinaryProtocol(Protocol)) RawDataCheckBox->setEnabled(true);
 }
 
 RawDataBox TMainForm::RawData() const {
@@ -319,7 +318,6 @@ void TMainForm::RecordButtonClick(bool) {
         SetInfo(QString::fromStdString(Record.FailureText()));
         return;
     }
-    RecordName = name;
     LinkSettings link;
     const QString port = PortComboBox->currentText();
     link.PortName =
@@ -331,12 +329,7 @@ void TMainForm::RecordButtonClick(bool) {
     if (!Owner.Link->Open(link)) {
         // A recording that never started leaves no empty file behind (the timer retries
         // every second while its start minute lasts).
-        Record.Close();
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(name, ignored) &&
-            std::filesystem::file_size(name, ignored) == 0) {
-            std::filesystem::remove(name, ignored);
-        }
+        Record.Discard();
         if (const std::string why = Owner.Link->OpenFailureText(); !why.empty())
             SetInfo(QString::fromStdString(why));
         return;
@@ -357,7 +350,7 @@ void TMainForm::RecordButtonClick(bool) {
     ControlCheckBox->setEnabled(true);
     ClearRunStatistics();
     SendCommandSteps(StartRecordingCommands(Protocol, RawData(), BinrCrcEnabled));
-    if (IsBinary(Protocol)) OpenGeneratedNmeaFile();
+    if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile();
 }
 
 void TMainForm::SoundButtonClick(bool byUser) {
@@ -428,10 +421,8 @@ void TMainForm::StartPlaybackThread(std::unique_ptr<PlaybackFile> file) {
 void TMainForm::PlaybackPiece(const uint8_t* data, size_t length) {
     ++HandOverDepth;
     DispatchIncoming(data, length);
-    // A failure of the NMEA file said in this piece stays in the info line.
-    if (State != ActionState::Stop && !Owner.Pipe.NmeaFile.WriteFailed()) {
-        SetInfo(QString::fromStdString(PlaybackProgressText(ReceivedBytes, PlaybackLength)));
-    }
+    if (State != ActionState::Stop)
+        SetRunInfo(QString::fromStdString(PlaybackProgressText(ReceivedBytes, PlaybackLength)));
     --HandOverDepth;
 }
 
@@ -439,7 +430,7 @@ void TMainForm::PlaybackFinished(TReadCycle* thread, uint64_t run) {
     // Only the thread of the run in force may end it: a recording or synchronisation started
     // while a stopped playback was still ending is a newer run.
     if (thread != PlaybackThread || run != RunNumber) return;
-    if (!Owner.Pipe.NmeaFile.WriteFailed()) SetInfo("");
+    SetRunInfo("");
     StopButtonClick(false);
     ShowRunEndNote();
 }

@@ -51,11 +51,10 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     if (arrival == ActionState::Play || arrival == ActionState::Ff || arrival == ActionState::Rec) {
         ReceivedBytes += length;
         if (arrival == ActionState::Rec && State == ActionState::Rec) {
-            if (!Owner.Pipe.NmeaFile.WriteFailed()) SetInfo("Receive...");
+            SetRunInfo("Receive...");
             // A failed write or safe point ends the recording on this chunk: the file keeps
             // every byte before it, and the user reads why.
-            if (!Record.Write(data, length) || (RecordReopenDue(ReceivedBytes) &&
-                                                !Record.Reopen(FileLabel->text().toStdString()))) {
+            if (!Record.Append(data, length, ReceivedBytes)) {
                 SetInfo(QString::fromStdString(Record.FailureText()));
                 StopButtonClick(false);
             }

@@ -7,6 +7,7 @@
 #include "app/tcp_config_form.h"
 #include "attitude/gl_widget.h"
 #include "control/control_form.h"
+#include "local_clock.h"
 #include "map/map_form.h"
 #include "output_file.h"
 #include "panels/cst_form.h"
@@ -21,17 +22,6 @@
 #include "plot/visual_form.h"
 
 namespace veltrano {
-
-namespace {
-
-std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-} // namespace
 
 Veltrano::Veltrano(bool plainIoMode)
     : PlainIoMode(plainIoMode), Serial(std::make_unique<SerialLink>(
