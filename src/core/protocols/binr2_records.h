@@ -8,6 +8,16 @@ namespace veltrano {
 
 inline constexpr int kBinr2MaxSatellites = 64;
 
+// Message IDs the program acts on; FeedByte returns them.
+enum Binr2Message : int {
+    kBinr2ReplyMessage = 0x80,
+    kBinr2PvtMessage = 0x90,
+    kBinr2SatellitesMessage = 0xA0,
+    kBinr2SatMasksMessage = 0xA1,
+    kBinr2TimeMessage = 0xB5,
+    kBinr2VersionMessage = 0xC0,
+};
+
 // 0x80: reply to a command.
 struct Binr2Reply {
     uint8_t ReplyCode = 0;

@@ -8,6 +8,18 @@ namespace veltrano {
 
 inline constexpr int kBinrMaxEntries = 64;
 
+// Message IDs the program acts on; FeedByte returns them as ints.
+enum BinrMessage : int {
+    kBinrSyncAnswer = 0x02, // any answer of a receiver while it is being searched
+    kBinrPortSet = 0x50,    // the receiver has moved its port to a new rate
+    kBinrSatellitesMessage = 0x52,
+    kBinrDopMessage = 0x60,
+    kBinrVersionMessage = 0x70,
+    kBinrPvtMessage = 0x88,
+    kBinrHeadingMessage = 0x89,
+    kBinrPvtStatusMessage = 0x93,
+};
+
 // 0x88: navigation solution.
 struct BinrPvt {
     double Latitude = 0;   // rad
