@@ -99,6 +99,7 @@ PipelineStep Pipeline::DispatchNmea(int k, bool syncing) {
         step.RawDataAvailable = Nmea.FieldCount(kSentenceVer) >= 5;
     }
     step.Solution = NmeaSolution(k);
+    if (PanelsOn) NmeaPanelRows(k, step);
     return step;
 }
 
@@ -112,17 +113,17 @@ PipelineStep Pipeline::DispatchBinr(int r, bool syncing) {
     case -1:
         step.Rejected = true;
         break;
-    case 0x52:
+    case kBinrSatellitesMessage:
         if (!syncing) NmeaFile.WriteBinrGsv(Binr);
         break;
-    case 0x02:
+    case kBinrSyncAnswer:
         // A receiver that speaks up while being searched gets its debug data turned off.
         if (syncing) step.Send = DebugDataCommand(false, Sync.BinrCrc());
         break;
-    case 0x50:
+    case kBinrPortSet:
         step.PortBaud = Sync.PortAnswered();
         break;
-    case 0x70:
+    case kBinrVersionMessage:
         step.DeviceText = BinrVersionText();
         if (syncing) {
             step.Rename = VersionRename::UnlessChosen;
@@ -131,7 +132,7 @@ PipelineStep Pipeline::DispatchBinr(int r, bool syncing) {
             NmeaFile.WriteBinrVersion(Binr);
         }
         break;
-    case 0x88:
+    case kBinrPvtMessage:
         if (syncing) break;
         step.Solution = true;
         NmeaFile.WriteBinrGga(Binr);
@@ -142,6 +143,7 @@ PipelineStep Pipeline::DispatchBinr(int r, bool syncing) {
     default:
         break;
     }
+    if (PanelsOn) BinrPanelRows(r, syncing, step);
     return step;
 }
 
@@ -155,10 +157,10 @@ PipelineStep Pipeline::DispatchBinr2(int r, bool syncing) {
     case -1:
         step.Rejected = true;
         break;
-    case 0xA0:
+    case kBinr2SatellitesMessage:
         if (!syncing) NmeaFile.WriteBinr2Gsv(Binr2);
         break;
-    case 0xB5:
+    case kBinr2TimeMessage:
         if (syncing) break;
         step.Solution = true;
         NmeaFile.WriteBinr2Gga(Binr2);
@@ -166,7 +168,7 @@ PipelineStep Pipeline::DispatchBinr2(int r, bool syncing) {
         NmeaFile.WriteBinr2Gsa(Binr2);
         NmeaFile.WriteBinr2Rms(Binr2);
         break;
-    case 0xC0:
+    case kBinr2VersionMessage:
         step.DeviceText = Binr2VersionText();
         if (syncing) {
             step.Rename = VersionRename::Always;
@@ -175,12 +177,13 @@ PipelineStep Pipeline::DispatchBinr2(int r, bool syncing) {
             NmeaFile.WriteBinr2Version(Binr2);
         }
         break;
-    case 0x80:
+    case kBinr2ReplyMessage:
         if (syncing && Binr2.Reply().ReplyCode == 2) step.PortBaud = Sync.PortAnswered();
         break;
     default:
         break;
     }
+    if (PanelsOn) Binr2PanelRows(r, syncing, step);
     return step;
 }
 

@@ -1,16 +1,31 @@
-// Pipeline: received bytes through the decoder of the protocol in force and the dispatch rows
-// that need no screen: protocol errors, the watchdog's "data heard", the receiver's answers
-// while it is being synchronised, its version text, and the NMEA file written beside binary
-// data. The program and `veltrano-cli record` feed the same pipeline; what it asks of the
-// world (bytes to send, a rate to set, a label to change) comes back in a PipelineStep.
+// Pipeline: received bytes through the decoder of the protocol in force and its dispatch rows:
+// protocol errors, the watchdog's "data heard", the receiver's answers while it is being
+// synchronised, its version text, the NMEA file written beside binary data and, with
+// PanelsOn, everything the panels show. The program, `veltrano-cli record` and
+// `veltrano-cli stats` feed the same pipeline; what it asks of the world (bytes to send, a rate
+// to set, a label to change, a window to open, a panel to repaint) comes back in a
+// PipelineStep. The windows only draw what it holds.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
 #include "app/baud_search.h"
 #include "app/protocol_kind.h"
+#include "attitude/attitude_data.h"
+#include "attitude/attitude_input.h"
+#include "geo/position_statistics.h"
+#include "panels/connection_status.h"
+#include "panels/position_panel.h"
+#include "panels/satellite_list.h"
+#include "panels/solution_statistic.h"
+#include "panels/time_mark_statistic.h"
+#include "panels/used_points.h"
+#include "panels/used_satellites.h"
+#include "plot/plot_position.h"
+#include "plot/point_base.h"
 #include "protocols/binr2_decoder.h"
 #include "protocols/binr_decoder.h"
 #include "protocols/frame_builder.h"
@@ -24,6 +39,75 @@ enum class VersionRename {
     None,
     UnlessChosen, // unless the user chose a file (NMEA, BINR)
     Always,       // BINR2
+};
+
+// The main window's panel boxes and the plot's boxes that decide which rows run.
+struct PanelSwitches {
+    bool Position = true;
+    bool Statistic = true;
+    bool Satellites = true;
+    bool Visual = true;
+    bool SkyView = true; // the plot's sky view
+    bool Snr = true;     // the signal-to-noise strip
+    bool CourseArrow = false;
+    bool SpeedArrow = false;
+};
+
+// Which panels a step changed: they repaint from the pipeline's state.
+enum PanelChange : unsigned {
+    kPositionChanged = 1u << 0,
+    kStatisticChanged = 1u << 1,
+    kSatellitesChanged = 1u << 2, // used satellites and flags
+    kStatusInfoChanged = 1u << 3, // the NMEA status line and the DBG values
+    kSkyPublished = 1u << 4,      // a complete set of satellites in view
+    kPlotPointAdded = 1u << 5,    // an accepted position: Plot.Current, stored in PlotPoints
+    kPlotCompose = 1u << 6,       // the plot puts its picture on the screen
+    kUsedPointsChanged = 1u << 7,
+    kBaseLineChanged = 1u << 8,
+    kConnectionChanged = 1u << 9,
+    kTimeMarkChanged = 1u << 10,
+    kAttitudeChanged = 1u << 11,
+};
+
+// A window that a sentence opens the first time it comes (the window keeps its mark).
+enum class PanelWindow { None, ConnectionStatus, TimeMarks, Attitude };
+
+// The satellites panel's NMEA status line and DBG values, each as last set.
+struct StatusInfoTexts {
+    std::string Status = "not available";
+    std::optional<std::string> Ratio, Cpu, Icb;
+};
+
+// The plot's newest position, as the accepted solutions leave it.
+struct PlotState {
+    double Latitude = 0;  // rad
+    double Longitude = 0; // rad
+    double Height = 0;    // m
+    int32_t MapColourCode = 0;
+    int32_t FixQuality = 0;
+    float Course = 0; // degrees
+    float Speed = 0;  // m/s (BINR, BINR2) or km/h (NMEA)
+
+    void Take(const PlotPosition& position);
+};
+
+// Heights of the accepted positions since the run began, for the height strip's summary.
+struct HeightTrack {
+    int32_t Count = 0;
+    double Last = 0, Min = 0, Max = 0; // m
+
+    void Add(double height);
+};
+
+// The time-mark window: its labels as last set and the newest chart points.
+struct TimeMarkState {
+    static constexpr size_t kMaxPoints = 10000;
+    TimeMarkStatistic Statistic;
+    TimeMarkTexts Texts;
+    std::deque<TimeMarkPoint> Points;
+    int32_t Events = 0;
+
+    void Clear();
 };
 
 // What one decoder result asks for, and what the caller carries out, in this order: count the
@@ -47,6 +131,16 @@ struct PipelineStep {
     bool RawDataAvailable = false;         // the receiver takes debug-data commands
     VersionRename Rename = VersionRename::None;
     bool SyncSucceeded = false; // a binary receiver's version ends synchronisation
+
+    // The panel rows (PanelsOn only).
+    unsigned Changed = 0; // PanelChange bits
+    PanelWindow Open = PanelWindow::None;
+    // The attitude input taken, and whether it is the inertial kind (else heading).
+    std::optional<AttitudeTake> Attitude;
+    bool AttitudeInertial = false;
+    // A new chart point of the time-mark window.
+    std::optional<TimeMarkPoint> NewTimeMark;
+    bool Alarm = false; // an old solution: the tone and beep when sound is on
 };
 
 class Pipeline {
@@ -57,6 +151,35 @@ public:
     NmeaFileWriter NmeaFile;
     // The baud search of the synchronisation in progress.
     BaudSearch Sync;
+
+    // The panel rows run only when this is set; recording and conversion leave it off.
+    bool PanelsOn = false;
+    PanelSwitches Switches;
+    // Fast play with sound off: position texts wait until the panel is painted.
+    bool DeferPosition = false;
+
+    // What the panels show.
+    PositionPanel Position;
+    SolutionStatistic Statistic;
+    PositionStatistics Statistics; // running means, shared by the statistic and the base line
+    UsedSatelliteState UsedSatellites;
+    SatellitePanelTexts SatelliteTexts = ClearedSatelliteTexts(); // every field set
+    StatusInfoTexts StatusInfo;
+    SatelliteList Sky;
+    UsedPoints Points;
+    PointBase PlotPoints;
+    PlotState Plot;
+    HeightTrack Heights;
+    ConnectionStatusTexts Connection;
+    TimeMarkState TimeMarks;
+    AttitudeData Attitude;
+    AttitudePlotValues AttitudePlot;
+
+    // A run starts: used satellites cleared, sky list and heights emptied, the point base
+    // allocated anew for maxPoints (false when that fails: the plot stores nothing).
+    bool ClearRunPanels(int32_t maxPoints);
+    // The statistic (with the base-line mean) starts again.
+    void ResetStatistic();
 
     // In the order the runs reset them: BINR, NMEA, BINR2.
     void ResetDecoders();
@@ -89,6 +212,14 @@ public:
 
     // Whether the last NMEA sentence completes a solution under the chosen position source.
     bool NmeaSolution(int kind) const;
+
+private:
+    void NmeaPanelRows(int kind, PipelineStep& step);
+    void BinrPanelRows(int message, bool syncing, PipelineStep& step);
+    void Binr2PanelRows(int message, bool syncing, PipelineStep& step);
+    void TakeSatelliteTexts(SatellitePanelTexts texts, PipelineStep& step);
+    void TakeStatistic(const StatisticUpdate& update, PipelineStep& step);
+    void TakeAttitude(AttitudeTake take, bool inertial, PipelineStep& step);
 };
 
 } // namespace veltrano

@@ -1,0 +1,96 @@
+// Position panel texts: merged label by label, built late for solutions nobody sees.
+#include "panels/position_panel.h"
+
+#include <utility>
+
+namespace veltrano {
+
+namespace {
+
+constexpr LabelText PositionTexts::*kLabels[] = {
+    &PositionTexts::Lat,   &PositionTexts::Lon,    &PositionTexts::Alt,  &PositionTexts::Rms2D,
+    &PositionTexts::Hdop,  &PositionTexts::Vdop,   &PositionTexts::Speed, &PositionTexts::Course,
+    &PositionTexts::Utc,   &PositionTexts::Date,   &PositionTexts::Status,
+    &PositionTexts::DiffAge,
+};
+
+} // namespace
+
+PositionPanel::PositionPanel() = default;
+PositionPanel::~PositionPanel() = default;
+
+void PositionPanel::Merge(PositionTexts texts) {
+    for (LabelText PositionTexts::*label : kLabels) {
+        if ((texts.*label).Set) Shown.*label = std::move(texts.*label);
+    }
+}
+
+void PositionPanel::Resolve() {
+    const Pending kind = PendingKind;
+    PendingKind = Pending::None;
+    if (kind == Pending::Binr) Merge(BinrPositionTexts(*PendingBinr));
+    if (kind == Pending::Binr2) Merge(Binr2PositionTexts(*PendingBinr2));
+}
+
+bool PositionPanel::TakeBinr(const BinrDecoder& d, bool defer) {
+    if (!defer) {
+        PendingKind = Pending::None;
+        PositionTexts t = BinrPositionTexts(d);
+        const bool alarm = t.Alarm;
+        Merge(std::move(t));
+        return alarm;
+    }
+    // A BINR solution sets every label it ever sets, so an older pending one is simply replaced.
+    if (PendingKind == Pending::Binr2) Resolve();
+    PendingKind = Pending::Binr;
+    if (PendingBinr) {
+        *PendingBinr = d;
+    } else {
+        PendingBinr = std::make_unique<BinrDecoder>(d);
+    }
+    return false;
+}
+
+bool PositionPanel::TakeBinr2(const Binr2Decoder& d, bool defer) {
+    if (!defer) {
+        PendingKind = Pending::None;
+        PositionTexts t = Binr2PositionTexts(d);
+        const bool alarm = t.Alarm;
+        Merge(std::move(t));
+        return alarm;
+    }
+    if (PendingKind == Pending::Binr) Resolve();
+    PendingKind = Pending::Binr2;
+    if (PendingBinr2) {
+        *PendingBinr2 = d;
+    } else {
+        PendingBinr2 = std::make_unique<Binr2Decoder>(d);
+    }
+    return false;
+}
+
+bool PositionPanel::TakeNmea(const NmeaReader& r, bool obsChecked) {
+    // NMEA texts set different labels by source, so they are merged at once.
+    Resolve();
+    PositionTexts t = NmeaPositionTexts(r, obsChecked);
+    const bool alarm = t.Alarm;
+    Merge(std::move(t));
+    return alarm;
+}
+
+void PositionPanel::TakeBssDiffAge(const NmeaReader& r) {
+    Resolve();
+    Shown.DiffAge = BssDiffAgeText(r);
+}
+
+const PositionTexts& PositionPanel::Texts() {
+    Resolve();
+    return Shown;
+}
+
+void PositionPanel::Clear() {
+    PendingKind = Pending::None;
+    Shown = PositionTexts{};
+}
+
+} // namespace veltrano

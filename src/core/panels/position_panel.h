@@ -1,0 +1,47 @@
+// PositionPanel: what the position panel shows, label by label, as the solutions of every
+// protocol leave it. In fast play a solution may be taken without its texts: only the last of
+// the solutions before the panel is next painted can be seen, so the texts are built for that
+// one alone, from a copy of its store, and the labels end exactly as if each had been shown.
+#pragma once
+
+#include <memory>
+
+#include "panels/position_texts.h"
+
+namespace veltrano {
+
+class PositionPanel {
+public:
+    PositionPanel();
+    ~PositionPanel();
+    PositionPanel(const PositionPanel&) = delete;
+    PositionPanel& operator=(const PositionPanel&) = delete;
+
+    // Each returns whether the solution sounds the old-solution alarm. With `defer` the texts
+    // wait for Texts(); a deferred BINR or BINR2 solution never reports its alarm, so callers
+    // defer only when no one would hear it.
+    bool TakeBinr(const BinrDecoder& d, bool defer);
+    bool TakeBinr2(const Binr2Decoder& d, bool defer);
+    bool TakeNmea(const NmeaReader& r, bool obsChecked);
+    void TakeBssDiffAge(const NmeaReader& r);
+
+    // Every label with the text of the last solution that set it (Set false: never set).
+    const PositionTexts& Texts();
+    // A solution taken with `defer` whose texts Texts() has not built yet.
+    bool HasPending() const { return PendingKind != Pending::None; }
+    // Back to the labels as the program starts.
+    void Clear();
+
+private:
+    enum class Pending { None, Binr, Binr2 };
+
+    void Merge(PositionTexts texts);
+    void Resolve();
+
+    PositionTexts Shown;
+    Pending PendingKind = Pending::None;
+    std::unique_ptr<BinrDecoder> PendingBinr;   // the store at the last deferred BINR solution
+    std::unique_ptr<Binr2Decoder> PendingBinr2; // the same for BINR2
+};
+
+} // namespace veltrano
