@@ -66,11 +66,11 @@ TEST_F(AttitudeDispatchTest, InertialSentencesOpenTheWindowInInertialMode) {
     EXPECT_EQ(window.windowTitle(), "IMU data");
     EXPECT_NE(window.yaw->text(), "N/A");
     // The heading inputs still steer the plot's arrows.
-    const TVisualForm& plot = *Owner->VisualForm;
-    EXPECT_TRUE(plot.Attitude.PlotImuYawValid);
-    EXPECT_NE(plot.Attitude.PlotHeadingState, 0);
-    EXPECT_GE(plot.Attitude.PlotHeading, 0.0f);
-    EXPECT_LT(plot.Attitude.PlotHeading, 360.0f);
+    const AttitudePlotValues& plot = Owner->Pipe.AttitudePlot;
+    EXPECT_TRUE(plot.PlotImuYawValid);
+    EXPECT_NE(plot.PlotHeadingState, 0);
+    EXPECT_GE(plot.PlotHeading, 0.0f);
+    EXPECT_LT(plot.PlotHeading, 360.0f);
 }
 
 TEST_F(AttitudeDispatchTest, HeadingSentenceAloneOpensTheWindowInHeadingMode) {
@@ -82,8 +82,8 @@ TEST_F(AttitudeDispatchTest, HeadingSentenceAloneOpensTheWindowInHeadingMode) {
     EXPECT_TRUE(window.RadioButton_Heading->isChecked());
     EXPECT_EQ(window.windowTitle(), "Heading data");
     EXPECT_EQ(window.pitch->text(), "N/A"); // a true heading carries no pitch
-    EXPECT_EQ(Owner->VisualForm->Attitude.PlotHeadingState, 4);
-    EXPECT_FALSE(Owner->VisualForm->Attitude.PlotImuYawValid);
+    EXPECT_EQ(Owner->Pipe.AttitudePlot.PlotHeadingState, 4);
+    EXPECT_FALSE(Owner->Pipe.AttitudePlot.PlotImuYawValid);
 }
 
 TEST_F(AttitudeDispatchTest, WithoutPositionBoxNothingOpens) {
@@ -91,8 +91,8 @@ TEST_F(AttitudeDispatchTest, WithoutPositionBoxNothingOpens) {
     Feed(bytes);
     EXPECT_FALSE(Owner->GlWidget->isVisible());
     EXPECT_EQ(Owner->GlWidget->Tag, 0);
-    EXPECT_FALSE(Owner->VisualForm->Attitude.PlotImuYawValid);
-    EXPECT_EQ(Owner->VisualForm->Attitude.PlotHeadingState, 0);
+    EXPECT_FALSE(Owner->Pipe.AttitudePlot.PlotImuYawValid);
+    EXPECT_EQ(Owner->Pipe.AttitudePlot.PlotHeadingState, 0);
 }
 
 TEST_F(AttitudeDispatchTest, BinrHeadingRecordOpensTheWindowEvenWhileSynchronising) {
@@ -105,7 +105,7 @@ TEST_F(AttitudeDispatchTest, BinrHeadingRecordOpensTheWindowEvenWhileSynchronisi
     ASSERT_TRUE(window.isVisible());
     EXPECT_TRUE(window.RadioButton_Heading->isChecked());
     EXPECT_NE(window.pitch->text(), "N/A");
-    EXPECT_NE(Owner->VisualForm->Attitude.PlotHeadingState, 0);
+    EXPECT_NE(Owner->Pipe.AttitudePlot.PlotHeadingState, 0);
 }
 
 } // namespace

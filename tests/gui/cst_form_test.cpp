@@ -6,6 +6,7 @@
 
 #include "app/main_form.h"
 #include "app/veltrano.h"
+#include "gui_test_support.h"
 #include "panels/cst_form.h"
 #include "protocols/frame_builder.h"
 
@@ -17,11 +18,8 @@ protected:
     void Sentence(const char* text) {
         const std::optional<Bytes> line = BuildNmeaCommand(text);
         ASSERT_TRUE(line.has_value());
-        int kind = 0;
-        for (uint8_t b : *line)
-            kind = Owner.Pipe.Nmea.FeedByte(b);
-        ASSERT_EQ(kind, kSentenceCst);
-        Form.ShowConnectionStatus();
+        Owner.MainForm->StatisticCheckBox->setChecked(true);
+        test::Dispatch(*Owner.MainForm, kProtocolNmea, std::string(line->begin(), line->end()));
     }
 
     // "text rrggbb" of a label.

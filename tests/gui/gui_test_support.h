@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/main_form.h"
@@ -36,6 +37,17 @@ inline void SelectTcpEntry(TMainForm& main, uint16_t port) {
     main.ListSerialPorts = [] { return std::vector<SerialPortDescription>{}; };
     main.PortComboBoxDropDown();
     main.PortComboBox->setCurrentIndex(0);
+}
+
+// Bytes through the main window's dispatcher of `protocol`, with the panel boxes as they are.
+inline void Dispatch(TMainForm& main, ProtocolKind protocol, std::string_view bytes) {
+    main.TakePanelSwitches();
+    for (const char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        if (protocol == kProtocolNmea) main.DispatchNmeaByte(b);
+        if (protocol == kProtocolBinr) main.DispatchBinrByte(b);
+        if (protocol == kProtocolBinr2) main.DispatchBinr2Byte(b);
+    }
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {

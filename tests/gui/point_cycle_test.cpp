@@ -315,10 +315,12 @@ TEST_P(PointRedrawTest, PassPausesAndResumesPlayback) {
     main.State = c.Before;
     int drawn = 0;
     int finished = 0;
+    PointBase points;
     PointRedraw redraw(
-        main.Controls(), [&](const PlotPoint*, int count) { drawn += count; }, [&] { ++finished; });
-    ASSERT_TRUE(redraw.Points.AllocatePoints(50));
-    AddNumbered(redraw.Points, 1, 20);
+        points, main.Controls(), [&](const PlotPoint*, int count) { drawn += count; },
+        [&] { ++finished; });
+    ASSERT_TRUE(points.AllocatePoints(50));
+    AddNumbered(points, 1, 20);
     for (int i = 0; i < c.Requests; ++i)
         redraw.RequestRedraw();
     if (c.Meanwhile) c.Meanwhile(main);
@@ -356,9 +358,10 @@ TEST(PointRedrawOffTest, RequestWithoutSlotsDoesNothing) {
     FakeMainWindow main;
     main.State = ActionState::Play;
     int calls = 0;
+    PointBase points;
     PointRedraw redraw(
-        main.Controls(), [&](const PlotPoint*, int) { ++calls; }, [&] { ++calls; });
-    ASSERT_TRUE(redraw.Points.AllocatePoints(0));
+        points, main.Controls(), [&](const PlotPoint*, int) { ++calls; }, [&] { ++calls; });
+    ASSERT_TRUE(points.AllocatePoints(0));
     redraw.RequestRedraw();
     EXPECT_FALSE(redraw.PassRunning());
     Settle();

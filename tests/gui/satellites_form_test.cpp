@@ -1,5 +1,5 @@
 // The PVT status panel: BINR flags and satellite lists with the red rejected numbers placed
-// after the used ones, and the NMEA status line with the base line it hands on.
+// after the used ones, and the NMEA status line with the base line it feeds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/veltrano.h"
+#include "gui_test_support.h"
 #include "panels/satellites_form.h"
 #include "protocols/binr_encoder.h"
 #include "protocols/frame_builder.h"
@@ -25,16 +26,15 @@ void StoreBinr(BinrDecoder& d, uint8_t id, const Bytes& body) {
     ASSERT_EQ(d.StoreMessage(frame.data(), frame.size()), id);
 }
 
-void FeedNmea(NmeaReader& r, const std::string& body) {
+// One sentence through the main window's dispatcher.
+void FeedNmea(Veltrano& owner, const std::string& body) {
     std::string line = "$";
     line += body;
     char tail[8];
     std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(line));
     line += tail;
-    int kind = 0;
-    for (const char c : line)
-        kind = r.FeedByte(static_cast<uint8_t>(c));
-    ASSERT_GT(kind, 0) << body;
+    owner.MainForm->SatellitesCheckBox->setChecked(true);
+    test::Dispatch(*owner.MainForm, kProtocolNmea, line);
 }
 
 TEST(SatellitesFormTest, BinrFlagsAndLists) {
@@ -54,7 +54,9 @@ TEST(SatellitesFormTest, BinrFlagsAndLists) {
     s.Count = 3;
     s.BadSatId = {7, 64 + 9, 160 + 4};
     StoreBinr(owner->Pipe.Binr, 0x93, EncodeBinrPvtStatus(s));
-    form.ShowBinrSatellites();
+    Pipeline& pipe = owner->Pipe;
+    pipe.SatelliteTexts = pipe.UsedSatellites.TakeBinr(pipe.Binr.PvtStatus());
+    form.ShowSatellites();
 
     std::vector<int> enabled;
     for (int f = 0; f < kStatusFlagCount; ++f)
@@ -79,7 +81,8 @@ TEST(SatellitesFormTest, BinrFlagsAndLists) {
         EXPECT_EQ(bad->y(), num->y());
     }
 
-    form.ClearSatellites();
+    pipe.ClearRunPanels(0);
+    form.ShowSatellites();
     EXPECT_FALSE(form.obsLabel->isEnabled());
     EXPECT_EQ(Text(form.GPSnumLabel), "");
     EXPECT_EQ(Text(form.GPSquantLabel), "3");
@@ -89,29 +92,28 @@ TEST(SatellitesFormTest, BinrFlagsAndLists) {
 TEST(SatellitesFormTest, NmeaStatusLineAndBaseLine) {
     auto owner = std::make_unique<Veltrano>();
     TSatellitesForm form(*owner);
-    std::vector<std::pair<double, int>> baseLines;
-    form.OnBaseLine = [&](double distance, int quality) {
-        baseLines.push_back({distance, quality});
-    };
+    const PositionStatistics& means = owner->Pipe.Statistics;
     form.ShowStatusInfo(true);
     EXPECT_FALSE(form.StatusInfoLabel->isHidden());
     EXPECT_TRUE(form.obsLabel->isHidden());
     EXPECT_EQ(Text(form.StatusInfoLabel), "not available");
 
-    FeedNmea(owner->Pipe.Nmea,
+    FeedNmea(*owner,
              "GPGGA,120000.00,5545.1234,N,03736.6543,E,5,08,1.2,150.25,M,14.0,M,,");
-    FeedNmea(owner->Pipe.Nmea, "GPBSS,10,1,9,,");
+    FeedNmea(*owner, "GPBSS,10,1,9,,");
     form.ShowBssInfo();
     EXPECT_EQ(Text(form.StatusInfoLabel), "BSS  all:    10  err:     1  valid:     9  dist: N/A");
-    EXPECT_TRUE(baseLines.empty());
+    EXPECT_EQ(means.BaseLineCount, 0);
     EXPECT_TRUE(form.LabelCPU->isHidden());
 
-    FeedNmea(owner->Pipe.Nmea, "GPDBG,a,b,,12,c,");
-    FeedNmea(owner->Pipe.Nmea, "GPBSS,10,1,9,2.5,");
+    FeedNmea(*owner, "GPDBG,a,b,,12,c,");
+    FeedNmea(*owner, "GPBSS,10,1,9,2.5,");
     form.ShowBssInfo();
     EXPECT_EQ(Text(form.StatusInfoLabel),
               "BSS  all:    10  err:     1  valid:     9  dist:   2.500 m");
-    EXPECT_EQ(baseLines, (std::vector<std::pair<double, int>>{{2.5, 5}}));
+    // The distance of a differential fix (quality 5) counts into the base line mean.
+    EXPECT_EQ(means.BaseLineCount, 1);
+    EXPECT_DOUBLE_EQ(means.BaseLineMean, 2.5);
     EXPECT_FALSE(form.LabelCPU->isHidden());
     EXPECT_EQ(Text(form.LabelCPU), "CPU: 12 ms");
     EXPECT_TRUE(form.LabelRatio->isHidden());

@@ -13,6 +13,7 @@
 
 #include "app/main_form.h"
 #include "app/veltrano.h"
+#include "gui_test_support.h"
 #include "geo/coordinate_format.h"
 #include "panels/nmea_solution.h"
 #include "panels/statistic_form.h"
@@ -29,18 +30,16 @@ std::string Text(const QLabel* label) {
 
 class StatisticFormTest : public testing::Test {
 protected:
-    // One GGA (and the statistic's update, as the dispatcher makes it).
+    // One GGA through the dispatcher.
     void Gga(const char* time, const char* quality, const char* hdop, const char* height) {
         char body[128];
         std::snprintf(body, sizeof body, "$GPGGA,%s,5545.0000,N,03736.0000,E,%s,08,%s,%s,M,,M,,",
                       time, quality, hdop, height);
         char tail[8];
         std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(body));
-        int kind = 0;
-        for (const char c : std::string(body) + tail)
-            kind = Owner->Pipe.Nmea.FeedByte(static_cast<uint8_t>(c));
-        ASSERT_EQ(kind, kSentenceGga);
-        Statistic().UpdateFromNmea();
+        Owner->MainForm->StatisticCheckBox->setChecked(true);
+        test::Dispatch(*Owner->MainForm, kProtocolNmea, std::string(body) + tail);
+        ASSERT_EQ(Owner->Pipe.Nmea.GgaCount() > 0, true);
     }
 
     // Keys typed into an edit from its first position, as the user does.
@@ -59,8 +58,8 @@ protected:
 };
 
 TEST_F(StatisticFormTest, NmeaSolutionsFilteredAndShown) {
-    std::vector<AcceptedSolution> handed;
-    Statistic().OnAccepted = [&](const AcceptedSolution& s) { handed.push_back(s); };
+    // Accepted solutions reach the plot while "VISUAL" is ticked.
+    const HeightTrack& plotted = Owner->Pipe.Heights;
     Owner->MainForm->VisualCheckBox->setChecked(true);
 
     Gga("120000.80", "1", "0.9", "150.0");
@@ -75,8 +74,8 @@ TEST_F(StatisticFormTest, NmeaSolutionsFilteredAndShown) {
     EXPECT_EQ(Text(Statistic().freqLabel), "5 Hz");
     EXPECT_EQ(Text(Status().Label_count3D), "       2 100.00%");
     EXPECT_EQ(Text(Status().Label_countAll), "       2");
-    ASSERT_EQ(handed.size(), 2u);
-    EXPECT_DOUBLE_EQ(handed[1].Height, 152.0);
+    ASSERT_EQ(plotted.Count, 2);
+    EXPECT_DOUBLE_EQ(plotted.Last, 152.0);
 
     // A limit typed into the edit rejects the next solution; it is still seen.
     Type(Statistic().HDOPEdit, "10");
@@ -99,7 +98,7 @@ TEST_F(StatisticFormTest, NmeaSolutionsFilteredAndShown) {
     Owner->MainForm->VisualCheckBox->setChecked(false);
     Gga("120001.80", "1", "0.5", "151.0");
     EXPECT_EQ(Text(Statistic().NLabel), "4");
-    EXPECT_EQ(handed.size(), 3u);
+    EXPECT_EQ(plotted.Count, 3);
 
     Statistic().ResetStatistic();
     EXPECT_EQ(Text(Statistic().LatLabel), FormatLatitude(0));
@@ -108,23 +107,27 @@ TEST_F(StatisticFormTest, NmeaSolutionsFilteredAndShown) {
     EXPECT_EQ(Text(Statistic().NLabel), "0");
     EXPECT_EQ(Text(Statistic().NallLabel), "0");
     EXPECT_EQ(Text(Statistic().freqLabel), "5 Hz");
-    EXPECT_EQ(Owner->Statistics.Count(), 0);
+    EXPECT_EQ(Owner->Pipe.Statistics.Count(), 0);
     // The used points are not a run's statistic.
-    EXPECT_EQ(Status().Points().Total(), 5u);
+    EXPECT_EQ(Owner->Pipe.Points.Total(), 5u);
 }
 
 TEST_F(StatisticFormTest, UsedPointsWindowBaseLineClearAndPlace) {
     Status().CheckBox_StatusFloat->setChecked(false);
-    Status().AddBaseLine(std::optional(10.0), kSolutionFix);
-    Status().AddBaseLine(std::optional(12.0), kSolutionFix);
-    Status().AddBaseLine(std::optional(40.0), kSolutionFloat);
-    Status().AddBaseLine(std::nullopt, kSolutionFix);
+    UsedPoints& points = Owner->Pipe.Points;
+    PositionStatistics& means = Owner->Pipe.Statistics;
+    points.AddBaseLine(std::optional(10.0), kSolutionFix, means);
+    points.AddBaseLine(std::optional(12.0), kSolutionFix, means);
+    points.AddBaseLine(std::optional(40.0), kSolutionFloat, means);
+    points.AddBaseLine(std::nullopt, kSolutionFix, means);
+    Status().ShowBaseLine();
     EXPECT_EQ(Text(Status().BaseLineLengthLabel), " 11.000 m");
 
-    Status().CountPoint(kSolution3D);
+    points.CountPoint(kSolution3D);
+    Status().ShowCounts();
     Status().Button_Clear->click();
-    EXPECT_EQ(Status().Points().Total(), 0u);
-    EXPECT_EQ(Owner->Statistics.BaseLineCount, 0);
+    EXPECT_EQ(Owner->Pipe.Points.Total(), 0u);
+    EXPECT_EQ(Owner->Pipe.Statistics.BaseLineCount, 0);
     // The labels keep their texts until the next count.
     EXPECT_EQ(Text(Status().Label_countAll), "       1");
 

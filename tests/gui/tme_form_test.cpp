@@ -18,18 +18,14 @@ namespace {
 
 class TmeFormTest : public testing::Test {
 protected:
-    // Feeds one TME sentence to the owner's reader and hands it to the window, as the NMEA
-    // dispatcher does.
+    // One TME sentence through the main window's dispatcher.
     void Event(long counter, const char* time) {
         char body[64];
         std::snprintf(body, sizeof body, "$POTME,%ld,%s", counter, time);
         const std::optional<Bytes> line = BuildNmeaCommand(body);
         ASSERT_TRUE(line.has_value());
-        int kind = 0;
-        for (uint8_t b : *line)
-            kind = Owner.Pipe.Nmea.FeedByte(b);
-        ASSERT_EQ(kind, kSentenceTme);
-        Form.ShowTimeMark();
+        Owner.MainForm->StatisticCheckBox->setChecked(true);
+        test::Dispatch(*Owner.MainForm, kProtocolNmea, std::string(line->begin(), line->end()));
     }
 
     std::string Text(const QLabel* label) const { return label->text().toStdString(); }
@@ -92,7 +88,7 @@ TEST_F(TmeFormTest, ShowsIntervalsAndPlotsTheirDeviation) {
 // Beyond the limit the oldest point goes; the axes follow what is left, also when the dropped
 // point was an extreme.
 TEST_F(TmeFormTest, KeepsAtMostTheLimitOfPoints) {
-    constexpr int kEvents = TTME_Form::kMaxPoints + 6; // intervals: one fewer
+    constexpr int kEvents = TimeMarkState::kMaxPoints + 6; // intervals: one fewer
     double t = 1000.0;
     for (int counter = 1; counter <= kEvents; ++counter) {
         // The first interval is the one long outlier.
@@ -103,12 +99,12 @@ TEST_F(TmeFormTest, KeepsAtMostTheLimitOfPoints) {
         if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(ChartUpToDate());
-    ASSERT_EQ(Form.Series_TME->count(), TTME_Form::kMaxPoints);
-    EXPECT_EQ(Form.Series_TME->at(0).x(), kEvents - TTME_Form::kMaxPoints + 1);
-    EXPECT_EQ(Form.Series_TME->at(TTME_Form::kMaxPoints - 1).x(), kEvents);
+    ASSERT_EQ(Form.Series_TME->count(), TimeMarkState::kMaxPoints);
+    EXPECT_EQ(Form.Series_TME->at(0).x(), kEvents - TimeMarkState::kMaxPoints + 1);
+    EXPECT_EQ(Form.Series_TME->at(TimeMarkState::kMaxPoints - 1).x(), kEvents);
     EXPECT_EQ(Text(Form.Label_Counter),
               std::to_string(kEvents) + " / " + std::to_string(kEvents - 1));
-    EXPECT_LT(Form.AxisX->min(), kEvents - TTME_Form::kMaxPoints + 1);
+    EXPECT_LT(Form.AxisX->min(), kEvents - TimeMarkState::kMaxPoints + 1);
     EXPECT_GT(Form.AxisX->max(), kEvents);
     EXPECT_LT(Form.AxisY->max(), 1e8); // the 0.5 s outlier has gone
     // The statistic itself remembers it.

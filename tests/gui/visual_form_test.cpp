@@ -91,11 +91,16 @@ protected:
                                  ",12,0.8,150.0,M,14.0,M,,";
         for (char c : Sentence(body))
             Owner->Pipe.Nmea.FeedByte(static_cast<uint8_t>(c));
-        Form->AddNmeaPosition();
+        // As the pipeline stores an accepted NMEA position.
+        Pipeline& pipe = Owner->Pipe;
+        pipe.Plot.Take(NmeaPlotPosition(pipe.Nmea, Form->COGCheckBox->isChecked(),
+                                        Form->SOGCheckBox->isChecked()));
+        pipe.PlotPoints.AddPoint(pipe.Plot.Latitude, pipe.Plot.Longitude, pipe.Plot.Height);
+        Form->PositionAdded();
     }
     PlotPixel PixelOfCurrent() const {
-        return PlotTransform(Form->Reference, Form->Scale.PixelsPerMetre, Form->CurrentLatitude,
-                             Form->CurrentLongitude);
+        return PlotTransform(Form->Reference, Form->Scale.PixelsPerMetre, Owner->Pipe.Plot.Latitude,
+                             Owner->Pipe.Plot.Longitude);
     }
     QImage Shown() const { return Form->ShownPicture(); }
 
@@ -167,7 +172,7 @@ TEST_F(VisualFormTest, PositionsUpdateTheAccuracyLabels) {
 
 TEST_F(VisualFormTest, CourseWedgePointsAlongTheCourse) {
     Form->COGCheckBox->setChecked(true);
-    Form->Course = 90;
+    Owner->Pipe.Plot.Course = 90;
     Form->SatCheckBoxClick();
     const QImage shown = Shown();
     EXPECT_EQ(shown.pixel(280, 153), kRed) << "seed, east of the centre";
@@ -179,12 +184,12 @@ TEST_F(VisualFormTest, CourseWedgePointsAlongTheCourse) {
     EXPECT_EQ(CountColour(Form->PlotBitmap, QRect(0, 0, 307, 307), kRed), 0)
         << "the wedge is drawn over a copy";
 
-    Form->Course = 180;
+    Owner->Pipe.Plot.Course = 180;
     Form->SatCheckBoxClick();
     EXPECT_EQ(Shown().pixel(153, 280), kRed) << "south";
     EXPECT_NE(Shown().pixel(280, 153), kRed);
 
-    Form->Course = -1; // no course yet
+    Owner->Pipe.Plot.Course = -1; // no course yet
     Form->SatCheckBoxClick();
     EXPECT_EQ(CountColour(Shown(), QRect(0, 0, 307, 307), kRed), 0);
 }
@@ -192,7 +197,7 @@ TEST_F(VisualFormTest, CourseWedgePointsAlongTheCourse) {
 TEST_F(VisualFormTest, TheScreenIsComposedWhenPainted) {
     Form->show();
     Form->COGCheckBox->setChecked(true);
-    Form->Course = 90;
+    Owner->Pipe.Plot.Course = 90;
     Form->SatCheckBoxClick();
     // Only the paint composes: no other call here asks for the picture.
     EXPECT_TRUE(RunUntil([&] { return Form->Image->Picture().pixel(280, 153) == kRed; }));
@@ -201,23 +206,23 @@ TEST_F(VisualFormTest, TheScreenIsComposedWhenPainted) {
 TEST_F(VisualFormTest, HeadingUnderCourseAndSpeedDial) {
     Form->COGCheckBox->setChecked(true);
     Form->SOGCheckBox->setChecked(true);
-    Form->Course = 0;
-    Form->Attitude.PlotHeading = 0;
-    Form->Attitude.PlotHeadingState = 4;
-    Form->Speed = 90; // the dial points north at 90
+    Owner->Pipe.Plot.Course = 0;
+    Owner->Pipe.AttitudePlot.PlotHeading = 0;
+    Owner->Pipe.AttitudePlot.PlotHeadingState = 4;
+    Owner->Pipe.Plot.Speed = 90; // the dial points north at 90
     Form->SatCheckBoxClick();
     const QImage shown = Shown();
     EXPECT_EQ(shown.pixel(153, 26), kRed) << "the course covers the heading";
     EXPECT_EQ(shown.pixel(153, 77), qRgb(0, 128, 0)) << "speed dial";
-    Form->Attitude.PlotHeading = 270;
+    Owner->Pipe.AttitudePlot.PlotHeading = 270;
     Form->SatCheckBoxClick();
     EXPECT_EQ(Shown().pixel(26, 153), kBlue) << "heading west";
 }
 
 TEST_F(VisualFormTest, SkyViewDrawsSatellitesOfCheckedSystems) {
-    Form->Sky.SnapshotCount = 2;
-    Form->Sky.Snapshot[0] = {kSystemGps, 5, 40, 0, 1, 30, 45};    // (225, 80), bright, used
-    Form->Sky.Snapshot[1] = {kSystemGlonass, 12, 5, 0, 0, 0, 90}; // (306, 152), dim
+    Owner->Pipe.Sky.SnapshotCount = 2;
+    Owner->Pipe.Sky.Snapshot[0] = {kSystemGps, 5, 40, 0, 1, 30, 45};    // (225, 80), bright, used
+    Owner->Pipe.Sky.Snapshot[1] = {kSystemGlonass, 12, 5, 0, 0, 0, 90}; // (306, 152), dim
     Form->SatCheckBox->setChecked(true);
     Form->SatCheckBoxClick();
     QImage shown = Shown();
@@ -243,11 +248,11 @@ TEST_F(VisualFormTest, SkyViewDrawsSatellitesOfCheckedSystems) {
 }
 
 TEST_F(VisualFormTest, RebuildEmptiesTheSkyList) {
-    Form->Sky.LiveCount = 3;
-    Form->Sky.SnapshotCount = 3;
+    Owner->Pipe.Sky.LiveCount = 3;
+    Owner->Pipe.Sky.SnapshotCount = 3;
     Form->RebuildPlot();
-    EXPECT_EQ(Form->Sky.LiveCount, 0);
-    EXPECT_EQ(Form->Sky.SnapshotCount, 0);
+    EXPECT_EQ(Owner->Pipe.Sky.LiveCount, 0);
+    EXPECT_EQ(Owner->Pipe.Sky.SnapshotCount, 0);
 }
 
 TEST_F(VisualFormTest, CopyPutsTheInvertedPlotAndTheTextColumnOnTheClipboard) {

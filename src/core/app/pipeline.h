@@ -99,14 +99,19 @@ struct HeightTrack {
     void Add(double height);
 };
 
-// The time-mark window: its labels as last set and the newest chart points.
+// The time-mark window: its labels as last set and the chart's points.
 struct TimeMarkState {
+    // The chart drops its oldest point for each new one beyond this.
     static constexpr size_t kMaxPoints = 10000;
     TimeMarkStatistic Statistic;
     TimeMarkTexts Texts;
+    // Ascending in the counter: a counter that starts again lower goes to the front and is the
+    // first to be dropped.
     std::deque<TimeMarkPoint> Points;
     int32_t Events = 0;
 
+    void AddPoint(const TimeMarkPoint& point);
+    // Forgets every event and point; the labels keep their texts.
     void Clear();
 };
 
@@ -138,8 +143,6 @@ struct PipelineStep {
     // The attitude input taken, and whether it is the inertial kind (else heading).
     std::optional<AttitudeTake> Attitude;
     bool AttitudeInertial = false;
-    // A new chart point of the time-mark window.
-    std::optional<TimeMarkPoint> NewTimeMark;
     bool Alarm = false; // an old solution: the tone and beep when sound is on
 };
 

@@ -1,5 +1,6 @@
 // The pipeline's panel rows: what each NMEA sentence, BINR and BINR2 message changes in the
 // panels, by the boxes that are ticked.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -67,9 +68,18 @@ void HeightTrack::Add(double height) {
     ++Count;
 }
 
+void TimeMarkState::AddPoint(const TimeMarkPoint& point) {
+    const auto at = std::upper_bound(
+        Points.begin(), Points.end(), point.Counter,
+        [](double counter, const TimeMarkPoint& p) { return counter < p.Counter; });
+    Points.insert(at, point);
+    if (Points.size() > kMaxPoints) Points.pop_front();
+}
+
 void TimeMarkState::Clear() {
     Statistic.Clear();
     Points.clear();
+    Events = 0;
 }
 
 bool Pipeline::ClearRunPanels(int32_t maxPoints) {
@@ -164,12 +174,7 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
             step.Open = PanelWindow::TimeMarks;
             TimeMarkTexts t = TimeMarks.Statistic.Take(Nmea);
             ++TimeMarks.Events;
-            if (t.Point) {
-                step.NewTimeMark = *t.Point;
-                TimeMarks.Points.push_back(*t.Point);
-                if (TimeMarks.Points.size() > TimeMarkState::kMaxPoints)
-                    TimeMarks.Points.pop_front();
-            }
+            if (t.Point) TimeMarks.AddPoint(*t.Point);
             // The delta label keeps its text when the event formed no interval.
             if (!t.Delta) t.Delta = std::move(TimeMarks.Texts.Delta);
             TimeMarks.Texts = std::move(t);

@@ -16,7 +16,9 @@ constexpr LabelText PositionTexts::*kLabels[] = {
 
 } // namespace
 
-PositionPanel::PositionPanel() = default;
+PositionPanel::PositionPanel() {
+    Clear();
+}
 PositionPanel::~PositionPanel() = default;
 
 void PositionPanel::Merge(PositionTexts texts) {
@@ -90,7 +92,20 @@ const PositionTexts& PositionPanel::Texts() {
 
 void PositionPanel::Clear() {
     PendingKind = Pending::None;
+    auto black = [](const char* text) { return LabelText{text, TextColour::Black, true}; };
     Shown = PositionTexts{};
+    Shown.Lat = black("00\xC2\xB0" "00.000000N");
+    Shown.Lon = black("000\xC2\xB0" "00.000000E");
+    Shown.Alt = black("+0000.000");
+    Shown.Rms2D = black("0.000");
+    Shown.Hdop = black("0.0");
+    Shown.Vdop = black("0.0");
+    Shown.Speed = black("000.0 km/h");
+    Shown.Course = black("000.0 \xC2\xB0");
+    Shown.Utc = black("00:00:00.00");
+    Shown.Date = black("---.---.---");
+    Shown.Status = {"OLD", TextColour::Red, true};
+    Shown.DiffAge = black("---");
 }
 
 } // namespace veltrano

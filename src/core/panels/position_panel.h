@@ -25,11 +25,11 @@ public:
     bool TakeNmea(const NmeaReader& r, bool obsChecked);
     void TakeBssDiffAge(const NmeaReader& r);
 
-    // Every label with the text of the last solution that set it (Set false: never set).
+    // Every label with the text of the last solution that set it, or its text at start.
     const PositionTexts& Texts();
     // A solution taken with `defer` whose texts Texts() has not built yet.
     bool HasPending() const { return PendingKind != Pending::None; }
-    // Back to the labels as the program starts.
+    // Back to the labels' texts at start.
     void Clear();
 
 private:

@@ -105,25 +105,15 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::WindowsCreated() {
-    Owner.PositionForm->OnAlarm = [this] {
-        if (SoundEnabled && Owner.Signal) Owner.Signal(500, 50);
-    };
     Owner.SNRForm->StoredAllSat = &StoredAllSat;
     Owner.ProfileForm->StoredMaxAlt = &StoredMaxAlt;
     Owner.VisualForm->StoredR = &StoredR;
-    // Accepted solutions go on into the scatter plot while it is shown.
-    Owner.StatisticForm->OnAccepted = [this](const AcceptedSolution& solution) {
-        if (VisualCheckBox->isChecked()) Owner.VisualForm->AddAcceptedSolution(solution);
-    };
     // The plot drives the web map while its map box is ticked.
     Owner.VisualForm->OnMapCenter = [this](double lat, double lon, int zoom) {
         Owner.MapForm->MapCenter(lat, lon, zoom);
     };
     Owner.VisualForm->OnMapPoint = [this](double lat, double lon, int course, const char* colour) {
         Owner.MapForm->MapPoint(lat, lon, course, colour);
-    };
-    Owner.SatellitesForm->OnBaseLine = [this](double distance, int quality) {
-        Owner.StatusForm->AddBaseLine(std::optional<double>(distance), quality);
     };
     // A change of the screen's size or place puts the docked windows back beside the main one.
     if (QScreen* screen = QGuiApplication::primaryScreen())

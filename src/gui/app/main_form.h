@@ -119,6 +119,8 @@ public:
     void DispatchNmeaByte(uint8_t b);
     void DispatchBinrByte(uint8_t b);
     void DispatchBinr2Byte(uint8_t b);
+    // The boxes that decide the pipeline's panel rows, and the deferral of position texts.
+    void TakePanelSwitches();
 
     // Commands to the receiver; false when nothing is open.
     bool SendToReceiver(const Bytes& bytes);
@@ -256,15 +258,16 @@ private:
     void SyncSucceeded();
     // FileLabel after a version answer in SYNC.
     void NameFileAfterVersion();
-    // What the pipeline asks of the window for one decoder result, before the panels' rows.
+    // What the pipeline asks of the windows for one decoder result, in its order.
     void ApplyPipelineStep(const PipelineStep& step);
+    // The panels a step changed draw the pipeline's state; a window opens the first time.
+    void ShowPanelChanges(const PipelineStep& step);
+
     void ReadOsVersion();
     void SolutionPacing();
     // Popup menu, "DBG data", the satellites panel's status line and the control panel's send
     // line of the protocol in force.
     void ApplyProtocolLooks();
-    // The sky list is kept while the plot's sky view or the S/N strip wants it.
-    bool SatellitesWanted() const;
     // A complete set of satellites reaches the S/N strip.
     void ShowSky();
 

@@ -126,13 +126,11 @@ void TMainForm::ClearRunCounters() {
 }
 
 void TMainForm::ClearRunDecoders() {
-    Owner.Pipe.Binr.Reset();
-    Owner.Pipe.Nmea.Reset();
-    Owner.Pipe.Binr2.Reset();
-    Owner.SatellitesForm->ClearSatellites();
+    Owner.Pipe.ResetDecoders();
+    Owner.Pipe.ClearRunPanels(Owner.OptionsForm->MaxPoints);
+    Owner.SatellitesForm->ShowSatellites();
     Owner.VisualForm->RebuildPlot();
     Owner.SNRForm->ClearSnrPanel();
-    Owner.VisualForm->AllocatePoints(Owner.OptionsForm->MaxPoints);
     if (Owner.VisualForm->MapCheckBox->isChecked()) Owner.MapForm->ClearPath();
 }
 

@@ -1,5 +1,5 @@
-// Main window: the entry of incoming bytes, the error counter and the NMEA, BINR and BINR2
-// dispatchers that tell the panels and the NMEA file writer what arrived.
+// Main window: the entry of incoming bytes into the pipeline, the error counter, and carrying
+// out what each decoder result asks of the windows.
 #include "app/baud_search.h"
 #include "app/main_form.h"
 #include "app/protocol_switch.h"
@@ -18,22 +18,12 @@
 
 namespace veltrano {
 
-namespace {
-
-// In fast play the position panel takes its solutions for the next frame it paints: texts that
-// would be replaced before anyone sees them are never built. With sound on each old solution
-// sounds its alarm, so then every solution is shown at once.
-bool DeferPosition(const TMainForm& form) {
-    return form.State == ActionState::Ff && !form.SoundEnabled;
-}
-
-} // namespace
-
 void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     if (State == ActionState::Stop) return;
     // Counting and writing follow the state the chunk arrived in, even when a solution inside
     // it paused the playback.
     const ActionState arrival = State;
+    TakePanelSwitches();
     switch (Protocol) {
     case kProtocolNmea:
         for (size_t i = 0; i < length; ++i)
@@ -104,15 +94,24 @@ void TMainForm::SolutionPacing() {
     }
 }
 
-bool TMainForm::SatellitesWanted() const {
-    return Owner.VisualForm->SatCheckBox->isChecked() || SNRCheckBox->isChecked();
+void TMainForm::TakePanelSwitches() {
+    PanelSwitches& on = Owner.Pipe.Switches;
+    on.Position = PositionCheckBox->isChecked();
+    on.Statistic = StatisticCheckBox->isChecked();
+    on.Satellites = SatellitesCheckBox->isChecked();
+    on.Visual = VisualCheckBox->isChecked();
+    on.Snr = SNRCheckBox->isChecked();
+    Owner.VisualForm->TakePanelSwitches(on);
+    // In fast play with sound off only the last solution before a frame is seen: its texts
+    // are built when the panel is painted.
+    Owner.Pipe.DeferPosition = State == ActionState::Ff && !SoundEnabled;
 }
 
 void TMainForm::ShowSky() {
-    // A complete set of satellites: the strip draws the live entries (sorted when it is shown).
+    // A complete set of satellites: the strip draws it (sorted when it is shown).
     if (SNRCheckBox->isChecked()) {
-        const SatelliteList& sky = Owner.VisualForm->Sky;
-        Owner.SNRForm->RedrawSnr(sky.Live.data(), sky.LiveCount);
+        const SatelliteList& sky = Owner.Pipe.Sky;
+        Owner.SNRForm->RedrawSnr(sky.Snapshot.data(), sky.SnapshotCount);
     }
 }
 
@@ -138,175 +137,51 @@ void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
         (step.Rename == VersionRename::UnlessChosen && !FileChosen)) {
         NameFileAfterVersion();
     }
+    if (step.Changed != 0 || step.Attitude) ShowPanelChanges(step);
+    if (step.SyncSucceeded) SyncSucceeded();
+    if (step.Solution) SolutionPacing();
 }
 
-namespace {
-
-// The attitude window's input number of an attitude sentence kind.
-int AttitudeSource(int kind) {
-    switch (kind) {
-    case kSentenceImu:
-        return kAttitudeImu;
-    case kSentenceBls:
-        return kAttitudeBls;
-    case kSentenceHdt:
-        return kAttitudeHdt;
-    default:
-        return kAttitudeHeadinga;
+void TMainForm::ShowPanelChanges(const PipelineStep& step) {
+    const unsigned changed = step.Changed;
+    if (step.Alarm && SoundEnabled && Owner.Signal) Owner.Signal(500, 50);
+    if (changed & kPositionChanged) Owner.PositionForm->PositionChanged(State == ActionState::Ff);
+    if (changed & kStatisticChanged) Owner.StatisticForm->ShowStatistic();
+    if (changed & kUsedPointsChanged) Owner.StatusForm->ShowCounts();
+    if (changed & kBaseLineChanged) Owner.StatusForm->ShowBaseLine();
+    if (changed & kSatellitesChanged) Owner.SatellitesForm->ShowSatellites();
+    if (changed & kStatusInfoChanged) Owner.SatellitesForm->ShowBssInfo();
+    if (changed & kSkyPublished) ShowSky();
+    if (changed & kPlotPointAdded) Owner.VisualForm->PositionAdded();
+    if (changed & kPlotCompose) Owner.VisualForm->SatCheckBoxClick();
+    // A connection status or time mark opens its window the first time it comes.
+    if (changed & kConnectionChanged) {
+        if (Owner.CST_Form->Tag == 0) Owner.CST_Form->show();
+        Owner.CST_Form->ShowConnectionStatus();
     }
+    if (changed & kTimeMarkChanged) {
+        if (Owner.TME_Form->Tag == 0) Owner.TME_Form->show();
+        Owner.TME_Form->ShowTimeMark();
+    }
+    if (step.Attitude) Owner.GlWidget->AttitudeTaken(*step.Attitude, step.AttitudeInertial);
 }
-
-} // namespace
 
 void TMainForm::DispatchNmeaByte(uint8_t b) {
-    NmeaReader& r = Owner.Pipe.Nmea;
-    const int k = r.FeedByte(b);
-    if (k == kSentenceNone) return;
-    const PipelineStep step = Owner.Pipe.DispatchNmea(k, State == ActionState::Sync);
-    ApplyPipelineStep(step);
-    if (State == ActionState::Sync || step.Rejected) return;
-    TSatellitesForm& satellites = *Owner.SatellitesForm;
-    if (k != kSentenceGsa) satellites.Used.NewEpoch = true;
-    switch (k) {
-    case kSentenceGsa:
-        if (SatellitesCheckBox->isChecked()) satellites.AddGsaSatellites();
-        break;
-    case kSentenceGpgsv:
-    case kSentenceGlgsv:
-    case kSentenceGagsv:
-    case kSentenceBdgsv:
-        if (SatellitesWanted()) {
-            const bool snr = SNRCheckBox->isChecked();
-            if (Owner.VisualForm->Sky.AddGsvSatellites(r, k, satellites.Used, snr)) ShowSky();
-        }
-        break;
-    case kSentenceBss:
-        if (PositionCheckBox->isChecked()) {
-            if (State == ActionState::Ff) {
-                Owner.PositionForm->DeferBssDiffAge(r);
-            } else {
-                Owner.PositionForm->ShowBssDiffAge(r);
-            }
-        }
-        if (SatellitesCheckBox->isChecked()) satellites.ShowBssInfo();
-        break;
-    case kSentenceCst:
-        if (StatisticCheckBox->isChecked()) {
-            if (Owner.CST_Form->Tag == 0) Owner.CST_Form->show();
-            Owner.CST_Form->ShowConnectionStatus();
-        }
-        break;
-    case kSentenceTme:
-        if (StatisticCheckBox->isChecked()) {
-            if (Owner.TME_Form->Tag == 0) Owner.TME_Form->show();
-            Owner.TME_Form->ShowTimeMark();
-        }
-        break;
-    case kSentenceUsv:
-        if (SatellitesCheckBox->isChecked()) {
-            satellites.Used.UsvSeen = true;
-            satellites.AddGsaSatellites();
-        }
-        break;
-    case kSentenceImu:
-    case kSentenceBls:
-    case kSentenceHdt:
-    case kSentenceHeadinga:
-        if (PositionCheckBox->isChecked()) Owner.GlWidget->AttitudeSteps(AttitudeSource(k));
-        break;
-    default:
-        break;
-    }
-    if (!step.Solution) return;
-    const bool obs = Owner.StatisticForm->ObsChecked();
-    if (PositionCheckBox->isChecked()) {
-        if (State == ActionState::Ff) {
-            Owner.PositionForm->DeferNmeaSolution(r, obs);
-        } else {
-            Owner.PositionForm->ShowNmeaSolution(r, obs);
-        }
-    }
-    if (StatisticCheckBox->isChecked()) Owner.StatisticForm->UpdateFromNmea();
-    if (VisualCheckBox->isChecked()) Owner.VisualForm->SatCheckBoxClick();
-    SolutionPacing();
+    if (const int k = Owner.Pipe.Nmea.FeedByte(b))
+        ApplyPipelineStep(Owner.Pipe.DispatchNmea(k, State == ActionState::Sync));
 }
 
 void TMainForm::DispatchBinrByte(uint8_t b) {
+    // Every byte of a binary protocol is a sign of life.
     WatchTicks = 0;
-    BinrDecoder& d = Owner.Pipe.Binr;
-    const int r = d.FeedByte(b);
-    if (r == 0) return;
-    const bool sync = State == ActionState::Sync;
-    const PipelineStep step = Owner.Pipe.DispatchBinr(r, sync);
-    ApplyPipelineStep(step);
-    switch (r) {
-    case 0x52:
-        if (sync) break;
-        if (SatellitesWanted()) {
-            Owner.VisualForm->Sky.TakeBinrSatellites(d, Owner.SatellitesForm->Used,
-                                                     SNRCheckBox->isChecked());
-            ShowSky();
-        }
-        break;
-    case 0x89:
-        // The heading view follows even while synchronising.
-        if (PositionCheckBox->isChecked()) Owner.GlWidget->BinrHeadingSteps();
-        break;
-    case 0x88:
-        if (sync) break;
-        if (PositionCheckBox->isChecked()) {
-            if (DeferPosition(*this)) {
-                Owner.PositionForm->DeferBinrSolution(d);
-            } else {
-                Owner.PositionForm->ShowBinrSolution(d);
-            }
-        }
-        if (StatisticCheckBox->isChecked()) Owner.StatisticForm->UpdateFromBinr();
-        if (SatellitesCheckBox->isChecked()) Owner.SatellitesForm->ShowBinrSatellites();
-        if (VisualCheckBox->isChecked()) Owner.VisualForm->SatCheckBoxClick();
-        break;
-    default:
-        break;
-    }
-    if (step.SyncSucceeded) SyncSucceeded();
-    if (step.Solution) SolutionPacing();
+    if (const int r = Owner.Pipe.Binr.FeedByte(b))
+        ApplyPipelineStep(Owner.Pipe.DispatchBinr(r, State == ActionState::Sync));
 }
 
 void TMainForm::DispatchBinr2Byte(uint8_t b) {
     WatchTicks = 0;
-    Binr2Decoder& d = Owner.Pipe.Binr2;
-    const int r = static_cast<int16_t>(d.FeedByte(b));
-    if (r == 0) return;
-    const bool sync = State == ActionState::Sync;
-    const PipelineStep step = Owner.Pipe.DispatchBinr2(r, sync);
-    ApplyPipelineStep(step);
-    switch (r) {
-    case 0xA0:
-        if (sync) break;
-        if (SatellitesWanted()) {
-            Owner.VisualForm->Sky.TakeBinr2Satellites(d, Owner.SatellitesForm->Used,
-                                                      SNRCheckBox->isChecked());
-            ShowSky();
-        }
-        break;
-    case 0xB5:
-        if (sync) break;
-        if (PositionCheckBox->isChecked()) {
-            if (DeferPosition(*this)) {
-                Owner.PositionForm->DeferBinr2Solution(d);
-            } else {
-                Owner.PositionForm->ShowBinr2Solution(d);
-            }
-        }
-        if (StatisticCheckBox->isChecked()) Owner.StatisticForm->UpdateFromBinr2();
-        if (SatellitesCheckBox->isChecked()) Owner.SatellitesForm->ShowBinr2Satellites();
-        if (VisualCheckBox->isChecked()) Owner.VisualForm->SatCheckBoxClick();
-        break;
-    default:
-        break;
-    }
-    if (step.SyncSucceeded) SyncSucceeded();
-    if (step.Solution) SolutionPacing();
+    if (const int r = static_cast<int16_t>(Owner.Pipe.Binr2.FeedByte(b)))
+        ApplyPipelineStep(Owner.Pipe.DispatchBinr2(r, State == ActionState::Sync));
 }
 
 } // namespace veltrano

@@ -49,6 +49,7 @@ Veltrano::Veltrano(bool plainIoMode)
       }),
       SoundOutput(std::make_unique<Sound>(Sound::DefaultDevice())) {
     Pipe.NmeaFile.SetOutput(std::make_unique<OutputFile>());
+    Pipe.PanelsOn = true;
     MainForm = std::make_unique<TMainForm>(*this);
     AboutForm = std::make_unique<TAboutForm>(*this);
     VisualForm = std::make_unique<TVisualForm>(*this);

@@ -47,9 +47,8 @@ public:
     // Set by "-u": the serial link uses plain blocking I/O.
     const bool PlainIoMode;
 
-    // Received bytes through the decoders and the rows that need no screen.
+    // Received bytes through the decoders and every dispatch row; what the panels show.
     Pipeline Pipe;
-    PositionStatistics Statistics;
 
     // The receiver's serial port and TCP client; what they receive goes to the main window.
     std::unique_ptr<SerialLink> Serial;

@@ -8,6 +8,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "app/main_form.h"
@@ -195,20 +196,26 @@ void TGlWidget::FormShow() {
 void TGlWidget::Open(QRadioButton* radio) {
     if (!PrepareDrawing()) return;
     show();
+    // The input that opens the window is already taken and shows next; the radio button's own
+    // display would show it first and leave it as seen.
+    const QSignalBlocker quiet(radio);
     radio->setChecked(true);
 }
 
 void TGlWidget::AttitudeSteps(int source) {
-    if (Tag == 0) Open(source == kAttitudeImu ? RadioButton_IMU : RadioButton_Heading);
-    TakeAttitudeSentence(source);
+    Pipeline& pipe = Owner.Pipe;
+    AttitudeTaken(TakeAttitudeSentence(pipe.Nmea, source, pipe.Attitude, pipe.AttitudePlot),
+                  source == kAttitudeImu);
 }
 
 void TGlWidget::BinrHeadingSteps() {
-    if (Tag == 0) Open(RadioButton_Heading);
-    TakeBinrHeading();
+    Pipeline& pipe = Owner.Pipe;
+    AttitudeTaken(TakeBinrHeading(pipe.Binr.Heading(), pipe.Attitude, pipe.AttitudePlot), false);
 }
 
-void TGlWidget::Take(const AttitudeTake& take, QRadioButton* radio) {
+void TGlWidget::AttitudeTaken(const AttitudeTake& take, bool inertial) {
+    QRadioButton* radio = inertial ? RadioButton_IMU : RadioButton_Heading;
+    if (Tag == 0) Open(radio);
     if (take.MemoFilled) {
         QStringList lines;
         for (const std::string& line : take.MemoLines)
@@ -218,27 +225,10 @@ void TGlWidget::Take(const AttitudeTake& take, QRadioButton* radio) {
     if (take.Show && radio->isChecked()) ShowAttitude(take.Mode);
 }
 
-// The plot's heading arrows; a stand-in while there is no plot (some tests).
-AttitudePlotValues& TGlWidget::PlotValues() {
-    return Owner.VisualForm ? Owner.VisualForm->Attitude : UnplottedValues;
-}
-
-void TGlWidget::TakeAttitudeSentence(int source) {
-    const AttitudeTake take =
-        veltrano::TakeAttitudeSentence(Owner.Pipe.Nmea, source, Attitude, PlotValues());
-    Take(take, source == kAttitudeImu ? RadioButton_IMU : RadioButton_Heading);
-}
-
-void TGlWidget::TakeBinrHeading() {
-    const AttitudeTake take =
-        veltrano::TakeBinrHeading(Owner.Pipe.Binr.Heading(), Attitude, PlotValues());
-    Take(take, RadioButton_Heading);
-}
-
 void TGlWidget::ShowAttitude(int mode) {
     if (Tag == 2) return;
     const RgbColour pitchNow = FromColour(pitch->palette().color(QPalette::WindowText));
-    const AttitudeDisplay d = veltrano::ShowAttitude(mode, Attitude, Model, pitchNow);
+    const AttitudeDisplay d = veltrano::ShowAttitude(mode, Owner.Pipe.Attitude, Model, pitchNow);
     setWindowTitle(QString::fromStdString(d.Caption));
     SetText(Label_yaw, d.YawCaption);
     SetText(yaw, d.Yaw);

@@ -27,17 +27,14 @@ public:
     explicit TGlWidget(Veltrano& owner);
     ~TGlWidget() override;
 
-    // What the dispatchers run for an attitude sentence of `source` (kAttitude*): while the
-    // window was not opened yet (Tag 0) it opens with the radio button of that source checked;
-    // then the sentence is taken.
+    // An attitude input the pipeline took (`inertial`, else heading): while the window was not
+    // opened yet (Tag 0) it opens with the radio button of that kind checked; the display
+    // follows when that radio button is checked.
+    void AttitudeTaken(const AttitudeTake& take, bool inertial);
+    // The pipeline's NMEA slot of `source` (kAttitude*) or its BINR heading record taken anew,
+    // then AttitudeTaken.
     void AttitudeSteps(int source);
-    // The same for a BINR heading record.
     void BinrHeadingSteps();
-
-    // Take the owner's NMEA slot of `source` or BINR heading record; the display follows when
-    // the radio button of that kind is checked.
-    void TakeAttitudeSentence(int source);
-    void TakeBinrHeading();
     // Mode 0 inertial, else heading (2: an HDT, without pitch). Does nothing once the user
     // closed the window (Tag 2).
     void ShowAttitude(int mode);
@@ -56,7 +53,6 @@ public:
     // missing.
     AttitudeView* View() const { return ViewWidget; }
 
-    AttitudeData Attitude;
     AttitudeModel Model;
 
     QFrame* Panel1 = nullptr;
@@ -91,9 +87,6 @@ private:
     void Open(QRadioButton* radio);
     bool PrepareDrawing();
     void ShowDrawingFailure();
-    void Take(const AttitudeTake& take, QRadioButton* radio);
-    AttitudePlotValues& PlotValues();
-    AttitudePlotValues UnplottedValues;
 
     Drawing DrawingState = Drawing::Unprepared;
     AttitudeView* ViewWidget = nullptr;

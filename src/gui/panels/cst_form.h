@@ -13,8 +13,8 @@ class TCST_Form : public TFrameForm {
 public:
     explicit TCST_Form(Veltrano& owner);
 
-    // Shows the owner's last CST or GST sentence; values the window does not know leave their
-    // label as it was.
+    // Shows the pipeline's connection status; values no sentence set leave their label as it
+    // was.
     void ShowConnectionStatus();
     // Marks the window as opened, so that the next sentences do not open it again.
     void FormShow();

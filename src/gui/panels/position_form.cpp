@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "app/veltrano.h"
+
 namespace veltrano {
 
 namespace {
@@ -54,22 +56,21 @@ TPositionForm::TPositionForm(Veltrano& owner)
     struct Cell {
         const char* Caption;
         const char* Name;
-        const char* Initial;
         QLabel** Field;
     };
     const Cell cells[4][3] = {
-        {{"B:", "LatLabel", "00°00.000000N", &LatLabel},
-         {"L:", "LonLabel", "000°00.000000E", &LonLabel},
-         {"H:", "AltLabel", "+0000.000", &AltLabel}},
-        {{"rms2D:", "rms2DLabel", "0.000", &rms2DLabel},
-         {"HDOP:", "HDOPLabel", "0.0", &HDOPLabel},
-         {"VDOP:", "VDOPLabel", "0.0", &VDOPLabel}},
-        {{"Speed:", "SpeedLabel", "000.0 km/h", &SpeedLabel},
-         {"Course:", "CourseLabel", "000.0 °", &CourseLabel},
-         {"Diff Age:", "DiffAgeLabel", "---", &DiffAgeLabel}},
-        {{"UTC:", "UTCLabel", "00:00:00.00", &UTCLabel},
-         {"Date:", "DateLabel", "---.---.---", &DateLabel},
-         {"Status:", "StatusLabel", "OLD", &StatusLabel}},
+        {{"B:", "LatLabel", &LatLabel},
+         {"L:", "LonLabel", &LonLabel},
+         {"H:", "AltLabel", &AltLabel}},
+        {{"rms2D:", "rms2DLabel", &rms2DLabel},
+         {"HDOP:", "HDOPLabel", &HDOPLabel},
+         {"VDOP:", "VDOPLabel", &VDOPLabel}},
+        {{"Speed:", "SpeedLabel", &SpeedLabel},
+         {"Course:", "CourseLabel", &CourseLabel},
+         {"Diff Age:", "DiffAgeLabel", &DiffAgeLabel}},
+        {{"UTC:", "UTCLabel", &UTCLabel},
+         {"Date:", "DateLabel", &DateLabel},
+         {"Status:", "StatusLabel", &StatusLabel}},
     };
     QFont bold = font();
     bold.setBold(true);
@@ -79,18 +80,18 @@ TPositionForm::TPositionForm(Veltrano& owner)
             auto* caption = new QLabel(QString::fromUtf8(cell.Caption), this);
             caption->setGeometry(kColumns[c].CaptionX, kRowY[r],
                                  kColumns[c].ValueX - kColumns[c].CaptionX, kRowHeight);
-            auto* value = new QLabel(QString::fromUtf8(cell.Initial), this);
+            auto* value = new QLabel(this);
             value->setObjectName(cell.Name);
             value->setFont(bold);
             value->setGeometry(kColumns[c].ValueX, kRowY[r], kColumns[c].ValueWidth, kRowHeight);
             *cell.Field = value;
         }
     }
-    Put(StatusLabel, {"OLD", TextColour::Red, true});
     PendingTimer = new QTimer(this);
     PendingTimer->setSingleShot(true);
     PendingTimer->setInterval(kPendingMs);
-    connect(PendingTimer, &QTimer::timeout, this, [this] { ShowPending(); });
+    connect(PendingTimer, &QTimer::timeout, this, [this] { ShowPosition(); });
+    ShowPosition();
 }
 
 void TPositionForm::Put(QLabel* label, const LabelText& text) {
@@ -105,97 +106,23 @@ void TPositionForm::Put(QLabel* label, const LabelText& text) {
     }
 }
 
-void TPositionForm::Apply(const PositionTexts& t) {
+void TPositionForm::ShowPosition() {
+    PendingTimer->stop();
+    const PositionTexts& t = Owner.Pipe.Position.Texts();
     for (const auto& [label, text] : kLabelTexts)
         Put(this->*label, t.*text);
 }
 
-void TPositionForm::Show(const PositionTexts& t) {
-    ShowPending();
-    Apply(t);
-    if (t.Alarm && OnAlarm) OnAlarm();
-}
-
-void TPositionForm::ShowBinrSolution(const BinrDecoder& d) {
-    Show(BinrPositionTexts(d));
-}
-
-void TPositionForm::ShowBinr2Solution(const Binr2Decoder& d) {
-    Show(Binr2PositionTexts(d));
-}
-
-void TPositionForm::ShowNmeaSolution(const NmeaReader& r, bool obsChecked) {
-    Show(NmeaPositionTexts(r, obsChecked));
-}
-
-void TPositionForm::ShowBssDiffAge(const NmeaReader& r) {
-    ShowPending();
-    Put(DiffAgeLabel, BssDiffAgeText(r));
-}
-
-void TPositionForm::ShowDiffAge(float seconds) {
-    ShowPending();
-    Put(DiffAgeLabel, DiffAgeText(seconds));
-}
-
-void TPositionForm::StartPending(Pending kind) {
-    if (PendingKind != kind) ShowPending();
-    PendingKind = kind;
-    if (!PendingTimer->isActive()) PendingTimer->start();
-}
-
-void TPositionForm::DeferBinrSolution(const BinrDecoder& d) {
-    StartPending(Pending::Binr);
-    if (PendingBinr) {
-        *PendingBinr = d;
-    } else {
-        PendingBinr = std::make_unique<BinrDecoder>(d);
+void TPositionForm::PositionChanged(bool deferred) {
+    if (!deferred) {
+        ShowPosition();
+    } else if (!PendingTimer->isActive()) {
+        PendingTimer->start();
     }
-}
-
-void TPositionForm::DeferBinr2Solution(const Binr2Decoder& d) {
-    StartPending(Pending::Binr2);
-    if (PendingBinr2) {
-        *PendingBinr2 = d;
-    } else {
-        PendingBinr2 = std::make_unique<Binr2Decoder>(d);
-    }
-}
-
-void TPositionForm::DeferNmeaSolution(const NmeaReader& r, bool obsChecked) {
-    StartPending(Pending::Nmea);
-    PositionTexts t = NmeaPositionTexts(r, obsChecked);
-    // A label keeps the text of the last solution that set it.
-    for (const auto& [label, text] : kLabelTexts) {
-        if ((t.*text).Set) PendingNmea.*text = std::move(t.*text);
-    }
-    if (t.Alarm && OnAlarm) OnAlarm();
-}
-
-void TPositionForm::DeferBssDiffAge(const NmeaReader& r) {
-    StartPending(Pending::Nmea);
-    PendingNmea.DiffAge = BssDiffAgeText(r);
 }
 
 void TPositionForm::ShowPending() {
-    const Pending kind = PendingKind;
-    if (kind == Pending::None) return;
-    PendingKind = Pending::None;
-    PendingTimer->stop();
-    switch (kind) {
-    case Pending::Binr:
-        Apply(BinrPositionTexts(*PendingBinr));
-        break;
-    case Pending::Binr2:
-        Apply(Binr2PositionTexts(*PendingBinr2));
-        break;
-    case Pending::Nmea:
-        Apply(PendingNmea);
-        PendingNmea = PositionTexts{};
-        break;
-    case Pending::None:
-        break;
-    }
+    if (HasPending()) ShowPosition();
 }
 
 } // namespace veltrano

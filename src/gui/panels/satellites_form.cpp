@@ -127,7 +127,8 @@ void TSatellitesForm::PlaceBadLabels() {
         BadLabels[row]->move(NumLabels[row]->x() + NumLabels[row]->width(), NumLabels[row]->y());
 }
 
-void TSatellitesForm::Apply(const SatellitePanelTexts& t) {
+void TSatellitesForm::ShowSatellites() {
+    const SatellitePanelTexts& t = Owner.Pipe.SatelliteTexts;
     if (t.Flags) {
         for (int f = 0; f < kStatusFlagCount; ++f)
             FlagLabels[f]->setEnabled((*t.Flags)[f]);
@@ -141,24 +142,8 @@ void TSatellitesForm::Apply(const SatellitePanelTexts& t) {
     PlaceBadLabels();
 }
 
-void TSatellitesForm::ClearSatellites() {
-    Apply(Used.Clear());
-}
-
-void TSatellitesForm::ShowBinrSatellites() {
-    Apply(Used.TakeBinr(Owner.Pipe.Binr.PvtStatus()));
-}
-
-void TSatellitesForm::ShowBinr2Satellites() {
-    Apply(Used.TakeBinr2(Owner.Pipe.Binr2.Pvt(), Owner.Pipe.Binr2.SatMasks()));
-}
-
-void TSatellitesForm::AddGsaSatellites() {
-    if (const auto texts = Used.AddGsa(Owner.Pipe.Nmea)) Apply(*texts);
-}
-
 void TSatellitesForm::ShowBssInfo() {
-    const BssInfoTexts t = MakeBssInfoTexts(Owner.Pipe.Nmea);
+    const StatusInfoTexts& t = Owner.Pipe.StatusInfo;
     SetText(StatusInfoLabel, t.Status, false);
     const std::pair<QLabel*, const std::optional<std::string>*> dbg[] = {
         {LabelRatio, &t.Ratio}, {LabelCPU, &t.Cpu}, {LabelICB, &t.Icb}};
@@ -167,11 +152,13 @@ void TSatellitesForm::ShowBssInfo() {
         SetText(l, **text, true);
         l->show();
     }
-    if (t.BaseLine && OnBaseLine) OnBaseLine(t.BaseLine->Distance, t.BaseLine->Quality);
 }
 
 void TSatellitesForm::ShowStatusInfo(bool nmea) {
-    if (nmea) StatusInfoLabel->setText("not available");
+    if (nmea) {
+        Owner.Pipe.StatusInfo.Status = StatusInfoTexts().Status;
+        StatusInfoLabel->setText(QString::fromStdString(Owner.Pipe.StatusInfo.Status));
+    }
     StatusInfoLabel->setVisible(nmea);
     for (QLabel* l : FlagLabels)
         l->setVisible(!nmea);

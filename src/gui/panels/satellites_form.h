@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include <array>
-#include <functional>
 
 #include "app/frame_form.h"
 #include "panels/used_satellites.h"
@@ -17,26 +16,13 @@ class TSatellitesForm : public TFrameForm {
 public:
     explicit TSatellitesForm(Veltrano& owner);
 
-    // When playback or recording starts: flags off, GPS, GLONASS and Galileo lists empty.
-    void ClearSatellites();
-    // On each BINR solution, from the last stored PVT status.
-    void ShowBinrSatellites();
-    // On each BINR2 time message, from the last stored solution and satellite masks.
-    void ShowBinr2Satellites();
-    // On each GSA sentence, and on each USV sentence once Used.UsvSeen is set.
-    void AddGsaSatellites();
-    // On each BSS sentence: the status line, the DBG values and the base line.
+    // The pipeline's flags and used and bad satellites onto the labels.
+    void ShowSatellites();
+    // The pipeline's NMEA status line and DBG values onto the labels.
     void ShowBssInfo();
     // NMEA shows the status line ("not available" until a BSS comes) in place of the flags,
     // which the binary protocols show.
     void ShowStatusInfo(bool nmea);
-
-    // The used satellites; the NMEA dispatcher sets Used.NewEpoch and Used.UsvSeen, the sky
-    // list reads them.
-    UsedSatelliteState Used;
-    // The BSS distance (m) and the GGA fix quality for the used points window; called only
-    // when the BSS sentence carried a distance.
-    std::function<void(double distance, int quality)> OnBaseLine;
 
     // Status flags, left to right (StatusFlag order).
     std::array<QLabel*, kStatusFlagCount> FlagLabels{};
@@ -75,7 +61,6 @@ public:
     QLabel* LabelICB = nullptr;
 
 private:
-    void Apply(const SatellitePanelTexts& texts);
     static void SetText(QLabel* label, const std::string& text, bool autoSize);
     void PlaceBadLabels();
 

@@ -6,9 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/main_form.h"
 #include "app/veltrano.h"
-#include "panels/status_form.h"
 
 namespace veltrano {
 
@@ -91,17 +89,17 @@ TStatisticForm::TStatisticForm(Veltrano& owner)
     HDOPEdit = DopEdit("HDOPEdit", 345, 20);
     VDOPEdit = DopEdit("VDOPEdit", 345, 32);
     connect(HDOPEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Stat.Filter.SetHdopLimitText(text.toStdString()); });
+            [this](const QString& text) { Stat().Filter.SetHdopLimitText(text.toStdString()); });
     connect(VDOPEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Stat.Filter.SetVdopLimitText(text.toStdString()); });
+            [this](const QString& text) { Stat().Filter.SetVdopLimitText(text.toStdString()); });
 
-    DiffCheckBox = FilterCheckBox("DiffCheckBox", "DIFF:", 20, Stat.Filter.DiffOnly);
-    ObsCheckBox = FilterCheckBox("ObsCheckBox", "OBS:", 32, Stat.Filter.Obs);
-    _3DCheckBox = FilterCheckBox("_3DCheckBox", "3D:", 44, Stat.Filter.Only3D);
+    DiffCheckBox = FilterCheckBox("DiffCheckBox", "DIFF:", 20, Stat().Filter.DiffOnly);
+    ObsCheckBox = FilterCheckBox("ObsCheckBox", "OBS:", 32, Stat().Filter.Obs);
+    _3DCheckBox = FilterCheckBox("_3DCheckBox", "3D:", 44, Stat().Filter.Only3D);
     connect(DiffCheckBox, &QCheckBox::toggled, this,
-            [this](bool on) { Stat.Filter.DiffOnly = on; });
-    connect(ObsCheckBox, &QCheckBox::toggled, this, [this](bool on) { Stat.Filter.Obs = on; });
-    connect(_3DCheckBox, &QCheckBox::toggled, this, [this](bool on) { Stat.Filter.Only3D = on; });
+            [this](bool on) { Stat().Filter.DiffOnly = on; });
+    connect(ObsCheckBox, &QCheckBox::toggled, this, [this](bool on) { Stat().Filter.Obs = on; });
+    connect(_3DCheckBox, &QCheckBox::toggled, this, [this](bool on) { Stat().Filter.Only3D = on; });
 }
 
 QLineEdit* TStatisticForm::DopEdit(const char* name, int x, int y) {
@@ -126,37 +124,19 @@ QCheckBox* TStatisticForm::FilterCheckBox(const char* name, const char* caption,
     return box;
 }
 
-void TStatisticForm::Show(const StatisticUpdate& update) {
+SolutionStatistic& TStatisticForm::Stat() {
+    return Owner.Pipe.Statistic;
+}
+
+void TStatisticForm::ShowStatistic() {
+    const StatisticTexts& texts = Owner.Pipe.Statistic.Texts();
     for (const auto& [label, text] : kLabelTexts)
-        PutRightAligned(this->*label, update.Texts.*text);
-    if (update.Accepted && OnAccepted && Owner.MainForm &&
-        Owner.MainForm->VisualCheckBox->isChecked()) {
-        OnAccepted(*update.Accepted);
-    }
-}
-
-void TStatisticForm::UpdateFromBinr() {
-    Show(Stat.UpdateFromBinr(Owner.Pipe.Binr, Owner.Statistics));
-}
-
-void TStatisticForm::UpdateFromBinr2() {
-    Show(Stat.UpdateFromBinr2(Owner.Pipe.Binr2, Owner.Statistics));
-}
-
-void TStatisticForm::UpdateFromNmea() {
-    // The used points window is created after this panel; solutions come only once all exist.
-    if (!Owner.StatusForm) return;
-    const StatisticUpdate update =
-        Stat.UpdateFromNmea(Owner.Pipe.Nmea, Owner.StatusForm->Points(), Owner.Statistics);
-    if (update.PointCounted) Owner.StatusForm->ShowCounts();
-    Show(update);
+        PutRightAligned(this->*label, texts.*text);
 }
 
 void TStatisticForm::ResetStatistic() {
-    Stat.Reset(Owner.Statistics);
-    StatisticUpdate cleared;
-    cleared.Texts = Stat.Texts();
-    Show(cleared);
+    Owner.Pipe.ResetStatistic();
+    ShowStatistic();
 }
 
 } // namespace veltrano

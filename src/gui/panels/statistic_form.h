@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <functional>
-
 #include "app/frame_form.h"
 #include "panels/solution_statistic.h"
 
@@ -19,21 +17,11 @@ class TStatisticForm : public TFrameForm {
 public:
     explicit TStatisticForm(Veltrano& owner);
 
-    // Called by the dispatchers while "STATISTIC" is ticked and no baud search runs: on each
-    // BINR solution, each BINR2 time message and each NMEA position-source sentence.
-    void UpdateFromBinr();
-    void UpdateFromBinr2();
-    void UpdateFromNmea();
+    // The pipeline's statistic texts onto the labels.
+    void ShowStatistic();
     // Start of playback or recording, and the user ticking "STATISTIC": labels and counters to
     // zero, the running statistic (with the base line mean) reset; the rate stays.
     void ResetStatistic();
-
-    // Each accepted solution, while the main window's "VISUAL" is ticked (the scatter plot).
-    std::function<void(const AcceptedSolution&)> OnAccepted;
-
-    // Means, RMS values and filters, read by the scatter plot and the position panel.
-    const SolutionStatistic& Statistic() const { return Stat; }
-    bool ObsChecked() const { return ObsCheckBox->isChecked(); }
 
     QLabel* LatLabel = nullptr;
     QLabel* LonLabel = nullptr;
@@ -54,9 +42,7 @@ public:
 private:
     QLineEdit* DopEdit(const char* name, int x, int y);
     QCheckBox* FilterCheckBox(const char* name, const char* caption, int y, bool checked);
-    void Show(const StatisticUpdate& update);
-
-    SolutionStatistic Stat;
+    SolutionStatistic& Stat();
 };
 
 } // namespace veltrano

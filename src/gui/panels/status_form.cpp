@@ -5,6 +5,7 @@
 
 #include "app/veltrano.h"
 #include "panels/nmea_solution.h"
+#include "panels/used_points.h"
 #include "plot/visual_form.h"
 
 namespace veltrano {
@@ -67,7 +68,7 @@ TStatusForm::TStatusForm(Veltrano& owner)
         box->setGeometry(8, row.Y, 88, kRowHeight);
         const int type = row.Type;
         connect(box, &QCheckBox::toggled, this,
-                [this, type](bool on) { Used.SetTypeIncluded(type, on); });
+                [this, type](bool on) { Owner.Pipe.Points.SetTypeIncluded(type, on); });
         *row.BoxField = box;
         *row.CounterField = counter(row.Counter, 104, row.Y, kZeroCount);
         Rows[i] = {*row.CounterField, type};
@@ -90,24 +91,19 @@ TStatusForm::TStatusForm(Veltrano& owner)
 }
 
 void TStatusForm::ShowCounts() {
+    const UsedPoints& used = Owner.Pipe.Points;
     for (const Row& row : Rows)
-        row.Counter->setText(QString::fromStdString(Used.TypeText(row.Type)));
-    Label_countAll->setText(QString::fromStdString(Used.TotalText()));
+        row.Counter->setText(QString::fromStdString(used.TypeText(row.Type)));
+    Label_countAll->setText(QString::fromStdString(used.TotalText()));
 }
 
-void TStatusForm::CountPoint(int type) {
-    Used.CountPoint(type);
-    ShowCounts();
-}
-
-void TStatusForm::AddBaseLine(std::optional<double> distance, int quality) {
-    if (!Used.AddBaseLine(distance, quality, Owner.Statistics)) return;
+void TStatusForm::ShowBaseLine() {
     BaseLineLengthLabel->setText(
-        QString::fromStdString(UsedPoints::BaseLineText(Owner.Statistics)));
+        QString::fromStdString(UsedPoints::BaseLineText(Owner.Pipe.Statistics)));
 }
 
 void TStatusForm::Button_ClearClick() {
-    Used.Clear(Owner.Statistics);
+    Owner.Pipe.Points.Clear(Owner.Pipe.Statistics);
 }
 
 void TStatusForm::FormShow() {

@@ -7,10 +7,8 @@
 #include <QPushButton>
 
 #include <array>
-#include <optional>
 
 #include "app/frame_form.h"
-#include "panels/used_points.h"
 
 namespace veltrano {
 
@@ -20,23 +18,15 @@ class TStatusForm : public TFrameForm {
 public:
     explicit TStatusForm(Veltrano& owner);
 
-    // Counts a solution that passed the statistic panel's filters and shows the counts.
-    void CountPoint(int type);
-    bool TypeIncluded(int type) const { return Used.TypeIncluded(type); }
-    // A BSS sentence: its base line length, none when the sentence carries no distance (the
-    // satellites panel hands on only sentences that do), and the fix quality of the last GGA.
-    void AddBaseLine(std::optional<double> distance, int quality);
+    // The pipeline's counters and base line mean onto the labels.
+    void ShowCounts();
+    void ShowBaseLine();
 
     // Places the window at the scatter plot window's left and bottom edges.
     void FormShow();
     // Zeroes the counters and the base line mean; the labels keep their texts.
     void Button_ClearClick();
 
-    // The counters, for the statistic panel, which counts through them and then calls
-    // ShowCounts.
-    UsedPoints& Points() { return Used; }
-    const UsedPoints& Points() const { return Used; }
-    void ShowCounts();
 
     QCheckBox* CheckBox_Status3D = nullptr;
     QCheckBox* CheckBox_Status3Ddiff = nullptr;
@@ -61,7 +51,6 @@ private:
         int Type;
     };
 
-    UsedPoints Used;
     std::array<Row, 5> Rows{};
 };
 

@@ -107,8 +107,8 @@ TTME_Form::TTME_Form(Veltrano& owner)
 }
 
 void TTME_Form::ShowTimeMark() {
-    const TimeMarkTexts t = Statistic.Take(Owner.Pipe.Nmea);
-    if (t.Point) AddPoint(*t.Point);
+    const TimeMarkTexts& t = Owner.Pipe.TimeMarks.Texts;
+    if (t.Point && !PointsTimer->isActive()) PointsTimer->start();
     if (t.Delta) SetText(Label_Delta, *t.Delta);
     SetText(Label_Counter, t.Counter);
     SetText(Label_Time, t.Time);
@@ -117,35 +117,29 @@ void TTME_Form::ShowTimeMark() {
     SetText(Label_PeakToPeak, t.PeakToPeak);
 }
 
-// The points stay in ascending x, so a counter that starts again lower goes to the front and
-// is the first to be dropped.
-void TTME_Form::AddPoint(const TimeMarkPoint& point) {
-    const QPointF p(point.Counter, point.DeviationNs);
-    const auto at = std::upper_bound(Points.begin(), Points.end(), p.x(),
-                                     [](double x, const QPointF& q) { return x < q.x(); });
-    Points.insert(at, p);
-    if (Points.size() > kMaxPoints) Points.removeFirst();
-    if (!PointsTimer->isActive()) PointsTimer->start();
-}
-
 void TTME_Form::ShowPendingPoints() {
     PointsTimer->stop();
-    Series_TME->replace(Points);
+    const std::deque<TimeMarkPoint>& points = Owner.Pipe.TimeMarks.Points;
+    QList<QPointF> shown;
+    shown.reserve(static_cast<qsizetype>(points.size()));
+    for (const TimeMarkPoint& p : points)
+        shown.append(QPointF(p.Counter, p.DeviationNs));
+    Series_TME->replace(shown);
     FitAxes();
 }
 
 void TTME_Form::FitAxes() {
-    if (Points.isEmpty()) return;
-    const auto [low, high] =
-        std::minmax_element(Points.begin(), Points.end(),
-                            [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
-    SetRange(AxisX, Points.front().x(), Points.back().x());
-    SetRange(AxisY, low->y(), high->y());
+    const std::deque<TimeMarkPoint>& points = Owner.Pipe.TimeMarks.Points;
+    if (points.empty()) return;
+    const auto [low, high] = std::minmax_element(
+        points.begin(), points.end(),
+        [](const TimeMarkPoint& a, const TimeMarkPoint& b) { return a.DeviationNs < b.DeviationNs; });
+    SetRange(AxisX, points.front().Counter, points.back().Counter);
+    SetRange(AxisY, low->DeviationNs, high->DeviationNs);
 }
 
 void TTME_Form::Button_ClearStatisticClick() {
-    Statistic.Clear();
-    Points.clear();
+    Owner.Pipe.TimeMarks.Clear();
     PointsTimer->stop();
     Series_TME->clear();
 }

@@ -11,7 +11,6 @@
 #include <QValueAxis>
 
 #include "app/frame_form.h"
-#include "panels/time_mark_statistic.h"
 
 namespace veltrano {
 
@@ -21,8 +20,8 @@ class TTME_Form : public TFrameForm {
 public:
     explicit TTME_Form(Veltrano& owner);
 
-    // Takes the owner's last TME sentence: labels, and a chart point when the event follows
-    // the one before.
+    // The pipeline's time-mark labels now, and its points on the chart soon (a new point came
+    // when the event followed the one before).
     void ShowTimeMark();
     // Forgets all events and removes the points; the labels keep their texts.
     void Button_ClearStatisticClick();
@@ -36,8 +35,6 @@ public:
     bool HasPendingPoints() const { return PointsTimer->isActive(); }
 
     static constexpr int kPendingMs = 100; // plenty for a chart that gains a point a second
-    // The chart drops its oldest point for each new one beyond this.
-    static constexpr int kMaxPoints = 10000;
 
     QLabel* Label_Counter = nullptr;
     QLabel* Label_Time = nullptr;
@@ -55,11 +52,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void AddPoint(const TimeMarkPoint& point);
     void FitAxes();
 
-    TimeMarkStatistic Statistic;
-    QList<QPointF> Points; // what the chart shows once it is up to date, x ascending
     QTimer* PointsTimer = nullptr;
 };
 

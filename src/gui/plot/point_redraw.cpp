@@ -29,10 +29,10 @@ PointRedraw::PlaybackControls PointRedraw::MainFormControls(Veltrano& owner) {
             }};
 }
 
-PointRedraw::PointRedraw(PlaybackControls playback,
+PointRedraw::PointRedraw(const PointBase& points, PlaybackControls playback,
                          std::function<void(const PlotPoint* points, int count)> drawStoredPoints,
                          std::function<void()> finishRedraw)
-    : Playback(std::move(playback)), DrawStoredPoints(std::move(drawStoredPoints)),
+    : Points(points), Playback(std::move(playback)), DrawStoredPoints(std::move(drawStoredPoints)),
       FinishRedraw(std::move(finishRedraw)) {}
 
 PointRedraw::~PointRedraw() = default;

@@ -31,13 +31,13 @@ public:
 
     // Both callbacks run on the GUI thread: the drawing of stored points, and the update and
     // composition after the last point of a pass.
-    PointRedraw(PlaybackControls playback,
+    PointRedraw(const PointBase& points, PlaybackControls playback,
                 std::function<void(const PlotPoint* points, int count)> drawStoredPoints,
                 std::function<void()> finishRedraw);
     // Stops and joins the thread, if one was started.
     ~PointRedraw();
 
-    PointBase Points;
+    const PointBase& Points;
 
     // Nothing while the point base is off. Otherwise pauses a playback and starts a pass; the
     // thread is created by the first request.

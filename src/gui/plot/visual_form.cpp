@@ -89,7 +89,7 @@ TVisualForm::TVisualForm(Veltrano& owner)
     MapLoader = new StaticMap(this);
     connect(MapLoader, &StaticMap::MapReady, this, [this](const QImage& map) { MapArrived(map); });
     Redraw = std::make_unique<PointRedraw>(
-        PointRedraw::MainFormControls(owner),
+        Owner.Pipe.PlotPoints, PointRedraw::MainFormControls(owner),
         [this](const PlotPoint* points, int count) { DrawStoredPoints(points, count); },
         [this] { FinishRedraw(); });
     PaintSystemBoxes(false);
@@ -357,14 +357,14 @@ void TVisualForm::ReferenceChanged() {
 }
 
 void TVisualForm::SetCurrentButtonClick() {
-    Reference = {CurrentLatitude, CurrentLongitude, CurrentHeight};
+    const PlotState& current = Owner.Pipe.Plot;
+    Reference = {current.Latitude, current.Longitude, current.Height};
     ShowReference();
     ReferenceChanged();
 }
 
 void TVisualForm::SetStatisticButtonClick() {
-    if (!Owner.StatisticForm) return;
-    const SolutionStatistic& stat = Owner.StatisticForm->Statistic();
+    const SolutionStatistic& stat = Owner.Pipe.Statistic;
     Reference = {stat.MeanLat, stat.MeanLon, stat.MeanHeight};
     ShowReference();
     ReferenceChanged();
@@ -462,11 +462,11 @@ void TVisualForm::MapCheckBoxClick() {
 // Point base.
 
 PointBase& TVisualForm::Points() {
-    return Redraw->Points;
+    return Owner.Pipe.PlotPoints;
 }
 
 bool TVisualForm::AllocatePoints(int32_t n) {
-    return Redraw->Points.AllocatePoints(n);
+    return Owner.Pipe.PlotPoints.AllocatePoints(n);
 }
 
 void TVisualForm::RequestRedraw() {

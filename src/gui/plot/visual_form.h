@@ -17,8 +17,7 @@
 #include <optional>
 
 #include "app/frame_form.h"
-#include "attitude/attitude_data.h"
-#include "panels/satellite_list.h"
+#include "panels/satellite_entry.h"
 #include "plot/density_map.h"
 #include "plot/plot_geometry.h"
 #include "plot/plot_position.h"
@@ -34,7 +33,7 @@ class PointBase;
 class PointRedraw;
 class StaticMap;
 class TPlotImage;
-struct AcceptedSolution;
+struct PanelSwitches;
 struct PlotPoint;
 struct Settings;
 
@@ -47,14 +46,10 @@ public:
     explicit TVisualForm(Veltrano& owner);
     ~TVisualForm() override;
 
-    // Entries of the other windows.
-    // A solution the statistic panel accepted, while "VISUAL" is ticked: the newest position
-    // of the protocol's store is stored in the point base and drawn into the plot.
-    void AddBinrPosition();
-    void AddBinr2Position();
-    void AddNmeaPosition();
-    // The statistic panel's hand-over: the entry of the solution's protocol.
-    void AddAcceptedSolution(const AcceptedSolution& solution);
+    // The pipeline stored an accepted position (its Plot and PlotPoints): drawn as the marker.
+    void PositionAdded();
+    // The plot's boxes that decide the pipeline's rows: sky view, course and speed arrows.
+    void TakePanelSwitches(PanelSwitches& on) const;
     // Fresh background, grid and scale; marks, density, sky list and height profile cleared.
     void RebuildPlot();
     // Puts the current picture on the screen with the sky view and wedges as ticked. The
@@ -72,11 +67,9 @@ public:
     void FinishRedraw();
     // Replays the point base onto the rebuilt picture (pausing a played file meanwhile).
     void RequestRedraw();
-    // Point base of the plot; Play and Record allocate it with MaxPoints.
+    // Point base of the plot (the pipeline's); Play and Record allocate it with MaxPoints.
     PointBase& Points();
     bool AllocatePoints(int32_t n);
-    // The satellites in view: the dispatchers feed it, the signal-to-noise panel reads it.
-    SatelliteList Sky;
 
     // Settings.
     // Reference point and zoom from the settings file, and back.
@@ -124,20 +117,11 @@ public:
     QImage OverlayBitmap; // PlotBitmap or SkyBitmap with the wedges
     QImage ClipboardBitmap;
     PlotScale Scale;
-    double CurrentLatitude = 0;  // rad
-    double CurrentLongitude = 0; // rad
-    double CurrentHeight = 0;    // m
-    int32_t FixQuality = 0;
-    int32_t MapColourCode = 0;
-    float Course = 0; // degrees
-    float Speed = 0;  // m/s (BINR, BINR2) or km/h (NMEA)
     int MarkerX = 0;
     int MarkerY = 0;
     DensityMap Density;
     int ClickX = 0;
     int ClickY = 0;
-    // Written by the attitude view.
-    AttitudePlotValues Attitude;
 
     // The interactive map, once it exists: re-centre (degrees, zoom) and a new point (degrees,
     // course, colour word).
@@ -202,7 +186,6 @@ private:
     QCheckBox* SystemCheckBox(const char* name, const char* caption, int x, int y);
     QCheckBox* SystemBox(SkySystemBox box) const;
     void PaintSystemBoxes(bool on);
-    void TakePosition(const PlotPosition& position);
     // The two scale labels, rendered once per rebuild and stamped onto the plot after each
     // position: drawing text for every solution of a file played fast would cost most of it.
     void RenderScaleLabels();

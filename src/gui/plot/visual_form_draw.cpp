@@ -129,7 +129,7 @@ void TVisualForm::RebuildPlot() {
     MarkerY = 0;
     Density.Clear();
     if (Owner.ProfileForm) Owner.ProfileForm->ClearProfile();
-    Sky.Clear();
+    Owner.Pipe.Sky.Clear();
     if (MapCheckBox->isChecked() && OnMapCenter) {
         OnMapCenter(Reference.RefLatitude * kDegreesPerRadian,
                     Reference.RefLongitude * kDegreesPerRadian, *StoredR);
@@ -146,7 +146,7 @@ void TVisualForm::MapArrived(const QImage& map) {
 }
 
 void TVisualForm::DrawBlob(int x, int y, bool densityMode) {
-    const QRgb marker = Rgb(MarkerColour(FixQuality));
+    const QRgb marker = Rgb(MarkerColour(Owner.Pipe.Plot.FixQuality));
     for (const PlotPixel& px : BlobPixels(x, y)) {
         if (!InsidePlot(px.X, px.Y)) continue;
         QRgb colour = marker;
@@ -173,55 +173,24 @@ void TVisualForm::FinishRedraw() {
 
 // Positions.
 
-void TVisualForm::AddBinrPosition() {
-    TakePosition(BinrPlotPosition(Owner.Pipe.Binr.Pvt(), COGCheckBox->isChecked(),
-                                  SOGCheckBox->isChecked()));
-}
-
-void TVisualForm::AddBinr2Position() {
-    TakePosition(Binr2PlotPosition(Owner.Pipe.Binr2.Pvt(), COGCheckBox->isChecked(),
-                                   SOGCheckBox->isChecked()));
-}
-
-void TVisualForm::AddNmeaPosition() {
-    TakePosition(
-        NmeaPlotPosition(Owner.Pipe.Nmea, COGCheckBox->isChecked(), SOGCheckBox->isChecked()));
-}
-
-void TVisualForm::AddAcceptedSolution(const AcceptedSolution& solution) {
-    switch (solution.Protocol) {
-    case kProtocolBinr:
-        AddBinrPosition();
-        break;
-    case kProtocolBinr2:
-        AddBinr2Position();
-        break;
-    default:
-        AddNmeaPosition();
-        break;
-    }
-}
-
-void TVisualForm::TakePosition(const PlotPosition& position) {
-    CurrentLatitude = position.Latitude;
-    CurrentLongitude = position.Longitude;
-    CurrentHeight = position.Height;
-    MapColourCode = position.MapColourCode;
-    if (position.Course) Course = *position.Course;
-    if (position.Speed) Speed = *position.Speed;
-    if (position.FixQuality) FixQuality = *position.FixQuality;
-    Redraw->Points.AddPoint(CurrentLatitude, CurrentLongitude, CurrentHeight);
+void TVisualForm::PositionAdded() {
     UpdatePlot();
 }
 
+void TVisualForm::TakePanelSwitches(PanelSwitches& on) const {
+    on.SkyView = SatCheckBox->isChecked();
+    on.CourseArrow = COGCheckBox->isChecked();
+    on.SpeedArrow = SOGCheckBox->isChecked();
+}
+
 void TVisualForm::UpdatePlot() {
-    static const SolutionStatistic kNone;
-    const SolutionStatistic& stat = Owner.StatisticForm ? Owner.StatisticForm->Statistic() : kNone;
+    const SolutionStatistic& stat = Owner.Pipe.Statistic;
+    const PlotState& current = Owner.Pipe.Plot;
     const PlotOffset offset = OffsetFromReference(Reference, Scale, stat.MeanLat, stat.MeanLon);
     // The previous marker becomes an ordinary mark.
     DrawBlob(MarkerX, MarkerY, true);
     const PlotPixel marker =
-        PlotTransform(Reference, Scale.PixelsPerMetre, CurrentLatitude, CurrentLongitude);
+        PlotTransform(Reference, Scale.PixelsPerMetre, current.Latitude, current.Longitude);
     DrawBlob(marker.X, marker.Y, false);
     MarkerX = marker.X;
     MarkerY = marker.Y;
@@ -240,11 +209,11 @@ void TVisualForm::UpdatePlot() {
     put(dMxLabel, std::sqrt(offset.East * offset.East + offset.North * offset.North));
 
     if (Owner.MainForm && Owner.MainForm->ProfileCheckBox->isChecked() && Owner.ProfileForm)
-        Owner.ProfileForm->AddHeight(Reference.RefHeight - CurrentHeight);
+        Owner.ProfileForm->AddHeight(Reference.RefHeight - current.Height);
     if (MapCheckBox->isChecked() && OnMapPoint) {
-        const int course = std::isfinite(Course) ? static_cast<int>(Course) : 0;
-        OnMapPoint(CurrentLatitude * kDegreesPerRadian, CurrentLongitude * kDegreesPerRadian,
-                   course, MapColourWord(MapColourCode));
+        const int course = std::isfinite(current.Course) ? static_cast<int>(current.Course) : 0;
+        OnMapPoint(current.Latitude * kDegreesPerRadian, current.Longitude * kDegreesPerRadian,
+                   course, MapColourWord(current.MapColourCode));
     }
 }
 
@@ -279,13 +248,15 @@ void TVisualForm::ComposePicture() {
         return;
     }
     OverlayBitmap = base.copy();
+    const AttitudePlotValues& attitude = Owner.Pipe.AttitudePlot;
+    const PlotState& current = Owner.Pipe.Plot;
     if (course) {
-        if (Attitude.PlotImuYawValid) DrawWedge(ImuYawWedge(Attitude.PlotImuYaw));
-        if (Attitude.PlotHeadingState == 4) DrawWedge(HeadingWedge(Attitude.PlotHeading));
+        if (attitude.PlotImuYawValid) DrawWedge(ImuYawWedge(attitude.PlotImuYaw));
+        if (attitude.PlotHeadingState == 4) DrawWedge(HeadingWedge(attitude.PlotHeading));
         // Last, so the course lies on top.
-        if (Course >= 0) DrawWedge(CourseWedge(Course));
+        if (current.Course >= 0) DrawWedge(CourseWedge(current.Course));
     }
-    if (speed) DrawWedge(SpeedWedge(Speed));
+    if (speed) DrawWedge(SpeedWedge(current.Speed));
     Image->SetPicture(OverlayBitmap, false);
 }
 

@@ -10,8 +10,6 @@
 
 #include "app/main_form.h"
 #include "app/veltrano.h"
-#include "panels/position_form.h"
-#include "panels/statistic_form.h"
 #include "plot/plot_report.h"
 
 namespace veltrano {
@@ -48,21 +46,21 @@ QImage TVisualForm::ReportImage() {
         }
     }
 
+    // The run's device, file and title belong to the main window; the panels' values come
+    // from the pipeline they show.
     const TMainForm* main = Owner.MainForm.get();
-    const TStatisticForm* statistic = Owner.StatisticForm.get();
+    const StatisticTexts& statistic = Owner.Pipe.Statistic.Texts();
     PlotReportCaptions c;
     c.Device = main ? Caption(main->DeviceLabel) : std::string();
-    c.Date = Owner.PositionForm ? Caption(Owner.PositionForm->DateLabel) : std::string();
-    if (statistic) {
-        c.Freq = Caption(statistic->freqLabel);
-        c.N = Caption(statistic->NLabel);
-        c.Nall = Caption(statistic->NallLabel);
-        c.Nanom = Caption(statistic->NanomLabel);
-        c.Rms2D = Caption(statistic->rms2DLabel);
-        c.RmsH = Caption(statistic->rmsHLabel);
-        c.RmsV = Caption(statistic->rmsVLabel);
-        c.RmsVertSpeed = statistic->Statistic().RmsVertSpeed;
-    }
+    c.Date = Owner.Pipe.Position.Texts().Date.Text;
+    c.Freq = statistic.Freq;
+    c.N = statistic.N;
+    c.Nall = statistic.Nall;
+    c.Nanom = statistic.Nanom;
+    c.Rms2D = statistic.Rms2D;
+    c.RmsH = statistic.RmsH;
+    c.RmsV = statistic.RmsV;
+    c.RmsVertSpeed = Owner.Pipe.Statistic.RmsVertSpeed;
     c.Latitude = LatEdit->displayText().toStdString();
     c.Longitude = LonEdit->displayText().toStdString();
     c.Height = AltEdit->displayText().toStdString();

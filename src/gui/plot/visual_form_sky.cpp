@@ -2,6 +2,8 @@
 // complete set, and the system check boxes that choose what is drawn.
 #include "visual_form.h"
 
+#include "app/veltrano.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -67,9 +69,10 @@ void TVisualForm::DrawSkyView() {
     TextAt(p, 2 * w / 8 - 1, 2 * h / 8 - 1, QString::fromUtf8("30\u00B0"));
     TextAt(p, 3 * w / 8 - 3, 3 * h / 8 - 3, QString::fromUtf8("60\u00B0"));
     p.end();
-    const int count = std::min<int>(Sky.SnapshotCount, kSatelliteListSize);
+    const SatelliteList& sky = Owner.Pipe.Sky;
+    const int count = std::min<int>(sky.SnapshotCount, kSatelliteListSize);
     for (int i = 0; i < count; ++i) {
-        if (Sky.Snapshot[i].SystemCode > 0) DrawSatellite(Sky.Snapshot[i]);
+        if (sky.Snapshot[i].SystemCode > 0) DrawSatellite(sky.Snapshot[i]);
     }
 }
 
