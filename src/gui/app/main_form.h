@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/action_state.h"
 #include "app/action_state_commands.h"
@@ -210,6 +212,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -222,6 +225,9 @@ private:
     void TopPanelMouseDown(QPoint at);
     void TopPanelMouseMove(QPoint at);
     void TopPanelMouseUp();
+    // Each panel is a window of its own: the visible ones are minimised with the main window
+    // (by its button or by the window system) and restored with it.
+    void FollowMinimized();
 
     // Runs.
     void ClearRunCounters();
@@ -284,5 +290,6 @@ private:
     int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
     QElapsedTimer SinceRepaint;
 };
+    std::vector<QPointer<QWidget>> MinimizedWindows; // minimised with the main window
 
 } // namespace veltrano
