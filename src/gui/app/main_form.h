@@ -243,7 +243,11 @@ private:
     // Stop, the alarm, and a synchronisation that leads into a new recording.
     void Resynchronize();
     bool WaitForPlaybackEnd();
-    void StartPlaybackThread(std::unique_ptr<class PlaybackFile> file);
+    // Play and fast play from STOP start a run whose thread reads at its pace from the first
+    // read; from PAUSE, PLAY and FF the thread takes the pace and goes on. False when no run
+    // started (the file did not open, or the start waits for the previous thread).
+    bool StartPlaying(bool normalPace, bool byUser);
+    void StartPlaybackThread(std::unique_ptr<class PlaybackFile> file, bool normalPace);
     void PlaybackPiece(const uint8_t* data, size_t length);
     void PlaybackFinished(TReadCycle* thread, uint64_t run);
     void SendCommandSteps(const std::vector<CommandStep>& steps);
@@ -286,10 +290,10 @@ private:
     RecordFile Record;
     QPoint DragOrigin;
     bool Dragging = false;
+    std::vector<QPointer<QWidget>> MinimizedWindows; // minimised with the main window
     bool StartupDone = false;
     int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
     QElapsedTimer SinceRepaint;
 };
-    std::vector<QPointer<QWidget>> MinimizedWindows; // minimised with the main window
 
 } // namespace veltrano
