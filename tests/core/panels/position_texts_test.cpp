@@ -153,6 +153,7 @@ TEST_P(BinrLimitTest, DopAndRms) {
 INSTANTIATE_TEST_SUITE_P(
     PositionTexts, BinrLimitTest,
     ::testing::Values(LimitCase{"in range", 99.8f, 999.8f, "99.8", "999.800"},
+                      LimitCase{"HDOP 99.9f at the limit", 99.9f, 999.8f, "99.9", "999.800"},
                       LimitCase{"HDOP 99.95, RMS 1000", 99.95f, 1000.0f, "****", "******"},
                       LimitCase{"NaN is beyond every limit",
                                 std::numeric_limits<float>::quiet_NaN(),
