@@ -59,11 +59,11 @@ TEST_P(PositionDeferTest, DeferredSolutionsEndAsShowingEachOne) {
     int checks = 0;
     for (uint8_t b : test::SampleHead(c.Sample, 150000)) {
         bool solution = false;
-        if (c.Protocol == kProtocolBinr && binr->FeedByte(b) == 0x88) {
+        if (c.Protocol == kProtocolBinr && binr->FeedByte(b) == kBinrPvtMessage) {
             shown.ShowBinrSolution(*binr);
             deferred.DeferBinrSolution(*binr);
             solution = true;
-        } else if (c.Protocol == kProtocolBinr2 && binr2->FeedByte(b) == 0xB5) {
+        } else if (c.Protocol == kProtocolBinr2 && binr2->FeedByte(b) == kBinr2TimeMessage) {
             shown.ShowBinr2Solution(*binr2);
             deferred.DeferBinr2Solution(*binr2);
             solution = true;
@@ -113,7 +113,7 @@ TEST(PositionFormTest, ShowingAfterADeferredSolutionKeepsTheOrder) {
     std::vector<std::string> first;
     int solutions = 0;
     for (uint8_t b : test::SampleHead("demo.b2", 20000)) {
-        if (binr2->FeedByte(b) != 0xB5) continue;
+        if (binr2->FeedByte(b) != kBinr2TimeMessage) continue;
         if (++solutions == 1) {
             panel.DeferBinr2Solution(*binr2);
         } else {

@@ -62,14 +62,14 @@ BinrPvt Pvt(uint8_t status, double timeOfWeekMs = 45296000.0) {
 void FeedBinr(BinrDecoder& d, const BinrPvt& pvt, float hdop = 1.0f, float vdop = 1.0f,
               uint8_t pvtFlags = 0) {
     Bytes stream;
-    AppendBinrFrame(stream, 0x60, EncodeBinrDop({6, 4, hdop, vdop}), true);
+    AppendBinrFrame(stream, kBinrDopMessage, EncodeBinrDop({6, 4, hdop, vdop}), true);
     BinrPvtStatus s;
     s.PvtFlags = pvtFlags;
-    AppendBinrFrame(stream, 0x93, EncodeBinrPvtStatus(s), true);
-    AppendBinrFrame(stream, 0x88, EncodeBinrPvt(pvt), true);
+    AppendBinrFrame(stream, kBinrPvtStatusMessage, EncodeBinrPvtStatus(s), true);
+    AppendBinrFrame(stream, kBinrPvtMessage, EncodeBinrPvt(pvt), true);
     const auto results = test::FeedAll(d, stream);
     ASSERT_EQ(results.size(), 3u);
-    ASSERT_EQ(results.back().Code, 0x88);
+    ASSERT_EQ(results.back().Code, kBinrPvtMessage);
 }
 
 struct BinrCase {
@@ -209,7 +209,7 @@ Binr2Decoder Binr2State(const Binr2Pvt& pvt) {
     AppendBinr2Frame(stream, EncodeBinr2Pvt(pvt));
     const auto results = test::FeedAll(d, stream);
     EXPECT_EQ(results.size(), 1u);
-    EXPECT_EQ(results.back().Code, 0x90);
+    EXPECT_EQ(results.back().Code, kBinr2PvtMessage);
     return d;
 }
 
