@@ -151,8 +151,8 @@ TEST_F(GlWidgetTest, HeadingLogAndBinrHeadingShowTheirStates) {
     record.Pitch = 0;
     record.HeadingStatus = 0x01;
     Bytes frame = EncodeBinrHeading(record);
-    frame.insert(frame.begin(), 0x89);
-    ASSERT_EQ(Owner.Pipe.Binr.StoreMessage(frame.data(), frame.size()), 0x89);
+    frame.insert(frame.begin(), kBinrHeadingMessage);
+    ASSERT_EQ(Owner.Pipe.Binr.StoreMessage(frame.data(), frame.size()), kBinrHeadingMessage);
     Form.BinrHeadingSteps();
     EXPECT_EQ(Shown(Form.yaw), "180.00 #ff0000");
     EXPECT_FLOAT_EQ(Owner.Pipe.AttitudePlot.PlotHeading, 180.0f);

@@ -111,12 +111,12 @@ Expected Reference(const std::vector<uint8_t>& bytes, ProtocolKind protocol,
         if (protocol == kProtocolBinr) {
             const int r = binr->FeedByte(b);
             if (r == -1) ++e.Errors;
-            if (r == 0x52) writer.WriteBinrGsv(*binr);
-            if (r == 0x70) {
+            if (r == kBinrSatellitesMessage) writer.WriteBinrGsv(*binr);
+            if (r == kBinrVersionMessage) {
                 e.Device = binr->Version().VersionText.data();
                 writer.WriteBinrVersion(*binr);
             }
-            if (r == 0x88) {
+            if (r == kBinrPvtMessage) {
                 writer.WriteBinrGga(*binr);
                 writer.WriteBinrRmc(*binr);
                 writer.WriteBinrGsa(*binr);
@@ -127,8 +127,8 @@ Expected Reference(const std::vector<uint8_t>& bytes, ProtocolKind protocol,
         } else if (protocol == kProtocolBinr2) {
             const int r = binr2->FeedByte(b);
             if (r == -1) ++e.Errors;
-            if (r == 0xA0) writer.WriteBinr2Gsv(*binr2);
-            if (r == 0xC0) {
+            if (r == kBinr2SatellitesMessage) writer.WriteBinr2Gsv(*binr2);
+            if (r == kBinr2VersionMessage) {
                 const Binr2Version& v = binr2->Version();
                 char text[96];
                 std::snprintf(text, sizeof text, "%s %s.%s %s", v.DeviceName.data(),
@@ -136,7 +136,7 @@ Expected Reference(const std::vector<uint8_t>& bytes, ProtocolKind protocol,
                 e.Device = text;
                 writer.WriteBinr2Version(*binr2);
             }
-            if (r == 0xB5) {
+            if (r == kBinr2TimeMessage) {
                 writer.WriteBinr2Gga(*binr2);
                 writer.WriteBinr2Rmc(*binr2);
                 writer.WriteBinr2Gsa(*binr2);

@@ -53,7 +53,7 @@ TEST(SatellitesFormTest, BinrFlagsAndLists) {
     s.GalileoUsedMask = 0x1u;
     s.Count = 3;
     s.BadSatId = {7, 64 + 9, 160 + 4};
-    StoreBinr(owner->Pipe.Binr, 0x93, EncodeBinrPvtStatus(s));
+    StoreBinr(owner->Pipe.Binr, kBinrPvtStatusMessage, EncodeBinrPvtStatus(s));
     Pipeline& pipe = owner->Pipe;
     pipe.SatelliteTexts = pipe.UsedSatellites.TakeBinr(pipe.Binr.PvtStatus());
     form.ShowSatellites();

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string>
 
+#include "app/main_form.h"
 #include "app/veltrano.h"
 #include "gui_test_support.h"
 #include "map/map_form.h"
@@ -82,8 +83,9 @@ protected:
         Owner.reset();
     }
 
-    // A GGA position north and east of the reference by the given metres, with quality q.
-    void GgaAt(double northMetres, double eastMetres, int quality) {
+    // A GGA position north and east of the reference by the given metres, with quality q,
+    // into the fixture's plot or the given one.
+    void GgaAt(double northMetres, double eastMetres, int quality, TVisualForm* form = nullptr) {
         const double lat = 55.75 + northMetres / 6371000 * 180 / kPi;
         const double lon = 37.61 + eastMetres / (6371000 * std::cos(Rad(lat))) * 180 / kPi;
         const std::string body = "GPGGA,120000.00," + NmeaAngle(lat, 2) + ",N," +
@@ -92,11 +94,12 @@ protected:
         for (char c : Sentence(body))
             Owner->Pipe.Nmea.FeedByte(static_cast<uint8_t>(c));
         // As the pipeline stores an accepted NMEA position.
+        TVisualForm* plot = form ? form : Form.get();
         Pipeline& pipe = Owner->Pipe;
-        pipe.Plot.Take(NmeaPlotPosition(pipe.Nmea, Form->COGCheckBox->isChecked(),
-                                        Form->SOGCheckBox->isChecked()));
+        pipe.Plot.Take(NmeaPlotPosition(pipe.Nmea, plot->COGCheckBox->isChecked(),
+                                        plot->SOGCheckBox->isChecked()));
         pipe.PlotPoints.AddPoint(pipe.Plot.Latitude, pipe.Plot.Longitude, pipe.Plot.Height);
-        Form->PositionAdded();
+        plot->PositionAdded();
     }
     PlotPixel PixelOfCurrent() const {
         return PlotTransform(Form->Reference, Form->Scale.PixelsPerMetre, Owner->Pipe.Plot.Latitude,
@@ -388,6 +391,46 @@ TEST_F(VisualFormTest, ClearAllocatesTheRingAndRedrawReplaysIt) {
     Form->ClearButtonClick();
     EXPECT_EQ(Form->Points().Count(), 0);
     EXPECT_EQ(Form->Density.At(first.X, first.Y), DensityMap::kCleared);
+}
+
+TEST_F(VisualFormTest, RestoredFromMinimisedTheCloudStays) {
+    Form->show();
+    Form->ClearButtonClick();
+    GgaAt(2, 2, 4);
+    GgaAt(-3, 1, 4);
+    const QImage before = Form->PlotBitmap;
+    const QImage shownBefore = Shown();
+    // Minimised and restored as the window system does it: a spontaneous hide and show.
+    Form->setWindowState(Qt::WindowMinimized);
+    Form->setWindowState(Qt::WindowNoState);
+    ASSERT_FALSE(Form->isMinimized());
+    EXPECT_EQ(Form->PlotBitmap, before);
+    EXPECT_EQ(Shown(), shownBefore);
+}
+
+TEST_F(VisualFormTest, TickingVisualAgainRedrawsTheStoredPoints) {
+    TVisualForm& visual = *Owner->VisualForm;
+    QCheckBox* box = Owner->MainForm->VisualCheckBox;
+    visual.Reference = Form->Reference;
+    *visual.StoredR = 20;
+    box->setChecked(true);
+    visual.ClearButtonClick();
+    GgaAt(2, 2, 4, &visual);
+    GgaAt(-3, 1, 4, &visual);
+    ASSERT_EQ(visual.Points().Count(), 2);
+    box->setChecked(false);
+    box->setChecked(true);
+    const auto pixelOf = [&](const PlotPoint& point) {
+        return PlotTransform(visual.Reference, visual.Scale.PixelsPerMetre, point.Latitude,
+                             point.Longitude);
+    };
+    const PlotPixel first = pixelOf(visual.Points().At(0));
+    const PlotPixel last = pixelOf(visual.Points().At(1));
+    EXPECT_TRUE(RunUntil([&] {
+        return visual.PlotBitmap.pixel(first.X, first.Y) == qRgb(128, 128, 128) &&
+               visual.PlotBitmap.pixel(last.X, last.Y) == qRgb(0, 159, 0) &&
+               visual.ShownPicture() == visual.PlotBitmap;
+    }));
 }
 
 TEST_F(VisualFormTest, MapBackgroundArrivesLaterAndRebuildsThePlot) {

@@ -1,4 +1,4 @@
-// A main window position stored off every screen opens where the user can reach it.
+// Where the main window opens, and the panel windows going down and coming back with it.
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "owner_fixture.h"
+#include "panels/position_form.h"
+#include "panels/statistic_form.h"
+#include "plot/visual_form.h"
 
 namespace veltrano {
 namespace {
@@ -24,6 +27,31 @@ TEST_F(WindowPlaceGuiTest, StoredPositionOffEveryScreenComesBackOnOne) {
         EXPECT_TRUE(screen.contains(QRect(Main->pos(), Main->size())))
             << Main->pos().x() << "," << Main->pos().y();
     }
+}
+
+TEST_F(WindowPlaceGuiTest, PanelsAreMinimisedAndRestoredWithTheMainWindow) {
+    Main->show();
+    Main->PositionCheckBox->setChecked(true);
+    Main->VisualCheckBox->setChecked(true);
+    Main->StatisticCheckBox->setChecked(false);
+    QWidget* position = Owner->PositionForm.get();
+    QWidget* visual = Owner->VisualForm.get();
+    QWidget* statistic = Owner->StatisticForm.get();
+
+    Main->MinimizeSpeedButton->click();
+    EXPECT_TRUE(Main->isMinimized());
+    EXPECT_TRUE(position->isMinimized());
+    EXPECT_TRUE(visual->isMinimized());
+    EXPECT_FALSE(statistic->isVisible());
+
+    Main->setWindowState(Main->windowState() & ~Qt::WindowMinimized);
+    EXPECT_FALSE(Main->isMinimized());
+    for (QWidget* panel : {position, visual}) {
+        EXPECT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
+        EXPECT_FALSE(panel->isMinimized()) << panel->objectName().toStdString();
+    }
+    EXPECT_FALSE(statistic->isVisible()) << "only the windows that were showing come back";
+    EXPECT_FALSE(statistic->isMinimized());
 }
 
 } // namespace

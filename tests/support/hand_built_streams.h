@@ -14,7 +14,7 @@ namespace veltrano::test {
 inline Bytes HandBuiltBinr() {
     constexpr double kDeg = std::numbers::pi / 180.0;
     Bytes out = {0x00, 0x55, 0x10, 0x03}; // junk before the first frame
-    AppendBinrFrame(out, 0x70, EncodeBinrVersion("ZRK24 01.23 build 45"), true);
+    AppendBinrFrame(out, kBinrVersionMessage, EncodeBinrVersion("ZRK24 01.23 build 45"), true);
     for (int epoch = 0; epoch < 3; ++epoch) {
         const double t = 3 * 86400000.0 + 45296000.0 + 200.0 * epoch; // Wednesday 12:34:56.000
         BinrPvt p;
@@ -27,25 +27,26 @@ inline Bytes HandBuiltBinr() {
         p.VelNorth = 0.5;
         p.VelEast = 0.5;
         p.Status = epoch == 2 ? 0x89 : 0x09;
-        AppendBinrFrame(out, 0x60, EncodeBinrDop({6, 4, 0.9f, 1.4f}), true);
+        AppendBinrFrame(out, kBinrDopMessage, EncodeBinrDop({6, 4, 0.9f, 1.4f}), true);
         BinrPvtStatus s;
         s.GpsUsedMask = 0x0000A0F1u;
         s.GlonassUsedMask = 0x00000013u;
         s.Count = 1;
         s.BadSatId[0] = 12;
-        AppendBinrFrame(out, 0x93, EncodeBinrPvtStatus(s), true);
-        AppendBinrFrame(out, 0x88, EncodeBinrPvt(p), epoch != 1); // one frame without trailer
+        AppendBinrFrame(out, kBinrPvtStatusMessage, EncodeBinrPvtStatus(s), true);
+        // one frame without trailer
+        AppendBinrFrame(out, kBinrPvtMessage, EncodeBinrPvt(p), epoch != 1);
         BinrSatellites list;
         list.Count = 6;
         for (int i = 0; i < 6; ++i)
             list.Items[i] = {static_cast<uint8_t>(i < 4 ? 1 : 2), static_cast<uint8_t>(i * 3 + 1),
                              static_cast<int8_t>(10 * i + 5), static_cast<uint16_t>(60 * i),
                              static_cast<uint8_t>(35 + i)};
-        AppendBinrFrame(out, 0x52, EncodeBinrSatellites(list), true);
+        AppendBinrFrame(out, kBinrSatellitesMessage, EncodeBinrSatellites(list), true);
         out.push_back(0x42); // junk between epochs
     }
     Bytes damaged;
-    AppendBinrFrame(damaged, 0x60, EncodeBinrDop({1, 1, 1.0f, 1.0f}), true);
+    AppendBinrFrame(damaged, kBinrDopMessage, EncodeBinrDop({1, 1, 1.0f, 1.0f}), true);
     damaged[4] ^= 0x01; // body changed after the CRC was computed
     out.insert(out.end(), damaged.begin(), damaged.end());
     return out;

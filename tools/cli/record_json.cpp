@@ -69,7 +69,7 @@ void WriteBinr2Satellites(JsonWriter& json, const Binr2Satellites& list) {
 
 void WriteBinrRecord(JsonWriter& json, int id, const BinrDecoder& d) {
     switch (id) {
-    case 0x88: {
+    case kBinrPvtMessage: {
         const BinrPvt& p = d.Pvt();
         json.Field("record", std::string_view("BinrPvt"));
         json.Field("Latitude", p.Latitude);
@@ -88,7 +88,7 @@ void WriteBinrRecord(JsonWriter& json, int id, const BinrDecoder& d) {
         json.Field("IntervalMs", d.IntervalMs());
         break;
     }
-    case 0x89: {
+    case kBinrHeadingMessage: {
         const BinrHeading& h = d.Heading();
         json.Field("record", std::string_view("BinrHeading"));
         json.Field("Heading", h.Heading);
@@ -96,7 +96,7 @@ void WriteBinrRecord(JsonWriter& json, int id, const BinrDecoder& d) {
         json.Field("HeadingStatus", unsigned{h.HeadingStatus});
         break;
     }
-    case 0x60: {
+    case kBinrDopMessage: {
         const BinrDop& p = d.Dop();
         json.Field("record", std::string_view("BinrDop"));
         json.Field("GpsUsed", unsigned{p.GpsUsed});
@@ -105,11 +105,11 @@ void WriteBinrRecord(JsonWriter& json, int id, const BinrDecoder& d) {
         json.Field("Vdop", p.Vdop);
         break;
     }
-    case 0x70:
+    case kBinrVersionMessage:
         json.Field("record", std::string_view("BinrVersion"));
         json.Field("VersionText", std::string_view(d.Version().VersionText.data()));
         break;
-    case 0x93: {
+    case kBinrPvtStatusMessage: {
         const BinrPvtStatus& s = d.PvtStatus();
         json.Field("record", std::string_view("BinrPvtStatus"));
         json.Field("PvtFlags", unsigned{s.PvtFlags});
@@ -123,7 +123,7 @@ void WriteBinrRecord(JsonWriter& json, int id, const BinrDecoder& d) {
         WriteArray(json, "BadSatValue", s.BadSatValue, s.Count);
         break;
     }
-    case 0x52:
+    case kBinrSatellitesMessage:
         json.Field("record", std::string_view("BinrSatellites"));
         WriteBinrSatellites(json, d.Satellites());
         break;
@@ -134,11 +134,11 @@ void WriteBinrRecord(JsonWriter& json, int id, const BinrDecoder& d) {
 
 void WriteBinr2Record(JsonWriter& json, int id, const Binr2Decoder& d) {
     switch (id) {
-    case 0x80:
+    case kBinr2ReplyMessage:
         json.Field("record", std::string_view("Binr2Reply"));
         json.Field("ReplyCode", unsigned{d.Reply().ReplyCode});
         break;
-    case 0x90: {
+    case kBinr2PvtMessage: {
         const Binr2Pvt& p = d.Pvt();
         json.Field("record", std::string_view("Binr2Pvt"));
         json.Field("TimeOfWeek", p.TimeOfWeek);
@@ -164,7 +164,7 @@ void WriteBinr2Record(JsonWriter& json, int id, const Binr2Decoder& d) {
         json.Field("IntervalMs", d.IntervalMs());
         break;
     }
-    case 0xA1: {
+    case kBinr2SatMasksMessage: {
         const Binr2SatMasks& m = d.SatMasks();
         json.Field("record", std::string_view("Binr2SatMasks"));
         json.Field("UsedFlags", unsigned{m.UsedFlags});
@@ -179,11 +179,11 @@ void WriteBinr2Record(JsonWriter& json, int id, const Binr2Decoder& d) {
         json.Field("BeidouBadMask", unsigned{m.BeidouBadMask});
         break;
     }
-    case 0xA0:
+    case kBinr2SatellitesMessage:
         json.Field("record", std::string_view("Binr2Satellites"));
         WriteBinr2Satellites(json, d.Satellites());
         break;
-    case 0xB5: {
+    case kBinr2TimeMessage: {
         const Binr2Time& t = d.Time();
         json.Field("record", std::string_view("Binr2Time"));
         json.Field("TimeValid", unsigned{t.TimeValid});
@@ -196,7 +196,7 @@ void WriteBinr2Record(JsonWriter& json, int id, const Binr2Decoder& d) {
         json.Field("Millisecond", unsigned{t.Millisecond});
         break;
     }
-    case 0xC0: {
+    case kBinr2VersionMessage: {
         const Binr2Version& v = d.Version();
         json.Field("record", std::string_view("Binr2Version"));
         json.Field("DeviceName", std::string_view(v.DeviceName.data()));

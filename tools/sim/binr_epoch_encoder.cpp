@@ -55,7 +55,7 @@ Bytes BinrEpochEncoder::Frame(uint8_t id, const Bytes& body) {
 Bytes BinrEpochEncoder::VersionFrame() {
     const std::string text =
         std::string(kDeviceName) + " " + kVersionMajor + "." + kVersionMinor + " " + kBuildText;
-    return Frame(0x70, EncodeBinrVersion(text));
+    return Frame(kBinrVersionMessage, EncodeBinrVersion(text));
 }
 
 Bytes BinrEpochEncoder::DebugFrame(const SimEpoch& e) {
@@ -78,7 +78,7 @@ void BinrEpochEncoder::AppendEpoch(const SimEpoch& e, uint8_t outputs, std::vect
         }
         dop.Hdop = static_cast<float>(e.Valid() ? e.Hdop : 99.9);
         dop.Vdop = static_cast<float>(e.Valid() ? e.Vdop : 99.9);
-        frames.push_back(Frame(0x60, EncodeBinrDop(dop)));
+        frames.push_back(Frame(kBinrDopMessage, EncodeBinrDop(dop)));
     }
     if (outputs & kBinrOutStatus) {
         BinrPvtStatus st;
@@ -117,7 +117,7 @@ void BinrEpochEncoder::AppendEpoch(const SimEpoch& e, uint8_t outputs, std::vect
             }
         }
         if (valid) st.SystemFlags |= 0x80;
-        frames.push_back(Frame(0x93, EncodeBinrPvtStatus(st)));
+        frames.push_back(Frame(kBinrPvtStatusMessage, EncodeBinrPvtStatus(st)));
     }
     if ((outputs & kBinrOutSatellites) && e.WholeSecond) {
         BinrSatellites list;
@@ -133,14 +133,14 @@ void BinrEpochEncoder::AppendEpoch(const SimEpoch& e, uint8_t outputs, std::vect
             r.Azimuth = static_cast<uint16_t>(std::lround(s.Azimuth) % 360);
             r.Snr = static_cast<uint8_t>(std::lround(s.SnrL1));
         }
-        frames.push_back(Frame(0x52, EncodeBinrSatellites(list)));
+        frames.push_back(Frame(kBinrSatellitesMessage, EncodeBinrSatellites(list)));
     }
     if (outputs & kBinrOutHeading) {
         BinrHeading h;
         h.Heading = static_cast<float>(e.Heading * kDegToRad);
         h.Pitch = static_cast<float>(e.Pitch * kDegToRad);
         h.HeadingStatus = HeadingStatus(e.State);
-        frames.push_back(Frame(0x89, EncodeBinrHeading(h)));
+        frames.push_back(Frame(kBinrHeadingMessage, EncodeBinrHeading(h)));
     }
     if (outputs & kBinrOutPvt) {
         BinrPvt p;
@@ -154,7 +154,7 @@ void BinrEpochEncoder::AppendEpoch(const SimEpoch& e, uint8_t outputs, std::vect
         p.VelEast = e.VelEast;
         p.VelUp = e.VelUp;
         p.Status = PvtStatus(e.State);
-        frames.push_back(Frame(0x88, EncodeBinrPvt(p)));
+        frames.push_back(Frame(kBinrPvtMessage, EncodeBinrPvt(p)));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "binr_epoch_encoder.h"
+#include "protocols/binr2_records.h"
+#include "protocols/binr_records.h"
 #include "protocols/little_endian.h"
 #include "receiver_model.h"
 
@@ -199,7 +201,7 @@ void ReceiverModel::HandleBinr(uint8_t id, const uint8_t* body, size_t size,
             Log(why + ": port " + std::to_string(body[0]) + " to " + std::to_string(baud) +
                 " baud, answered with 50");
             Bytes answer(body, body + 6);
-            reply.push_back(BinrEpochEncoder::Frame(0x50, answer));
+            reply.push_back(BinrEpochEncoder::Frame(kBinrPortSet, answer));
             PendingBaud = baud;
         }
         if (code == 2 || code == 5 || baud == 0)
@@ -275,7 +277,7 @@ void ReceiverModel::HandleBinr2Output(std::span<const uint8_t> p, std::vector<By
         Debug = false;
         return;
     }
-    if (id == 0xC0) {
+    if (id == kBinr2VersionMessage) {
         Log(why + ": version request, answered with C0");
         reply.push_back(Binr2EpochEncoder::VersionFrame());
         return;
@@ -283,16 +285,16 @@ void ReceiverModel::HandleBinr2Output(std::span<const uint8_t> p, std::vector<By
     const bool on = mode != 0;
     Binr2Stopped = false;
     switch (id) {
-    case 0x90:
+    case kBinr2PvtMessage:
         Binr2Outputs.Pvt = on;
         break;
-    case 0xA1:
+    case kBinr2SatMasksMessage:
         Binr2Outputs.Masks = on;
         break;
-    case 0xA0:
+    case kBinr2SatellitesMessage:
         Binr2Outputs.Satellites = on;
         break;
-    case 0xB5:
+    case kBinr2TimeMessage:
         Binr2Outputs.Time = on;
         break;
     case 0xF0:

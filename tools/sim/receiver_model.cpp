@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "binr_epoch_encoder.h"
+#include "protocols/binr_records.h"
 
 namespace veltrano::sim {
 
@@ -110,7 +111,7 @@ Bytes ReceiverModel::NextEpoch() {
         if (Debug) {
             frames.push_back(BinrEpochEncoder::DebugFrame(e));
             // Once a second the receiver asks whether its debug data are still wanted.
-            if (e.WholeSecond) frames.push_back(BinrEpochEncoder::Frame(0x02, {}));
+            if (e.WholeSecond) frames.push_back(BinrEpochEncoder::Frame(kBinrSyncAnswer, {}));
         }
         BinrEpochEncoder::AppendEpoch(e, BinrOutputs, frames);
         break;

@@ -13,6 +13,7 @@
 #include "geo/coordinate_format.h"
 #include "geo/gps_time.h"
 #include "geo/nmea_fields.h"
+#include "panels/float_dop.h"
 #include "panels/nmea_solution.h"
 
 namespace veltrano {
@@ -62,6 +63,12 @@ LabelText Limited(double value, double limit, const char* format, const char* ov
 
 LabelText DopText(double value, double limit) {
     return Limited(value, limit, "%.1f", "****");
+}
+
+// BINR's 32-bit DOPs meet the limit at their own precision: 99.9f still shows.
+LabelText FloatDopText(float value) {
+    if (FloatDopWithin(value, kDopLimit)) return Shown(Format("%.1f", static_cast<double>(value)));
+    return Shown("****");
 }
 
 // The limit applies to the raw byte: 100 (10.0) still shows.
@@ -152,8 +159,8 @@ PositionTexts BinrPositionTexts(const BinrDecoder& d) {
     t.Alt = Shown(Format("%+09.3lf", pvt.Height));
     t.Rms2D = RmsText(pvt.RmsError);
     SetSpeedAndCourse(t, static_cast<float>(pvt.VelNorth), static_cast<float>(pvt.VelEast));
-    t.Hdop = DopText(dop.Hdop, kDopLimit);
-    t.Vdop = DopText(dop.Vdop, kDopLimit);
+    t.Hdop = FloatDopText(dop.Hdop);
+    t.Vdop = FloatDopText(dop.Vdop);
     t.Utc = Shown(FormatTimeOfDay(pvt.TimeOfWeek * 0.001));
     t.Date = Shown(pvt.Week >= 0 ? DateText(d.Day(), d.Month(), d.Year()) : kNoDate);
 

@@ -124,8 +124,8 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, Position
     const BinrDop& dop = d.Dop();
     const uint32_t s = pvt.Status;
     std::optional<AcceptedSolution> accepted;
-    const bool passes = (s & kFresh) && Filter.HdopPasses(dop.Hdop) &&
-                        Filter.VdopPasses(dop.Vdop) && (!Filter.DiffOnly || (s & kBinrDiff)) &&
+    const bool passes = (s & kFresh) && Filter.HdopFloatPasses(dop.Hdop) &&
+                        Filter.VdopFloatPasses(dop.Vdop) && (!Filter.DiffOnly || (s & kBinrDiff)) &&
                         (!Filter.Only3D || !(s & (kBinr2D | kBinrCorrections)));
     if (passes) {
         const float speed = static_cast<float>(std::hypot(pvt.VelNorth, pvt.VelEast));

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "panels/float_dop.h"
+
 namespace veltrano {
 
 class StatisticFilter {
@@ -18,6 +20,13 @@ public:
     // Whether a DOP passes its limit (limit >= value; a NaN value never does).
     bool HdopPasses(double hdop) const { return !HdopLimit || *HdopLimit >= hdop; }
     bool VdopPasses(double vdop) const { return !VdopLimit || *VdopLimit >= vdop; }
+    // The same for a 32-bit DOP, at its own precision (BINR).
+    bool HdopFloatPasses(float hdop) const {
+        return !HdopLimit || FloatDopWithin(hdop, *HdopLimit);
+    }
+    bool VdopFloatPasses(float vdop) const {
+        return !VdopLimit || FloatDopWithin(vdop, *VdopLimit);
+    }
     // The same for a DOP in tenths, compared with ten times the limit.
     bool HdopTenthsPass(unsigned tenths) const { return !HdopLimit || tenths <= 10 * *HdopLimit; }
     bool VdopTenthsPass(unsigned tenths) const { return !VdopLimit || tenths <= 10 * *VdopLimit; }

@@ -137,22 +137,22 @@ int Binr2Decoder::StorePayload(const uint8_t* payload, size_t length) {
     const uint8_t* body = payload + 1;
     const size_t n = length - 1;
     switch (id) {
-    case 0x80: {
+    case kBinr2ReplyMessage: {
         const auto r = Padded<2>(body, n);
         ReplyRecord.ReplyCode = r[0];
         ReplyRecord.Spare = r[1];
         break;
     }
-    case 0x90:
+    case kBinr2PvtMessage:
         StorePvt(body, n);
         break;
-    case 0xA1:
+    case kBinr2SatMasksMessage:
         StoreSatMasks(body, n);
         break;
-    case 0xA0:
+    case kBinr2SatellitesMessage:
         StoreSatellites(body, n);
         break;
-    case 0xB5: {
+    case kBinr2TimeMessage: {
         const auto r = Padded<10>(body, n);
         TimeRecord.TimeValid = r[0];
         TimeRecord.Year = le::U16(r.data() + 1);
@@ -164,7 +164,7 @@ int Binr2Decoder::StorePayload(const uint8_t* payload, size_t length) {
         TimeRecord.Millisecond = le::U16(r.data() + 8);
         break;
     }
-    case 0xC0: {
+    case kBinr2VersionMessage: {
         const auto r = Padded<64>(body, n);
         CopyText(VersionRecord.DeviceName, r.data() + 1, 6);
         CopyText(VersionRecord.VersionMajor, r.data() + 7, 3);

@@ -65,24 +65,24 @@ int BinrDecoder::StoreMessage(const uint8_t* frame, size_t length) {
     const uint8_t* body = frame + 1;
     const size_t n = length - 1;
     switch (id) {
-    case 0x88:
+    case kBinrPvtMessage:
         if (n != 69) return -1;
         StorePvt(body);
         break;
-    case 0x89:
+    case kBinrHeadingMessage:
         if (n != 35) return -1;
         HeadingRecord.Heading = le::F32(body + 26);
         HeadingRecord.Pitch = le::F32(body + 30);
         HeadingRecord.HeadingStatus = body[34];
         break;
-    case 0x60:
+    case kBinrDopMessage:
         if (n != 10) return -1;
         DopRecord.GpsUsed = body[0];
         DopRecord.GlonassUsed = body[1];
         DopRecord.Hdop = le::F32(body + 2);
         DopRecord.Vdop = le::F32(body + 6);
         break;
-    case 0x70: {
+    case kBinrVersionMessage: {
         if (n != 76) return -1;
         std::memcpy(VersionRecord.Body.data(), body, 76);
         const size_t textLength = strnlen(reinterpret_cast<const char*>(body + 1), 75);
@@ -90,7 +90,7 @@ int BinrDecoder::StoreMessage(const uint8_t* frame, size_t length) {
         std::memcpy(VersionRecord.VersionText.data(), body + 1, textLength);
         break;
     }
-    case 0x93: {
+    case kBinrPvtStatusMessage: {
         if (n < 16 || (n - 16) % 5 != 0) return -1;
         BinrPvtStatus& s = PvtStatusRecord;
         s.PvtFlags = body[0];
@@ -108,7 +108,7 @@ int BinrDecoder::StoreMessage(const uint8_t* frame, size_t length) {
         }
         break;
     }
-    case 0x52: {
+    case kBinrSatellitesMessage: {
         if (n % 7 != 0) return -1;
         const size_t count = std::min<size_t>(n / 7, kBinrMaxEntries);
         SatellitesRecord.Count = static_cast<uint8_t>(count);

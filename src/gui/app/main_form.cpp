@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QSysInfo>
 
+#include <utility>
+
 #include "app/about_form.h"
 #include "app/button_glyphs.h"
 #include "app/drop_down_combo_box.h"
@@ -408,6 +410,27 @@ void TMainForm::CloseSpeedButtonClick() {
 
 void TMainForm::MinimizeSpeedButtonClick() {
     showMinimized();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) FollowMinimized();
+}
+
+void TMainForm::FollowMinimized() {
+    if (isMinimized()) {
+        for (QWidget* window : Owner.OtherWindows()) {
+            if (!window->isWindow() || !window->isVisible() || window->isMinimized()) continue;
+            MinimizedWindows.emplace_back(window);
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        }
+        return;
+    }
+    // Only those minimised here come back; a window closed meanwhile stays closed.
+    for (const QPointer<QWidget>& window : std::exchange(MinimizedWindows, {})) {
+        if (window && window->isVisible())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
 }
 
 void TMainForm::TitleImageClick() {

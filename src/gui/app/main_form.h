@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/action_state.h"
 #include "app/action_state_commands.h"
@@ -212,6 +214,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -224,6 +227,9 @@ private:
     void TopPanelMouseDown(QPoint at);
     void TopPanelMouseMove(QPoint at);
     void TopPanelMouseUp();
+    // Each panel is a window of its own: the visible ones are minimised with the main window
+    // (by its button or by the window system) and restored with it.
+    void FollowMinimized();
 
     // Runs.
     void ClearRunCounters();
@@ -239,7 +245,11 @@ private:
     // Stop, the alarm, and a synchronisation that leads into a new recording.
     void Resynchronize();
     bool WaitForPlaybackEnd();
-    void StartPlaybackThread(std::unique_ptr<class PlaybackFile> file);
+    // Play and fast play from STOP start a run whose thread reads at its pace from the first
+    // read; from PAUSE, PLAY and FF the thread takes the pace and goes on. False when no run
+    // started (the file did not open, or the start waits for the previous thread).
+    bool StartPlaying(bool normalPace, bool byUser);
+    void StartPlaybackThread(std::unique_ptr<class PlaybackFile> file, bool normalPace);
     void PlaybackPiece(const uint8_t* data, size_t length);
     void PlaybackFinished(TReadCycle* thread, uint64_t run);
     void SendCommandSteps(const std::vector<CommandStep>& steps);
@@ -283,6 +293,7 @@ private:
     RecordFile Record;
     QPoint DragOrigin;
     bool Dragging = false;
+    std::vector<QPointer<QWidget>> MinimizedWindows; // minimised with the main window
     bool StartupDone = false;
     int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
     QElapsedTimer SinceRepaint;

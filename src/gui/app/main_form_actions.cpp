@@ -179,30 +179,7 @@ bool TMainForm::WaitForPlaybackEnd() {
 }
 
 void TMainForm::PlayButtonClick(bool byUser) {
-    if (State == ActionState::Pause) {
-        if (PlaybackThread) PlaybackThread->Resume();
-    } else if (State == ActionState::Stop) {
-        // The previous thread still owns its file and its final Stop; a new run waits for it.
-        if (!WaitForPlaybackEnd()) {
-            QTimer::singleShot(20, this, [this, byUser] { PlayButtonClick(byUser); });
-            return;
-        }
-        auto file = std::make_unique<PlaybackFile>();
-        if (!file->Open(FileLabel->text().toStdString())) {
-            SetInfo("File open error");
-            return;
-        }
-        PlaybackLength = file->Length();
-        ++RunNumber;
-        NmeaFileNote.clear();
-        SetInfo("File reading... 0%");
-        ClearRunCounters();
-        ClearRunDecoders();
-        if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile();
-        ClearRunStatistics();
-        StartPlaybackThread(std::move(file));
-    }
-    if (PlaybackThread) PlaybackThread->SetNormalPace(true);
+    if (!StartPlaying(true, byUser)) return;
     // The schedule starts again wherever normal pace starts: at the start, after a pause and
     // after fast play.
     Pace.Restart(std::chrono::steady_clock::now());
@@ -215,12 +192,46 @@ void TMainForm::RewindButtonClick(bool byUser) {
         QTimer::singleShot(20, this, [this, byUser] { RewindButtonClick(byUser); });
         return;
     }
-    PlayButtonClick(false);
-    if (State != ActionState::Play) return;
-    if (PlaybackThread) PlaybackThread->SetNormalPace(false);
+    if (!StartPlaying(false, byUser)) return;
     SetActionState(ActionState::Ff);
     ApplyControls(ActionState::Ff);
     StepMode = false;
+}
+
+bool TMainForm::StartPlaying(bool normalPace, bool byUser) {
+    if (State != ActionState::Stop) {
+        if (PlaybackThread) {
+            // Set before the resume, so that the first read after a pause is at this pace.
+            PlaybackThread->SetNormalPace(normalPace);
+            if (State == ActionState::Pause) PlaybackThread->Resume();
+        }
+        return true;
+    }
+    // The previous thread still owns its file and its final Stop; a new run waits for it.
+    if (!WaitForPlaybackEnd()) {
+        QTimer::singleShot(20, this, [this, normalPace, byUser] {
+            if (normalPace)
+                PlayButtonClick(byUser);
+            else
+                RewindButtonClick(byUser);
+        });
+        return false;
+    }
+    auto file = std::make_unique<PlaybackFile>();
+    if (!file->Open(FileLabel->text().toStdString())) {
+        SetInfo("File open error");
+        return false;
+    }
+    PlaybackLength = file->Length();
+    ++RunNumber;
+    NmeaFileNote.clear();
+    SetInfo("File reading... 0%");
+    ClearRunCounters();
+    ClearRunDecoders();
+    if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile();
+    ClearRunStatistics();
+    StartPlaybackThread(std::move(file), normalPace);
+    return true;
 }
 
 void TMainForm::PauseButtonClick(bool byUser) {
@@ -402,10 +413,10 @@ void TMainForm::PlayDelay(int32_t intervalMs) {
     }
 }
 
-void TMainForm::StartPlaybackThread(std::unique_ptr<PlaybackFile> file) {
+void TMainForm::StartPlaybackThread(std::unique_ptr<PlaybackFile> file, bool normalPace) {
     const uint64_t run = RunNumber;
     auto* thread = new TReadCycle(
-        this, std::move(file), true,
+        this, std::move(file), normalPace,
         [this](const uint8_t* data, size_t length) { PlaybackPiece(data, length); },
         [this, run](TReadCycle* ending) { PlaybackFinished(ending, run); });
     PlaybackThread = thread;

@@ -21,6 +21,8 @@
 #include "plot/options_form.h"
 #include "plot/visual_form.h"
 
+#include <initializer_list>
+
 namespace veltrano {
 
 Veltrano::Veltrano(bool plainIoMode)
@@ -73,6 +75,18 @@ Veltrano::Veltrano(bool plainIoMode)
 Veltrano::~Veltrano() {
     // The main window goes first: it ends a playback still running, which needs the others.
     MainForm.reset();
+}
+
+std::vector<QWidget*> Veltrano::OtherWindows() const {
+    std::vector<QWidget*> windows;
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             AboutForm.get(), VisualForm.get(), ControlForm.get(), PositionForm.get(),
+             ProfileForm.get(), SatellitesForm.get(), SNRForm.get(), StatisticForm.get(),
+             TimerForm.get(), OptionsForm.get(), MapForm.get(), TcpConfigForm.get(), GlWidget.get(),
+             CST_Form.get(), TME_Form.get(), StatusForm.get()}) {
+        if (window) windows.push_back(window);
+    }
+    return windows;
 }
 
 } // namespace veltrano

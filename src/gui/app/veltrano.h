@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/frame_form.h"
 #include "app/pipeline.h"
@@ -87,6 +88,10 @@ public:
     std::unique_ptr<TCST_Form> CST_Form;
     std::unique_ptr<TTME_Form> TME_Form;
     std::unique_ptr<TStatusForm> StatusForm;
+
+    // Every window but the main one, in the order they are created; those not there are left
+    // out.
+    std::vector<QWidget*> OtherWindows() const;
 };
 
 } // namespace veltrano

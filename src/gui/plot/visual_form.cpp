@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -297,13 +298,17 @@ void TVisualForm::StoreSettings(Settings& s) const {
 
 void TVisualForm::showEvent(QShowEvent* event) {
     TFrameForm::showEvent(event);
-    FormShow();
+    // The window system showing it again (restored from minimised) finds the picture intact.
+    if (!event->spontaneous()) FormShow();
 }
 
 void TVisualForm::FormShow() {
     SetPosition(*StoredR);
     ShowReference();
+    // The stored points come back onto the fresh picture: it is never left empty while the
+    // point base holds some.
     RebuildPlot();
+    RequestRedraw();
 }
 
 void TVisualForm::SetPosition(int position) {

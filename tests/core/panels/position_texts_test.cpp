@@ -59,11 +59,11 @@ BinrDop Dop(float hdop, float vdop) {
 BinrDecoder BinrState(const BinrPvt& pvt, const BinrDop& dop = Dop(1.0f, 2.0f)) {
     BinrDecoder d;
     Bytes stream;
-    AppendBinrFrame(stream, 0x60, EncodeBinrDop(dop), true);
-    AppendBinrFrame(stream, 0x88, EncodeBinrPvt(pvt), true);
+    AppendBinrFrame(stream, kBinrDopMessage, EncodeBinrDop(dop), true);
+    AppendBinrFrame(stream, kBinrPvtMessage, EncodeBinrPvt(pvt), true);
     const auto results = FeedAll(d, stream);
     EXPECT_EQ(results.size(), 2u);
-    EXPECT_EQ(results.back().Code, 0x88);
+    EXPECT_EQ(results.back().Code, kBinrPvtMessage);
     return d;
 }
 
@@ -153,6 +153,7 @@ TEST_P(BinrLimitTest, DopAndRms) {
 INSTANTIATE_TEST_SUITE_P(
     PositionTexts, BinrLimitTest,
     ::testing::Values(LimitCase{"in range", 99.8f, 999.8f, "99.8", "999.800"},
+                      LimitCase{"HDOP 99.9f at the limit", 99.9f, 999.8f, "99.9", "999.800"},
                       LimitCase{"HDOP 99.95, RMS 1000", 99.95f, 1000.0f, "****", "******"},
                       LimitCase{"NaN is beyond every limit",
                                 std::numeric_limits<float>::quiet_NaN(),
@@ -253,7 +254,7 @@ Binr2Decoder Binr2State(const Binr2Pvt& pvt, const Binr2Time& time) {
     AppendBinr2Frame(stream, EncodeBinr2Time(time));
     const auto results = FeedAll(d, stream);
     EXPECT_EQ(results.size(), 2u);
-    EXPECT_EQ(results.back().Code, 0xB5);
+    EXPECT_EQ(results.back().Code, kBinr2TimeMessage);
     return d;
 }
 

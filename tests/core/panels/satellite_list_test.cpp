@@ -203,7 +203,7 @@ TEST(SatelliteListTest, BinrRecordsWithTheReceiversOwnGroup) {
     list.Items[0] = {kSystemGps, 33, 25, 100, 44};
     list.Items[1] = {kSystemGlonass, 5, -3, 359, 20};
     list.Items[2] = {kSystemGps, 7, 80, 10, 50};
-    StoreBinr(d, 0x52, EncodeBinrSatellites(list));
+    StoreBinr(d, kBinrSatellitesMessage, EncodeBinrSatellites(list));
     BinrPvtStatus status;
     status.GpsUsedMask = 1u << 6;
     UsedSatelliteState used;
@@ -250,7 +250,7 @@ TEST_P(Binr2Bands, SystemAndRatios) {
     list.Items[0] = GetParam().Satellite;
     Binr2Decoder d;
     const Bytes payload = EncodeBinr2Satellites(list);
-    ASSERT_EQ(d.StorePayload(payload.data(), payload.size()), 0xA0);
+    ASSERT_EQ(d.StorePayload(payload.data(), payload.size()), kBinr2SatellitesMessage);
     ASSERT_EQ(d.Satellites().Count, 1);
     SatelliteList l;
     l.Live[0] = Entry(kSystemGps, 99, 77, 77, 1, 1, 1); // left over from an earlier message

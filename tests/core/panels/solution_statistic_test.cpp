@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -61,14 +62,14 @@ BinrPvt Pvt(uint8_t status, double timeOfWeekMs = 45296000.0) {
 void FeedBinr(BinrDecoder& d, const BinrPvt& pvt, float hdop = 1.0f, float vdop = 1.0f,
               uint8_t pvtFlags = 0) {
     Bytes stream;
-    AppendBinrFrame(stream, 0x60, EncodeBinrDop({6, 4, hdop, vdop}), true);
+    AppendBinrFrame(stream, kBinrDopMessage, EncodeBinrDop({6, 4, hdop, vdop}), true);
     BinrPvtStatus s;
     s.PvtFlags = pvtFlags;
-    AppendBinrFrame(stream, 0x93, EncodeBinrPvtStatus(s), true);
-    AppendBinrFrame(stream, 0x88, EncodeBinrPvt(pvt), true);
+    AppendBinrFrame(stream, kBinrPvtStatusMessage, EncodeBinrPvtStatus(s), true);
+    AppendBinrFrame(stream, kBinrPvtMessage, EncodeBinrPvt(pvt), true);
     const auto results = test::FeedAll(d, stream);
     ASSERT_EQ(results.size(), 3u);
-    ASSERT_EQ(results.back().Code, 0x88);
+    ASSERT_EQ(results.back().Code, kBinrPvtMessage);
 }
 
 struct BinrCase {
@@ -108,6 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
                     BinrCase{"HDOP at the limit", {.Hdop = "1.5"}, 0x01, 1.5f, 9.0f, true},
                     BinrCase{"HDOP over the limit", {.Hdop = "1.5"}, 0x01, 1.6f, 1.0f, false},
                     BinrCase{"VDOP over the limit", {.Vdop = "2.0"}, 0x01, 1.0f, 2.5f, false},
+                    // 32-bit DOPs a hair above the decimal they stand for.
+                    BinrCase{"HDOP 1.2f at the limit", {.Hdop = "1.2"}, 0x01, 1.2f, 9.0f, true},
+                    BinrCase{"HDOP 1.3f over the limit", {.Hdop = "1.2"}, 0x01, 1.3f, 1.0f, false},
+                    BinrCase{"VDOP 2.2f at the limit", {.Vdop = "2.2"}, 0x01, 1.0f, 2.2f, true},
+                    BinrCase{"NaN HDOP meets no limit",
+                             {.Hdop = "9.9"},
+                             0x01,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             1.0f,
+                             false},
                     BinrCase{"DIFF without bit 3", {.Diff = true}, 0x01, 1.0f, 1.0f, false},
                     BinrCase{"DIFF with bit 3", {.Diff = true}, 0x09, 1.0f, 1.0f, true},
                     BinrCase{"3D rejects 2D", {.Only3D = true}, 0x03, 1.0f, 1.0f, false},
@@ -198,7 +209,7 @@ Binr2Decoder Binr2State(const Binr2Pvt& pvt) {
     AppendBinr2Frame(stream, EncodeBinr2Pvt(pvt));
     const auto results = test::FeedAll(d, stream);
     EXPECT_EQ(results.size(), 1u);
-    EXPECT_EQ(results.back().Code, 0x90);
+    EXPECT_EQ(results.back().Code, kBinr2PvtMessage);
     return d;
 }
 
@@ -335,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         NmeaCase{"GGA quality 0", {}, {Gga("0"), Gsa("3")}, false, 0},
         NmeaCase{"HDOP at the limit", {.Hdop = "1.2"}, {Gga("1", "1.2")}, true, 1},
         NmeaCase{"HDOP over the limit", {.Hdop = "1.1"}, {Gga("1", "1.2")}, false, 0},
+        NmeaCase{"HDOP text of two places", {.Hdop = "1.2"}, {Gga("1", "1.21")}, false, 0},
         NmeaCase{"VDOP from the last GSA field", {.Vdop = "2.9"}, {Gga("1"), Gsa("3")}, false, 0},
         NmeaCase{"no GSA reads VDOP 0", {.Vdop = "0.1"}, {Gga("1")}, true, 1},
         NmeaCase{"DIFF rejects 3D", {.Diff = true}, {Gga("1")}, false, 0},

@@ -27,7 +27,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-const Bytes kVersionRequest = Frame({0xC0, 0x01});
+const Bytes kVersionRequest = Frame({kBinr2VersionMessage, 0x01});
 
 struct FramingCase {
     const char* Legend;
@@ -42,21 +42,21 @@ std::vector<FramingCase> FramingCases() {
     Bytes secondA5 = {0xA5};
     secondA5.insert(secondA5.end(), kVersionRequest.begin(), kVersionRequest.end());
     return {
-        {"frame C0 01", kVersionRequest, {{10, 0xC0}}},
+        {"frame C0 01", kVersionRequest, {{10, kBinr2VersionMessage}}},
         {"explicit bytes",
-         {0xA5, 0x5A, 0xB5, 0x5B, 0x02, 0x00, 0xC0, 0x01, static_cast<uint8_t>(crc & 0xFF),
-          static_cast<uint8_t>(crc >> 8)},
-         {{10, 0xC0}}},
+         {0xA5, 0x5A, 0xB5, 0x5B, 0x02, 0x00, kBinr2VersionMessage, 0x01,
+          static_cast<uint8_t>(crc & 0xFF), static_cast<uint8_t>(crc >> 8)},
+         {{10, kBinr2VersionMessage}}},
         {"three noise bytes, then a frame",
          Concat({{0x00, 0x11, 0xFF}, kVersionRequest}),
-         {{1, -1}, {2, -1}, {3, -1}, {13, 0xC0}}},
+         {{1, -1}, {2, -1}, {3, -1}, {13, kBinr2VersionMessage}}},
         {"length high byte 0x20 fails at that byte",
          {0xA5, 0x5A, 0xB5, 0x5B, 0x00, 0x20},
          {{6, -1}}},
         {"message ID 0 fails at that byte", {0xA5, 0x5A, 0xB5, 0x5B, 0x02, 0x00, 0x00}, {{7, -1}}},
         {"bad CRC fails at the last byte, the next frame decodes",
          Concat({badCrc, kVersionRequest}),
-         {{10, -1}, {20, 0xC0}}},
+         {{10, -1}, {20, kBinr2VersionMessage}}},
         // The second A5 fails position 1 and empties the buffer: the frame is lost and each
         // byte of it fails the first sync check in turn.
         {"A5 A5 5A B5 5B loses the frame",
@@ -73,7 +73,7 @@ std::vector<FramingCase> FramingCases() {
           {11, -1}}},
         {"back-to-back frames",
          Concat({kVersionRequest, kVersionRequest}),
-         {{10, 0xC0}, {20, 0xC0}}},
+         {{10, kBinr2VersionMessage}, {20, kBinr2VersionMessage}}},
     };
 }
 
@@ -91,14 +91,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, Binr2FramingTest, ::testing::ValuesIn(FramingCas
 // inside a broken one is still found.
 TEST(Binr2DecoderTest, ResynchronisesOnAnA5InsideAFailedFrame) {
     // A header claiming 3 payload bytes whose CRC then fails at A5; the real frame starts there.
-    Bytes broken = {0xA5, 0x5A, 0xB5, 0x5B, 0x03, 0x00, 0xC0, 0x01, 0x02, 0x00};
+    Bytes broken = {0xA5, 0x5A, 0xB5, 0x5B, 0x03, 0x00, kBinr2VersionMessage, 0x01, 0x02, 0x00};
     const Bytes good = kVersionRequest;
     broken.push_back(good[0]); // A5: fails the CRC of the broken frame, starts the real one
     Bytes stream = broken;
     stream.insert(stream.end(), good.begin() + 1, good.end());
     Binr2Decoder decoder;
     EXPECT_EQ(FeedAll(decoder, stream),
-              (std::vector<Result>{{broken.size(), -1}, {stream.size(), 0xC0}}));
+              (std::vector<Result>{{broken.size(), -1}, {stream.size(), kBinr2VersionMessage}}));
 }
 
 TEST(Binr2DecoderTest, UnknownIdIsReturned) {
@@ -191,19 +191,19 @@ TEST(Binr2DecoderTest, PvtExtension) {
 TEST(Binr2DecoderTest, ShortBodiesReadAsZeros) {
     Binr2Decoder decoder;
     FeedAll(decoder, Frame(EncodeBinr2Pvt(SamplePvt(5000))));
-    FeedAll(decoder, Frame({0x90, 0x10, 0x27})); // TimeOfWeek 10000, the rest zero
+    FeedAll(decoder, Frame({kBinr2PvtMessage, 0x10, 0x27})); // TimeOfWeek 10000, the rest zero
     EXPECT_EQ(decoder.Pvt().TimeOfWeek, 10000);
     EXPECT_EQ(decoder.Pvt().Latitude, 0);
     Binr2Time t{1, 2024, 5, 17, 12, 30, 45, 250};
     FeedAll(decoder, Frame(EncodeBinr2Time(t)));
-    FeedAll(decoder, Frame({0xB5, 0x01, 0xE8}));
+    FeedAll(decoder, Frame({kBinr2TimeMessage, 0x01, 0xE8}));
     EXPECT_EQ(decoder.Time().Year, 0xE8);
     EXPECT_EQ(decoder.Time().Month, 0);
     EXPECT_EQ(decoder.Time().Millisecond, 0);
 }
 
 TEST(Binr2DecoderTest, LongVersionIsCutToItsFields) {
-    Bytes payload = {0xC0, 0x00};
+    Bytes payload = {kBinr2VersionMessage, 0x00};
     payload.insert(payload.end(), 150, 'A'); // no terminator anywhere
     Binr2Decoder decoder;
     FeedAll(decoder, Frame(payload));
@@ -255,10 +255,12 @@ TEST(Binr2DecoderTest, SatMasksWithAndWithoutTime) {
 
 TEST(Binr2DecoderTest, SatellitesWithFurtherSignals) {
     // Primary GPS 7, then a further-signals record (system bits 0), then GLONASS 3.
-    Bytes payload = {
-        0xA0, 0x02, 7,    0,    0x58, 0x02, 0x10, 0x0E, 0xA4, 0x01, // el 60.0 az 360.0 snr 42.0
-        0x08, 0x90, 0x01, 0x10, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x01,
-        3,    0,    0x2C, 0x01, 0x00, 0x00, 0x5E, 0x01};
+    Bytes payload = {kBinr2SatellitesMessage};
+    payload.insert(
+        payload.end(),
+        {0x02, 7,    0,    0x58, 0x02, 0x10, 0x0E, 0xA4, 0x01, // el 60.0 az 360.0 snr 42.0
+         0x08, 0x90, 0x01, 0x10, 0x2C, 0x01, 0x00, 0x00, 0x00,
+         0x01, 3,    0,    0x2C, 0x01, 0x00, 0x00, 0x5E, 0x01});
     Binr2Decoder decoder;
     FeedAll(decoder, Frame(payload));
     const Binr2Satellites& list = decoder.Satellites();
@@ -276,7 +278,7 @@ TEST(Binr2DecoderTest, SatellitesWithFurtherSignals) {
 }
 
 TEST(Binr2DecoderTest, SatellitesKeepAtMost64AndIgnoreOrphanSignals) {
-    Bytes payload = {0xA0};
+    Bytes payload = {kBinr2SatellitesMessage};
     payload.insert(payload.end(), {0x10, 0, 0, 0, 0, 0, 0, 0, 0}); // signals before any satellite
     for (int i = 0; i < 70; ++i)
         payload.insert(payload.end(), {0x02, static_cast<uint8_t>(i + 1), 0, 0, 0, 0, 0, 0, 0});
@@ -293,9 +295,10 @@ TEST(Binr2DecoderTest, SatellitesKeepAtMost64AndIgnoreOrphanSignals) {
 
 TEST(Binr2DecoderTest, ReplyCode) {
     Binr2Decoder decoder;
-    EXPECT_EQ(FeedAll(decoder, Frame({0x80, 0x02, 0x00})).back().Code, 0x80);
+    EXPECT_EQ(FeedAll(decoder, Frame({kBinr2ReplyMessage, 0x02, 0x00})).back().Code,
+              kBinr2ReplyMessage);
     EXPECT_EQ(decoder.Reply().ReplyCode, 2);
-    FeedAll(decoder, Frame({0x80, 0x01, 0x00, 0x99, 0x99})); // longer body: cut
+    FeedAll(decoder, Frame({kBinr2ReplyMessage, 0x01, 0x00, 0x99, 0x99})); // longer body: cut
     EXPECT_EQ(decoder.Reply().ReplyCode, 1);
 }
 

@@ -53,19 +53,19 @@ struct FramingCase {
 };
 
 std::vector<FramingCase> FramingCases() {
-    const Bytes plain = Frame(0x60, kDopBody, false);
-    const Bytes checked = Frame(0x60, kDopBody, true);
+    const Bytes plain = Frame(kBinrDopMessage, kDopBody, false);
+    const Bytes checked = Frame(kBinrDopMessage, kDopBody, true);
     Bytes badCrc = checked;
     badCrc[badCrc.size() - 3] ^= 0x01; // CRC high byte
     return {
-        {"frame without trailer", plain, {{plain.size(), 0x60}}},
-        {"frame with trailer", checked, {{checked.size(), 0x60}}},
+        {"frame without trailer", plain, {{plain.size(), kBinrDopMessage}}},
+        {"frame with trailer", checked, {{checked.size(), kBinrDopMessage}}},
         {"leading garbage and stray DLE ETX / DLE FF",
          Concat({{0x00, 0x03, 0x10, 0x03, 0x10, 0xFF, 0x55}, plain}),
-         {{7 + plain.size(), 0x60}}},
+         {{7 + plain.size(), kBinrDopMessage}}},
         {"back-to-back frames",
          Concat({plain, checked}),
-         {{plain.size(), 0x60}, {plain.size() + checked.size(), 0x60}}},
+         {{plain.size(), kBinrDopMessage}, {plain.size() + checked.size(), kBinrDopMessage}}},
         {"wrong CRC fails at its second byte, the end is then ignored",
          badCrc,
          {{badCrc.size() - 2, -1}}},
@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BinrFramingTest, ::testing::ValuesIn(FramingCase
 TEST(BinrDecoderTest, StuffedBodyByteIsStoredOnce) {
     Bytes body = kDopBody;
     body[0] = 0x10; // GpsUsed 16
-    const Bytes stream = Frame(0x60, body, true);
+    const Bytes stream = Frame(kBinrDopMessage, body, true);
     BinrDecoder decoder;
-    EXPECT_EQ(FeedAll(decoder, stream), (std::vector<Result>{{stream.size(), 0x60}}));
+    EXPECT_EQ(FeedAll(decoder, stream), (std::vector<Result>{{stream.size(), kBinrDopMessage}}));
     EXPECT_EQ(decoder.Dop().GpsUsed, 16);
     EXPECT_EQ(decoder.Dop().Hdop, 1.25f);
 }
@@ -102,14 +102,14 @@ TEST(BinrDecoderTest, TrailerBytesEqualToDleAreNotUnstuffed) {
     for (int v = 0; v < 256; ++v) {
         body[9] = static_cast<uint8_t>(v);
         if (v == 0x10) continue;
-        Bytes covered = {0x60};
+        Bytes covered = {kBinrDopMessage};
         covered.insert(covered.end(), body.begin(), body.end());
         const uint16_t crc = Crc16(covered.data(), covered.size());
         if ((crc & 0xFF) == 0x10 || (crc >> 8) == 0x10) break;
     }
-    const Bytes stream = Frame(0x60, body, true);
+    const Bytes stream = Frame(kBinrDopMessage, body, true);
     BinrDecoder decoder;
-    EXPECT_EQ(FeedAll(decoder, stream), (std::vector<Result>{{stream.size(), 0x60}}));
+    EXPECT_EQ(FeedAll(decoder, stream), (std::vector<Result>{{stream.size(), kBinrDopMessage}}));
 }
 
 TEST(BinrDecoderTest, FrameOf8192BytesOverflows) {
@@ -142,29 +142,32 @@ TEST_P(BinrLengthTest, StoreAcceptsOnlyItsLengths) {
     EXPECT_EQ(results[0].Code, c.Accepted ? c.Id : -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, BinrLengthTest,
-                         ::testing::Values(LengthCase{0x88, 69, true}, LengthCase{0x88, 68, false},
-                                           LengthCase{0x88, 70, false}, LengthCase{0x89, 35, true},
-                                           LengthCase{0x89, 34, false}, LengthCase{0x60, 10, true},
-                                           LengthCase{0x60, 11, false}, LengthCase{0x70, 76, true},
-                                           LengthCase{0x70, 75, false}, LengthCase{0x93, 16, true},
-                                           LengthCase{0x93, 21, true}, LengthCase{0x93, 15, false},
-                                           LengthCase{0x93, 18, false}, LengthCase{0x52, 0, true},
-                                           LengthCase{0x52, 14, true}, LengthCase{0x52, 8, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, BinrLengthTest,
+    ::testing::Values(
+        LengthCase{kBinrPvtMessage, 69, true}, LengthCase{kBinrPvtMessage, 68, false},
+        LengthCase{kBinrPvtMessage, 70, false}, LengthCase{kBinrHeadingMessage, 35, true},
+        LengthCase{kBinrHeadingMessage, 34, false}, LengthCase{kBinrDopMessage, 10, true},
+        LengthCase{kBinrDopMessage, 11, false}, LengthCase{kBinrVersionMessage, 76, true},
+        LengthCase{kBinrVersionMessage, 75, false}, LengthCase{kBinrPvtStatusMessage, 16, true},
+        LengthCase{kBinrPvtStatusMessage, 21, true}, LengthCase{kBinrPvtStatusMessage, 15, false},
+        LengthCase{kBinrPvtStatusMessage, 18, false}, LengthCase{kBinrSatellitesMessage, 0, true},
+        LengthCase{kBinrSatellitesMessage, 14, true},
+        LengthCase{kBinrSatellitesMessage, 8, false}));
 
 TEST(BinrDecoderTest, RejectedLengthLeavesStoredMessage) {
     BinrDecoder decoder;
-    FeedAll(decoder, Frame(0x88, EncodeBinrPvt(PvtAt(5000))));
+    FeedAll(decoder, Frame(kBinrPvtMessage, EncodeBinrPvt(PvtAt(5000))));
     Bytes shortBody = EncodeBinrPvt(PvtAt(9000));
     shortBody.pop_back();
-    EXPECT_EQ(FeedAll(decoder, Frame(0x88, shortBody)).back().Code, -1);
+    EXPECT_EQ(FeedAll(decoder, Frame(kBinrPvtMessage, shortBody)).back().Code, -1);
     EXPECT_EQ(decoder.Pvt().TimeOfWeek, 5000);
 }
 
 TEST(BinrDecoderTest, DecodesEveryPvtField) {
     BinrDecoder decoder;
     const BinrPvt sent = PvtAt(123456789.25, -3);
-    FeedAll(decoder, Frame(0x88, EncodeBinrPvt(sent)));
+    FeedAll(decoder, Frame(kBinrPvtMessage, EncodeBinrPvt(sent)));
     const BinrPvt& got = decoder.Pvt();
     EXPECT_EQ(got.Latitude, sent.Latitude);
     EXPECT_EQ(got.Longitude, sent.Longitude);
@@ -208,14 +211,14 @@ TEST(BinrDecoderTest, IntervalFollowsTimeOfWeek) {
     };
     BinrDecoder decoder;
     for (const Step& s : steps) {
-        FeedAll(decoder, Frame(0x88, EncodeBinrPvt(PvtAt(s.TimeOfWeek))));
+        FeedAll(decoder, Frame(kBinrPvtMessage, EncodeBinrPvt(PvtAt(s.TimeOfWeek))));
         EXPECT_EQ(decoder.IntervalMs(), s.Interval) << s.TimeOfWeek;
     }
 }
 
 TEST(BinrDecoderTest, ResetRestoresDateAndIntervalButKeepsStore) {
     BinrDecoder decoder;
-    FeedAll(decoder, Frame(0x88, EncodeBinrPvt(PvtAt(345600000.0 + 5000, 1000))));
+    FeedAll(decoder, Frame(kBinrPvtMessage, EncodeBinrPvt(PvtAt(345600000.0 + 5000, 1000))));
     EXPECT_EQ(decoder.Year(), 2018);
     EXPECT_EQ(decoder.Month(), 10);
     EXPECT_EQ(decoder.Day(), 25);
@@ -231,9 +234,10 @@ TEST(BinrDecoderTest, ResetRestoresDateAndIntervalButKeepsStore) {
 // still the old day.
 TEST(BinrDecoderTest, DateTurnsAtMidnightNotHalfASecondEarly) {
     BinrDecoder decoder;
-    FeedAll(decoder, Frame(0x88, EncodeBinrPvt(PvtAt(3 * 86400000.0 + 86399500, 1000))));
+    FeedAll(decoder, Frame(kBinrPvtMessage, EncodeBinrPvt(PvtAt(3 * 86400000.0 + 86399500, 1000))));
     EXPECT_EQ(decoder.Day(), 24); // week 1000 starts on Sunday 21 October 2018
-    FeedAll(decoder, Frame(0x88, EncodeBinrPvt(PvtAt(3 * 86400000.0 + 86399999.6, 1000))));
+    FeedAll(decoder,
+            Frame(kBinrPvtMessage, EncodeBinrPvt(PvtAt(3 * 86400000.0 + 86399999.6, 1000))));
     EXPECT_EQ(decoder.Day(), 25);
 }
 
@@ -254,11 +258,11 @@ TEST(BinrDecoderTest, ListsKeepAtMost64Entries) {
         pvtStatus.insert(pvtStatus.end(), {200, 1, 2, 3, 4});
 
     BinrDecoder decoder;
-    const auto results =
-        FeedAll(decoder, Concat({Frame(0x52, satellites), Frame(0x93, pvtStatus)}));
+    const auto results = FeedAll(decoder, Concat({Frame(kBinrSatellitesMessage, satellites),
+                                                  Frame(kBinrPvtStatusMessage, pvtStatus)}));
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0].Code, 0x52);
-    EXPECT_EQ(results[1].Code, 0x93);
+    EXPECT_EQ(results[0].Code, kBinrSatellitesMessage);
+    EXPECT_EQ(results[1].Code, kBinrPvtStatusMessage);
     EXPECT_EQ(decoder.Satellites().Count, 64);
     EXPECT_EQ(decoder.Satellites().Items[63].Number, 64);
     EXPECT_EQ(decoder.PvtStatus().Count, 64);
@@ -281,8 +285,8 @@ TEST(BinrDecoderTest, SatellitesAndStatusFields) {
     status.BadSatId[0] = 170;
     status.BadSatValue[0] = 0xDEADBEEFu;
     BinrDecoder decoder;
-    FeedAll(decoder, Concat({Frame(0x52, EncodeBinrSatellites(list)),
-                             Frame(0x93, EncodeBinrPvtStatus(status))}));
+    FeedAll(decoder, Concat({Frame(kBinrSatellitesMessage, EncodeBinrSatellites(list)),
+                             Frame(kBinrPvtStatusMessage, EncodeBinrPvtStatus(status))}));
     const BinrSatellites& got = decoder.Satellites();
     ASSERT_EQ(got.Count, 2);
     EXPECT_EQ(got.Items[0].Elevation, -5);
@@ -301,9 +305,9 @@ TEST(BinrDecoderTest, SatellitesAndStatusFields) {
 TEST(BinrDecoderTest, VersionTextIsAlwaysTerminated) {
     Bytes body(76, 'X'); // no terminator anywhere
     BinrDecoder decoder;
-    FeedAll(decoder, Frame(0x70, body));
+    FeedAll(decoder, Frame(kBinrVersionMessage, body));
     EXPECT_EQ(std::string(decoder.Version().VersionText.data()), std::string(75, 'X'));
-    FeedAll(decoder, Frame(0x70, EncodeBinrVersion("ZRK-24 0123 build 7")));
+    FeedAll(decoder, Frame(kBinrVersionMessage, EncodeBinrVersion("ZRK-24 0123 build 7")));
     EXPECT_EQ(std::string(decoder.Version().VersionText.data()), "ZRK-24 0123 build 7");
 }
 

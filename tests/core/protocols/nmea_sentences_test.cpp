@@ -80,9 +80,9 @@ BinrPvt Pvt(double latDeg, double lonDeg, double timeOfWeekMs, uint8_t status) {
 
 TEST(NmeaSentencesTest, BinrSolutionSentences) {
     BinrDecoder d;
-    FeedBinr(d, 0x60, EncodeBinrDop({5, 3, 0.94f, 1.56f}));
+    FeedBinr(d, kBinrDopMessage, EncodeBinrDop({5, 3, 0.94f, 1.56f}));
     // Monday 12:34:56 in week 1000 (Sunday 21 October 2018).
-    FeedBinr(d, 0x88, EncodeBinrPvt(Pvt(-33.5, 7.25, (86400 + 45296) * 1000.0, 0x09)));
+    FeedBinr(d, kBinrPvtMessage, EncodeBinrPvt(Pvt(-33.5, 7.25, (86400 + 45296) * 1000.0, 0x09)));
     std::string text;
     AppendBinrGga(text, d);
     AppendBinrRmc(text, d);
@@ -110,7 +110,7 @@ TEST(NmeaSentencesTest, AnglesNeverPrintSixtyMinutes) {
     };
     for (const auto& c : kCases) {
         BinrDecoder d;
-        FeedBinr(d, 0x88, EncodeBinrPvt(Pvt(c.Lat, c.Lon, 45296000.0, 0x09)));
+        FeedBinr(d, kBinrPvtMessage, EncodeBinrPvt(Pvt(c.Lat, c.Lon, 45296000.0, 0x09)));
         std::string text;
         AppendBinrGga(text, d);
         EXPECT_EQ(Fields(text)[2] + "," + Fields(text)[3] + "," + Fields(text)[4] + "," +
@@ -131,7 +131,7 @@ TEST(NmeaSentencesTest, StatusGivesQualityValidityAndMode) {
                         {0x03, "1", "A", "A", "2"}};
     for (const Row& r : rows) {
         BinrDecoder d;
-        FeedBinr(d, 0x88, EncodeBinrPvt(Pvt(10, 20, 1000, r.Status)));
+        FeedBinr(d, kBinrPvtMessage, EncodeBinrPvt(Pvt(10, 20, 1000, r.Status)));
         std::string gga, rmc, gsa, rms;
         AppendBinrGga(gga, d);
         AppendBinrRmc(rmc, d);
@@ -159,7 +159,7 @@ TEST(NmeaSentencesTest, BinrTimeIsRoundedOnceToWholeMilliseconds) {
     };
     for (const Row& r : rows) {
         BinrDecoder d;
-        FeedBinr(d, 0x88, EncodeBinrPvt(Pvt(1, 1, r.TimeOfWeekMs, 1)));
+        FeedBinr(d, kBinrPvtMessage, EncodeBinrPvt(Pvt(1, 1, r.TimeOfWeekMs, 1)));
         std::string gga;
         AppendBinrGga(gga, d);
         EXPECT_EQ(Fields(gga)[1], r.Time) << r.TimeOfWeekMs;
@@ -170,7 +170,7 @@ TEST(NmeaSentencesTest, UnknownWeekLeavesDateEmpty) {
     BinrDecoder d;
     BinrPvt p = Pvt(1, 1, 1000, 1);
     p.Week = -1;
-    FeedBinr(d, 0x88, EncodeBinrPvt(p));
+    FeedBinr(d, kBinrPvtMessage, EncodeBinrPvt(p));
     std::string rmc;
     AppendBinrRmc(rmc, d);
     EXPECT_EQ(Fields(rmc)[9], "");
@@ -178,11 +178,11 @@ TEST(NmeaSentencesTest, UnknownWeekLeavesDateEmpty) {
 
 TEST(NmeaSentencesTest, GsaListsUsedSatellitesThenEmptyFields) {
     BinrDecoder d;
-    FeedBinr(d, 0x88, EncodeBinrPvt(Pvt(1, 1, 1000, 1)));
+    FeedBinr(d, kBinrPvtMessage, EncodeBinrPvt(Pvt(1, 1, 1000, 1)));
     BinrPvtStatus status;
     status.GpsUsedMask = 0x80000013u; // 1, 2, 5, 32
     status.GlonassUsedMask = 0x4u;    // slot 3 -> 67
-    FeedBinr(d, 0x93, EncodeBinrPvtStatus(status));
+    FeedBinr(d, kBinrPvtStatusMessage, EncodeBinrPvtStatus(status));
     std::string gsa;
     AppendBinrGsa(gsa, d);
     std::vector<std::string> f = Fields(gsa);
@@ -192,7 +192,7 @@ TEST(NmeaSentencesTest, GsaListsUsedSatellitesThenEmptyFields) {
     for (size_t i = 8; i < 28; ++i)
         EXPECT_EQ(f[i], "") << i;
 
-    FeedBinr(d, 0x93, EncodeBinrPvtStatus(BinrPvtStatus{}));
+    FeedBinr(d, kBinrPvtStatusMessage, EncodeBinrPvtStatus(BinrPvtStatus{}));
     gsa.clear();
     AppendBinrGsa(gsa, d);
     f = Fields(gsa);
@@ -210,7 +210,7 @@ TEST(NmeaSentencesTest, GsvGroupsFourSatellitesAndNumbersBySystem) {
     list.Items[1] = {4, 124, 30, 200, 41}; // SBAS 124 -> 37
     list.Items[2] = {8, 11, 60, 90, 45};   // Galileo 11 -> 161
     BinrDecoder d;
-    FeedBinr(d, 0x52, EncodeBinrSatellites(list));
+    FeedBinr(d, kBinrSatellitesMessage, EncodeBinrSatellites(list));
     std::string gsv;
     AppendBinrGsv(gsv, d);
     ExpectWellFormed(gsv);
@@ -225,7 +225,7 @@ TEST(NmeaSentencesTest, GsvGroupsFourSatellitesAndNumbersBySystem) {
     EXPECT_EQ(lines[2].substr(0, lines[2].find('*')), "$GPGSV,3,3,9,09,45,180,40");
 
     BinrDecoder none;
-    FeedBinr(none, 0x52, {});
+    FeedBinr(none, kBinrSatellitesMessage, {});
     gsv.clear();
     AppendBinrGsv(gsv, none);
     EXPECT_EQ(gsv, "");
@@ -233,7 +233,7 @@ TEST(NmeaSentencesTest, GsvGroupsFourSatellitesAndNumbersBySystem) {
 
 TEST(NmeaSentencesTest, BinrVersion) {
     BinrDecoder d;
-    FeedBinr(d, 0x70, EncodeBinrVersion("ZRK24 01.23 x"));
+    FeedBinr(d, kBinrVersionMessage, EncodeBinrVersion("ZRK24 01.23 x"));
     std::string v;
     AppendBinrVersion(v, d);
     ExpectWellFormed(v);

@@ -115,9 +115,16 @@ TEST_P(SimOutput, JunkBetweenFramesCostsOnlyTheJunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Protocols, SimOutput,
-    ::testing::Values(ProtocolCase{"nmea", kProtocolNmea, {2, 3, 4, 5, 7, 8, 9, 12, 13, 14}},
-                      ProtocolCase{"binr", kProtocolBinr, {0x88, 0x60, 0x93, 0x52, 0x89, 0x70}},
-                      ProtocolCase{"binr2", kProtocolBinr2, {0x90, 0xA1, 0xA0, 0xB5, 0xC0}}),
+    ::testing::Values(
+        ProtocolCase{"nmea", kProtocolNmea, {2, 3, 4, 5, 7, 8, 9, 12, 13, 14}},
+        ProtocolCase{"binr",
+                     kProtocolBinr,
+                     {kBinrPvtMessage, kBinrDopMessage, kBinrPvtStatusMessage,
+                      kBinrSatellitesMessage, kBinrHeadingMessage, kBinrVersionMessage}},
+        ProtocolCase{"binr2",
+                     kProtocolBinr2,
+                     {kBinr2PvtMessage, kBinr2SatMasksMessage, kBinr2SatellitesMessage,
+                      kBinr2TimeMessage, kBinr2VersionMessage}}),
     [](const auto& info) { return std::string(info.param.Legend); });
 
 TEST(SimScenario, MovesThroughEverySolutionState) {
@@ -178,15 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, SimAnswers,
     ::testing::Values(
         AnswerCase{"nmea_version", kProtocolNmea, NmeaCommand("$POVER"), kSentenceVer, {}},
-        AnswerCase{"binr_version", kProtocolBinr, BinrCommand(0x1B, {}), 0x70, {}},
+        AnswerCase{"binr_version", kProtocolBinr, BinrCommand(0x1B, {}), kBinrVersionMessage, {}},
         AnswerCase{"binr2_version",
                    kProtocolBinr2,
-                   Binr2Command({0x01, 0xC0, 0x01, 0x00, 0x00}),
-                   0xC0,
+                   Binr2Command({0x01, kBinr2VersionMessage, 0x01, 0x00, 0x00}),
+                   kBinr2VersionMessage,
                    {}},
-        AnswerCase{"binr_port", kProtocolBinr, PortRequestBinr(115200), 0x50, 115200u},
+        AnswerCase{"binr_port", kProtocolBinr, PortRequestBinr(115200), kBinrPortSet, 115200u},
         AnswerCase{"binr2_port", kProtocolBinr2,
-                   Binr2Command({0x02, 0x00, 0x00, 0x00, 0xC2, 0x01, 0x00}), 0x80, 115200u}),
+                   Binr2Command({0x02, 0x00, 0x00, 0x00, 0xC2, 0x01, 0x00}), kBinr2ReplyMessage,
+                   115200u}),
     [](const auto& info) { return std::string(info.param.Legend); });
 
 TEST(SimAnswers, Binr2PortReplyCarriesCodeTwo) {
@@ -194,7 +202,7 @@ TEST(SimAnswers, Binr2PortReplyCarriesCodeTwo) {
     const Bytes request = Binr2Command({0x02, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00}); // 38400
     const Bytes reply = model.Receive(request.data(), request.size());
     auto d = std::make_unique<Binr2Decoder>();
-    ASSERT_EQ(FeedAll(*d, reply).back().Code, 0x80);
+    ASSERT_EQ(FeedAll(*d, reply).back().Code, kBinr2ReplyMessage);
     EXPECT_EQ(d->Reply().ReplyCode, 2);
 }
 
@@ -320,7 +328,7 @@ TEST(SimDebug, BinrReceiverAsksWhileDebugDataFlow) {
     o.DebugOutput = true;
     ReceiverModel model(o, nullptr);
     const std::map<int, int> counts = Decode(kProtocolBinr, RunModel(model, 30));
-    EXPECT_GE(counts.count(0x02), 1u);
+    EXPECT_GE(counts.count(kBinrSyncAnswer), 1u);
     EXPECT_EQ(counts.count(-1), 0u);
 }
 

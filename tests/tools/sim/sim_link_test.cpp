@@ -94,8 +94,8 @@ TEST(SimPty, WrongRateHearsNoiseRightRateHearsCleanFrames) {
     auto right = std::make_unique<Binr2Decoder>();
     const auto atRightRate = CountResults(veltrano::test::FeedAll(*right, clean));
     EXPECT_EQ(atRightRate.count(-1), 0u);
-    EXPECT_GT(atRightRate.count(0xB5), 0u);
-    EXPECT_GT(atRightRate.count(0x90), 0u);
+    EXPECT_GT(atRightRate.count(kBinr2TimeMessage), 0u);
+    EXPECT_GT(atRightRate.count(kBinr2PvtMessage), 0u);
     close(fd);
 }
 
@@ -116,18 +116,20 @@ TEST(SimPty, BaudSearchFindsTheReceiverAndMovesItToTheSelectedRate) {
     Retune(fd, 38400, true);
     Write(fd, request);
     auto decoder = std::make_unique<BinrDecoder>();
-    EXPECT_EQ(CountResults(veltrano::test::FeedAll(*decoder, ReadFor(fd, 400))).count(0x50), 0u);
+    EXPECT_EQ(CountResults(veltrano::test::FeedAll(*decoder, ReadFor(fd, 400))).count(kBinrPortSet),
+              0u);
 
     Retune(fd, 57600, true);
     Write(fd, request);
-    EXPECT_EQ(CountResults(veltrano::test::FeedAll(*decoder, ReadFor(fd, 400))).count(0x50), 1u);
+    EXPECT_EQ(CountResults(veltrano::test::FeedAll(*decoder, ReadFor(fd, 400))).count(kBinrPortSet),
+              1u);
 
     // The receiver is now at the selected rate, where it answers the version request.
     Retune(fd, selected, true);
     Write(fd, *BuildBinrFrame(0x1B, Bytes{}));
     const auto counts = CountResults(veltrano::test::FeedAll(*decoder, ReadFor(fd, 500)));
-    EXPECT_EQ(counts.count(0x70), 1u);
-    EXPECT_GT(counts.count(0x88), 0u);
+    EXPECT_EQ(counts.count(kBinrVersionMessage), 1u);
+    EXPECT_GT(counts.count(kBinrPvtMessage), 0u);
     EXPECT_EQ(counts.count(-1), 0u);
     close(fd);
 }
@@ -142,8 +144,8 @@ TEST(SimTcp, ServesOneClientAfterAnother) {
         Write(fd, *BuildBinrFrame(0x1B, Bytes{}));
         auto decoder = std::make_unique<BinrDecoder>();
         const auto counts = CountResults(veltrano::test::FeedAll(*decoder, ReadFor(fd, 600)));
-        EXPECT_EQ(counts.count(0x70), 1u) << "client " << client;
-        EXPECT_GT(counts.count(0x88), 0u) << "client " << client;
+        EXPECT_EQ(counts.count(kBinrVersionMessage), 1u) << "client " << client;
+        EXPECT_GT(counts.count(kBinrPvtMessage), 0u) << "client " << client;
         close(fd);
     }
 }
@@ -164,7 +166,8 @@ TEST(SimTcp, DropClosesTheClientOnceAndTheNextClientIsServed) {
     EXPECT_GE(dropped.ClosedAtMs, 900);
     EXPECT_LE(dropped.ClosedAtMs, 2000);
     auto decoder = std::make_unique<BinrDecoder>();
-    EXPECT_GT(CountResults(veltrano::test::FeedAll(*decoder, dropped.Bytes)).count(0x88), 0u);
+    EXPECT_GT(CountResults(veltrano::test::FeedAll(*decoder, dropped.Bytes)).count(kBinrPvtMessage),
+              0u);
 
     const int second = ConnectTcp(port);
     ASSERT_GE(second, 0);
@@ -174,8 +177,8 @@ TEST(SimTcp, DropClosesTheClientOnceAndTheNextClientIsServed) {
     EXPECT_FALSE(served.Closed()) << "closed after " << served.ClosedAtMs << " ms";
     decoder = std::make_unique<BinrDecoder>();
     const auto counts = CountResults(veltrano::test::FeedAll(*decoder, served.Bytes));
-    EXPECT_EQ(counts.count(0x70), 1u);
-    EXPECT_GT(counts.count(0x88), 0u);
+    EXPECT_EQ(counts.count(kBinrVersionMessage), 1u);
+    EXPECT_GT(counts.count(kBinrPvtMessage), 0u);
     EXPECT_EQ(counts.count(-1), 0u);
 }
 
@@ -198,7 +201,8 @@ TEST(SimPty, DropHangsUpAndServesOnANewDevice) {
     EXPECT_GE(hungUp.ClosedAtMs, 900);
     EXPECT_LE(hungUp.ClosedAtMs, 2200);
     auto decoder = std::make_unique<Binr2Decoder>();
-    EXPECT_GT(CountResults(veltrano::test::FeedAll(*decoder, hungUp.Bytes)).count(0xB5), 0u);
+    EXPECT_GT(
+        CountResults(veltrano::test::FeedAll(*decoder, hungUp.Bytes)).count(kBinr2TimeMessage), 0u);
 
     // The old device is still held here, so the new one cannot reuse its name.
     const std::string after = sim.NextLine();
@@ -211,14 +215,14 @@ TEST(SimPty, DropHangsUpAndServesOnANewDevice) {
 
     const int fd = OpenSlave(link, 115200, false);
     ASSERT_GE(fd, 0);
-    Write(fd, *BuildBinr2Frame(Bytes{0x01, 0xC0, 0x01, 0x00, 0x00}));
+    Write(fd, *BuildBinr2Frame(Bytes{0x01, kBinr2VersionMessage, 0x01, 0x00, 0x00}));
     const Reception served = Listen(fd, 1600);
     close(fd);
     EXPECT_FALSE(served.Closed()) << "closed after " << served.ClosedAtMs << " ms";
     decoder = std::make_unique<Binr2Decoder>();
     const auto counts = CountResults(veltrano::test::FeedAll(*decoder, served.Bytes));
-    EXPECT_EQ(counts.count(0xC0), 1u);
-    EXPECT_GT(counts.count(0xB5), 0u);
+    EXPECT_EQ(counts.count(kBinr2VersionMessage), 1u);
+    EXPECT_GT(counts.count(kBinr2TimeMessage), 0u);
     EXPECT_EQ(counts.count(-1), 0u);
 }
 
