@@ -100,6 +100,8 @@ int RunStats(int argc, char** argv) {
     // A run as the program starts one: every panel shown, statistic and sky list empty. The
     // plot stores no points: they are not printed.
     pipe->PanelsOn = true;
+    // No one sees the position labels until the end: built once, for the last solution.
+    pipe->DeferPosition = true;
     pipe->ClearRunPanels(0);
     pipe->ResetStatistic();
     const ProtocolKind protocol = args.Protocol;
