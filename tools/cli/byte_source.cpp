@@ -19,7 +19,9 @@ static_assert(sizeof(termios) <= 128, "saved terminal state does not fit");
 namespace {
 volatile std::sig_atomic_t gStopRequested = 0;
 
-void RequestStop(int) { gStopRequested = 1; }
+void RequestStop(int) {
+    gStopRequested = 1;
+}
 } // namespace
 
 bool ParseTcpDevice(const std::string& device, std::string& host, std::string& port) {
@@ -37,7 +39,7 @@ bool ParseTcpDevice(const std::string& device, std::string& host, std::string& p
 }
 
 void ByteSource::StopOnSignals() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: a blocked read returns with EINTR
@@ -54,8 +56,8 @@ ByteSource::~ByteSource() {
     if (OwnsFd && Fd >= 0) close(Fd);
 }
 
-bool ByteSource::Connect(const std::string& host, const std::string& port,
-                         const std::string& path, std::string& error) {
+bool ByteSource::Connect(const std::string& host, const std::string& port, const std::string& path,
+                         std::string& error) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

@@ -60,8 +60,10 @@ OwnOptions FilterOptions(StatisticFilter& filter) {
             }
             const std::string value = argv[++i];
             if (!IsDopText(value)) {
-                error = arg + " takes a limit of one digit, a point and one digit (such as 1.5), "
-                              "not '" + value + "'";
+                error = arg +
+                        " takes a limit of one digit, a point and one digit (such as 1.5), "
+                        "not '" +
+                        value + "'";
                 return OptionResult::Bad;
             }
             if (arg == "--max-hdop") {
@@ -106,7 +108,8 @@ int RunStats(int argc, char** argv) {
     pipe->ResetStatistic();
     const ProtocolKind protocol = args.Protocol;
     auto onResult = [&](uint64_t, int result) { pipe->Dispatch(protocol, result, false); };
-    const bool ok = FeedAll(source, protocol, *pipe, onResult, [](uint64_t) {}, error);
+    const bool ok = FeedAll(
+        source, protocol, *pipe, onResult, [](uint64_t) {}, error);
 
     // A device that fails part way still shows what it delivered, as the panels would.
     JsonWriter json(stdout);

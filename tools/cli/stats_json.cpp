@@ -69,9 +69,9 @@ void NumberOrNull(JsonWriter& json, std::string_view key, bool has, double value
 void WritePosition(JsonWriter& json, PositionPanel& panel) {
     const PositionTexts& t = panel.Texts();
     const std::pair<std::string_view, const LabelText*> labels[] = {
-        {"lat", &t.Lat},     {"lon", &t.Lon},       {"alt", &t.Alt},       {"rms2D", &t.Rms2D},
-        {"hdop", &t.Hdop},   {"vdop", &t.Vdop},     {"speed", &t.Speed},   {"course", &t.Course},
-        {"utc", &t.Utc},     {"date", &t.Date},     {"status", &t.Status}, {"diffAge", &t.DiffAge},
+        {"lat", &t.Lat},   {"lon", &t.Lon},   {"alt", &t.Alt},       {"rms2D", &t.Rms2D},
+        {"hdop", &t.Hdop}, {"vdop", &t.Vdop}, {"speed", &t.Speed},   {"course", &t.Course},
+        {"utc", &t.Utc},   {"date", &t.Date}, {"status", &t.Status}, {"diffAge", &t.DiffAge},
     };
     json.BeginObject("position");
     for (const auto& [key, label] : labels) {
@@ -131,7 +131,7 @@ void WriteStatistic(JsonWriter& json, const Pipeline& pipe) {
 
 void WriteSatellites(JsonWriter& json, const Pipeline& pipe) {
     static constexpr std::string_view kFlags[kStatusFlagCount] = {
-        "obs", "2d",  "1d",   "rtcm", "raim", "rs",  "ext",   "anom",
+        "obs", "2d",  "1d",   "rtcm", "raim", "rs",    "ext", "anom",
         "gps", "gln", "sbas", "gll",  "bds",  "dsbas", "rms",
     };
     static constexpr std::string_view kRows[kRowCount] = {"GPS", "GLN", "GLL", "BDS"};
@@ -187,8 +187,8 @@ void WriteSnr(JsonWriter& json, const SatelliteList& sky) {
         json.Field("number", unsigned{column.Number});
         json.Field("system", SystemName(column.SystemCode));
         // The ratios the column writes: a band below 10 dB-Hz has no text.
-        for (const auto& [kind, key] : {std::pair{SnrTextKind::Value, "snr1"},
-                                        std::pair{SnrTextKind::SecondValue, "snr2"}}) {
+        for (const auto& [kind, key] :
+             {std::pair{SnrTextKind::Value, "snr1"}, std::pair{SnrTextKind::SecondValue, "snr2"}}) {
             for (const SnrText& text : column.Texts) {
                 if (text.Kind != kind) continue;
                 int value = 0;
@@ -256,8 +256,10 @@ void WriteTimeMarks(JsonWriter& json, const TimeMarkState& marks) {
 
 void WriteConnection(JsonWriter& json, const ConnectionStatusTexts& c) {
     const std::pair<std::string_view, const std::optional<StatusText>*> labels[] = {
-        {"roaming", &c.Roaming},     {"modemStatus", &c.ModemStatus},
-        {"channelStatus", &c.ChannelStatus}, {"rtcmStatus", &c.RtcmStatus},
+        {"roaming", &c.Roaming},
+        {"modemStatus", &c.ModemStatus},
+        {"channelStatus", &c.ChannelStatus},
+        {"rtcmStatus", &c.RtcmStatus},
         {"rssi", &c.Rssi},
     };
     json.BeginObject("connection");

@@ -26,7 +26,7 @@ using test::ReadFile;
 // The line of one panel ("snr", "statistic", ...) without its separating comma.
 std::string PanelLine(const std::string& out, const std::string& key) {
     for (std::string line : Lines(out)) {
-        if (line.rfind("{", 0) == 0) line.erase(0, 1);
+        if (line.rfind('{', 0) == 0) line.erase(0, 1);
         if (line.rfind("\"" + key + "\":", 0) != 0) continue;
         if (!line.empty() && line.back() == ',') line.pop_back();
         return line;
@@ -38,10 +38,10 @@ std::string PanelLine(const std::string& out, const std::string& key) {
 TEST_F(CliTest, StatsMatchesGoldenFiles) {
     const fs::path samples(VELTRANO_SAMPLES);
     const fs::path golden = fs::path(VELTRANO_TEST_DATA) / "golden";
-    for (const auto& [sample, expected] : std::map<std::string, std::string>{
-             {"demo.b2", "stats_demo_b2.json"},
-             {"demo.dat", "stats_demo_dat.json"},
-             {"demo_nmea.nme", "stats_demo_nmea.json"}}) {
+    for (const auto& [sample, expected] :
+         std::map<std::string, std::string>{{"demo.b2", "stats_demo_b2.json"},
+                                            {"demo.dat", "stats_demo_dat.json"},
+                                            {"demo_nmea.nme", "stats_demo_nmea.json"}}) {
         const CliRun run = Cli("stats '" + (samples / sample).string() + "'");
         ASSERT_EQ(run.Exit, 0) << sample << ": " << run.Err;
         EXPECT_TRUE(test::JsonCheck::IsValid(run.Out)) << sample;
@@ -156,8 +156,8 @@ std::string StripLine(std::vector<StripSatellite> sats) {
         if (s.System.empty() || s.Snr <= 10) continue;
         if (!first) line += ',';
         first = false;
-        line += "{\"number\":" + std::to_string(s.Number) + ",\"system\":\"" + s.System +
-                "\",\"snr1\":" + std::to_string(s.Snr) + "}";
+        line += R"({"number":)" + std::to_string(s.Number) + R"(,"system":")" + s.System +
+                R"(","snr1":)" + std::to_string(s.Snr) + "}";
     }
     return line + "]";
 }
@@ -188,7 +188,8 @@ TEST_F(CliTest, StatsStripShowsTheLastCompleteGsvCycleOfRealLogs) {
 TEST_F(CliTest, StatsFilterOptionsReachTheStatistic) {
     const std::string nmea = (fs::path(VELTRANO_SAMPLES) / "demo_nmea.nme").string();
     const std::string plain = PanelLine(Cli("stats '" + nmea + "'").Out, "statistic");
-    const CliRun run = Cli("stats --max-hdop 0.6 --max-vdop 9.9 --diff --no-obs --3d '" + nmea + "'");
+    const CliRun run =
+        Cli("stats --max-hdop 0.6 --max-vdop 9.9 --diff --no-obs --3d '" + nmea + "'");
     ASSERT_EQ(run.Exit, 0) << run.Err;
     const std::string filtered = PanelLine(run.Out, "statistic");
     EXPECT_NE(filtered.find("\"filter\":{\"maxHdop\":\"0.6\",\"maxVdop\":\"9.9\",\"diff\":true,"
@@ -207,8 +208,7 @@ TEST_F(CliTest, StatsOfALiveStreamEndsOnSignal) {
     const fs::path out = Dir / "stdout.txt";
     const std::string command = "(cat '" + sample.string() +
                                 "'; sleep 3) | timeout --preserve-status -s TERM 1.5 '" +
-                                VELTRANO_CLI + "' stats --protocol binr2 - >'" + out.string() +
-                                "'";
+                                VELTRANO_CLI + "' stats --protocol binr2 - >'" + out.string() + "'";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
     EXPECT_EQ(ReadFile(out),
               ReadFile(fs::path(VELTRANO_TEST_DATA) / "golden" / "stats_demo_b2.json"));
@@ -253,8 +253,9 @@ TEST_F(CliTest, StatsUsageErrors) {
         {"stats --protocol gps " + demo, 2, "veltrano-cli stats: unknown protocol 'gps'"},
         {"stats run.txt", 2,
          "veltrano-cli stats: the name of 'run.txt' tells no protocol; give --protocol"},
-        {"stats", 2, "usage: veltrano-cli stats [--protocol nmea|binr|binr2] [--max-hdop D.D] "
-                     "[--max-vdop D.D]"},
+        {"stats", 2,
+         "usage: veltrano-cli stats [--protocol nmea|binr|binr2] [--max-hdop D.D] "
+         "[--max-vdop D.D]"},
         {"stats '" + missing + "'", 1,
          "veltrano-cli stats: cannot open " + missing + ": No such file or directory"},
         {"stats --protocol nmea '" + Dir.string() + "'", 1,
