@@ -183,6 +183,36 @@ TEST_F(CliTest, StatsStripShowsTheLastCompleteGsvCycleOfRealLogs) {
     EXPECT_EQ(withColumns, 19); // every log but nmea-rtk.log, which has no GSV sentence
 }
 
+// "$body*XX" with its checksum, CR LF.
+std::string Sentence(const std::string& body) {
+    unsigned sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+}
+
+// Two time marks 0.99999995 s apart and a connection status: the windows they open.
+TEST_F(CliTest, StatsShowsTimeMarksAndConnectionStatus) {
+    const std::string stream = Sentence("PXTME,1,100.000000100") +
+                               Sentence("PXTME,2,101.000000050") + Sentence("PXCST,2,-70,H,1,1");
+    test::WriteFile(Dir / "marks.nme", Bytes(stream.begin(), stream.end()));
+    const CliRun run = Cli("stats '" + (Dir / "marks.nme").string() + "'");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(PanelLine(run.Out, "time_marks"),
+              R"("time_marks":{"events":2,"counter":"2 / 1","time":"101.000000050",)"
+              R"("delta":"0.999999950","deltaMin":"0.999999950","deltaMax":"0.999999950",)"
+              R"("peakToPeak":"0.000000000","chartPoints":1,)"
+              R"("lastPoint":{"counter":2,"deviation_ns":-49.99999703159119}})");
+    EXPECT_EQ(PanelLine(run.Out, "connection"),
+              R"("connection":{"roaming":{"text":"Home Network","colour":"#008000"},)"
+              R"("modemStatus":{"text":"Registered","colour":"#00ff00"},)"
+              R"("channelStatus":{"text":"Connecting...","colour":"#00ffff"},)"
+              R"("rtcmStatus":{"text":"Connecting...","colour":"#00ffff"},)"
+              R"("rssi":{"text":"-70 dBm","colour":"#008000"}})");
+}
+
 // --- Options, live input, errors. ---
 
 TEST_F(CliTest, StatsFilterOptionsReachTheStatistic) {
