@@ -18,7 +18,8 @@ private:
     explicit JsonCheck(std::string_view text) : Text(text) {}
 
     void Skip() {
-        while (At < Text.size() && (Text[At] == ' ' || Text[At] == '\t'))
+        while (At < Text.size() &&
+               (Text[At] == ' ' || Text[At] == '\t' || Text[At] == '\n' || Text[At] == '\r'))
             ++At;
     }
     bool Eat(char c) {

@@ -5,6 +5,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <netdb.h>
+#include <string_view>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,11 +19,27 @@ static_assert(sizeof(termios) <= 128, "saved terminal state does not fit");
 namespace {
 volatile std::sig_atomic_t gStopRequested = 0;
 
-void RequestStop(int) { gStopRequested = 1; }
+void RequestStop(int) {
+    gStopRequested = 1;
+}
 } // namespace
 
+bool ParseTcpDevice(const std::string& device, std::string& host, std::string& port) {
+    constexpr std::string_view kScheme = "tcp://";
+    if (device.rfind(kScheme, 0) != 0) return false;
+    const std::string rest = device.substr(kScheme.size());
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) return false;
+    host = rest.substr(0, colon);
+    port = rest.substr(colon + 1);
+    // An IPv6 address comes in brackets.
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return true;
+}
+
 void ByteSource::StopOnSignals() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: a blocked read returns with EINTR
@@ -37,7 +56,42 @@ ByteSource::~ByteSource() {
     if (OwnsFd && Fd >= 0) close(Fd);
 }
 
+bool ByteSource::Connect(const std::string& host, const std::string& port, const std::string& path,
+                         std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int code = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); code != 0) {
+        error = "cannot reach " + path + ": " + gai_strerror(code);
+        return false;
+    }
+    int lastError = 0;
+    for (const addrinfo* a = found; a && Fd < 0; a = a->ai_next) {
+        Fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (Fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        if (connect(Fd, a->ai_addr, a->ai_addrlen) != 0) {
+            lastError = errno;
+            close(Fd);
+            Fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    if (Fd < 0) {
+        error = "cannot connect to " + host + ":" + port + ": " + std::strerror(lastError);
+        return false;
+    }
+    OwnsFd = true;
+    Live = true;
+    return true;
+}
+
 bool ByteSource::Open(const std::string& path, std::string& error) {
+    if (std::string host, port; ParseTcpDevice(path, host, port))
+        return Connect(host, port, path, error);
     if (path == "-") {
         Fd = STDIN_FILENO;
         OwnsFd = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,15 +27,22 @@ struct CommandArgs {
     bool Force = false;   // --force
 };
 
-// Parses `argv` of the command `name` ("dump", "convert"). Options it may take besides
-// --protocol and --help: "-o", "--summary" and/or "--force". Returns an exit code when the
-// command is to end now (help shown, or a usage error reported), else std::nullopt.
+// A command's own options: given argv[i], takes it (moving i past a value it reads), does not
+// know it, or rejects it with a message in `error`.
+enum class OptionResult { Taken, Unknown, Bad };
+using OwnOptions = std::function<OptionResult(int argc, char** argv, int& i, std::string& error)>;
+
+// Parses `argv` of the command `name` ("dump", "convert", "stats"). Options it may take besides
+// --protocol and --help: "-o", "--summary" and/or "--force", and those `own` takes. Returns an
+// exit code when the command is to end now (help shown, or a usage error reported), else
+// std::nullopt.
 std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, const char* usage,
                                     bool takesOutput, bool takesSummary, CommandArgs& args,
-                                    bool takesForce = false);
+                                    bool takesForce = false, const OwnOptions& own = nullptr);
 
 int RunDump(int argc, char** argv);
 int RunConvert(int argc, char** argv);
 int RunRecord(int argc, char** argv);
+int RunStats(int argc, char** argv);
 
 } // namespace veltrano::cli

@@ -50,6 +50,32 @@ void JsonWriter::EndObject() {
     First = false;
 }
 
+void JsonWriter::BeginObject(std::string_view key) {
+    Key(key);
+    Buffer += '{';
+    First = true;
+}
+
+void JsonWriter::BeginArray(std::string_view key) {
+    Key(key);
+    BeginArray();
+}
+
+void JsonWriter::NextLine() {
+    Buffer += ",\n";
+    First = true;
+}
+
+void JsonWriter::Bool(std::string_view key, bool value) {
+    Key(key);
+    Buffer += value ? "true" : "false";
+}
+
+void JsonWriter::Null(std::string_view key) {
+    Key(key);
+    Buffer += "null";
+}
+
 void JsonWriter::Field(std::string_view key, int64_t value) {
     Key(key);
     char digits[24];
@@ -90,13 +116,49 @@ void JsonWriter::Field(std::string_view key, float value) {
     Number(value);
 }
 
-void JsonWriter::String(std::string_view text) {
+namespace {
+
+// Length of the well-formed UTF-8 sequence of two to four bytes at text[i], else 0.
+size_t Utf8Sequence(std::string_view text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;  // no overlong forms
+        if (lead == 0xED) high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+void JsonWriter::String(std::string_view text, bool utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     Buffer += '"';
     size_t plain = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') continue;
+        if (utf8 && c >= 0x80) {
+            if (const size_t length = Utf8Sequence(text, i); length > 0) {
+                i += length - 1;
+                continue;
+            }
+        }
         Buffer.append(text.data() + plain, i - plain);
         plain = i + 1;
         if (c == '"' || c == '\\') {
@@ -111,6 +173,11 @@ void JsonWriter::String(std::string_view text) {
     }
     Buffer.append(text.data() + plain, text.size() - plain);
     Buffer += '"';
+}
+
+void JsonWriter::Text(std::string_view key, std::string_view utf8) {
+    Key(key);
+    String(utf8, true);
 }
 
 void JsonWriter::Field(std::string_view key, std::string_view text) {

@@ -28,16 +28,27 @@ public:
     void Field(std::string_view key, double value);
     void Field(std::string_view key, float value);
     void Field(std::string_view key, std::string_view text);
+    // A text meant as UTF-8 (the panels' texts): its well-formed sequences are written as they
+    // are, every other 8-bit byte as Field writes it.
+    void Text(std::string_view key, std::string_view utf8);
     // "fields":["GPGGA","123519",...]
     void Fields(std::string_view key, const SentenceSlot& slot);
+    void Bool(std::string_view key, bool value); // not a Field overload: a char* would pick it
+    void Null(std::string_view key);
     void Key(std::string_view key);
     // Nested values: an array after Key(), objects inside it, each closed by its End call.
     void BeginArray();
     void EndArray();
     void BeginObject();
     void EndObject();
+    // "key":{ and "key":[ as one step, for objects and arrays that are members.
+    void BeginObject(std::string_view key);
+    void BeginArray(std::string_view key);
+    // Ends a member with ",\n": a document of one member per line.
+    void NextLine();
     void Raw(std::string_view text) { Buffer.append(text); }
-    void String(std::string_view text);
+    // Every byte outside printable ASCII as \u00XX, unless `utf8` lets a well-formed sequence be.
+    void String(std::string_view text, bool utf8 = false);
     // Ends the line; writes the buffer out when it is full.
     void End();
 

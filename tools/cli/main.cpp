@@ -24,7 +24,7 @@ std::optional<ProtocolKind> ResolveProtocol(const std::optional<ProtocolKind>& g
 
 std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, const char* usage,
                                     bool takesOutput, bool takesSummary, CommandArgs& args,
-                                    bool takesForce) {
+                                    bool takesForce, const OwnOptions& own) {
     auto fail = [&](const std::string& message) {
         if (!message.empty()) std::fprintf(stderr, "veltrano-cli %s: %s\n", name, message.c_str());
         std::fputs(usage, stderr);
@@ -36,6 +36,12 @@ std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, con
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
             return kExitOk;
+        }
+        if (own) {
+            std::string error;
+            const OptionResult result = own(argc, argv, i, error);
+            if (result == OptionResult::Bad) return fail(error);
+            if (result == OptionResult::Taken) continue;
         }
         if (takesSummary && arg == "--summary") {
             args.Summary = true;
@@ -72,6 +78,7 @@ void PrintUsage(std::FILE* to) {
         "  dump      print every decoder result of a recording or a live port as JSON lines\n"
         "  convert   write the NMEA file of a BINR or BINR2 recording\n"
         "  record    record a live receiver on a serial device or a TCP server\n"
+        "  stats     print what every panel shows after a recording or a live stream, as JSON\n"
         "\n"
         "Run 'veltrano-cli <command> --help' for the options of a command.\n",
         to);
@@ -93,6 +100,7 @@ int main(int argc, char** argv) {
     if (command == "dump") return RunDump(argc - 1, argv + 1);
     if (command == "convert") return RunConvert(argc - 1, argv + 1);
     if (command == "record") return RunRecord(argc - 1, argv + 1);
+    if (command == "stats") return RunStats(argc - 1, argv + 1);
     std::fprintf(stderr, "veltrano-cli: unknown command '%s'\n", command.c_str());
     PrintUsage(stderr);
     return kExitUsage;

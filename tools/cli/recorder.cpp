@@ -39,20 +39,6 @@ std::string Clock(int64_t ms) {
 
 } // namespace
 
-bool ParseTcpDevice(const std::string& device, std::string& host, std::string& port) {
-    constexpr std::string_view kScheme = "tcp://";
-    if (device.rfind(kScheme, 0) != 0) return false;
-    const std::string rest = device.substr(kScheme.size());
-    const size_t colon = rest.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) return false;
-    host = rest.substr(0, colon);
-    port = rest.substr(colon + 1);
-    // An IPv6 address comes in brackets.
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    return true;
-}
-
 Recorder::Recorder(RecordOptions options, std::FILE* status, std::FILE* summary)
     : Options(std::move(options)), StatusOut(status), SummaryOut(summary),
       LiveStatus(isatty(fileno(status)) != 0) {

@@ -15,6 +15,7 @@
 #include "app/action_state_commands.h"
 #include "app/pipeline.h"
 #include "app/protocol_kind.h"
+#include "byte_source.h"
 #include "commands.h"
 #include "receiver_link.h"
 #include "record_file.h"
@@ -37,9 +38,6 @@ struct RecordOptions {
     // A serial device path or name, or tcp://HOST:PORT.
     std::string Device;
 };
-
-// tcp://HOST:PORT into host and port texts; false for anything else.
-bool ParseTcpDevice(const std::string& device, std::string& host, std::string& port);
 
 class Recorder {
 public:

@@ -3,11 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 
+#include "support/cli_run.h"
 #include "support/hand_built_streams.h"
 #include "support/json_check.h"
 
@@ -15,56 +13,11 @@ namespace veltrano {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int Exit;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("veltrano_cli_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    // Runs veltrano-cli with `args` (already shell-quoted where needed).
-    CliRun Cli(const std::string& args, const std::string& input = "") {
-        const fs::path out = Dir / "stdout.txt";
-        const fs::path err = Dir / "stderr.txt";
-        std::string command = std::string("'") + VELTRANO_CLI + "' " + args + " >'" + out.string() +
-                              "' 2>'" + err.string() + "'";
-        if (!input.empty()) command += " <'" + input + "'";
-        const int status = std::system(command.c_str());
-        return {WEXITSTATUS(status), ReadFile(out), ReadFile(err)};
-    }
-
-    fs::path Dir;
-};
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream s(text);
-    for (std::string line; std::getline(s, line);)
-        lines.push_back(line);
-    return lines;
-}
+using test::CliRun;
+using test::CliTest;
+using test::Lines;
+using test::ReadFile;
+using test::WriteFile;
 
 // The converted files are compared with reviewed golden files, byte for byte.
 TEST_F(CliTest, ConvertMatchesGoldenFiles) {

@@ -1,0 +1,18 @@
+// What every panel of the pipeline shows, as one JSON document of one panel per line.
+#pragma once
+
+namespace veltrano {
+class Pipeline;
+}
+
+namespace veltrano::cli {
+
+class JsonWriter;
+
+// Writes the panels of `pipe` (position, statistic, satellites, snr, sky, height, time_marks,
+// connection, used_points, attitude) as one object. A label's text is null while the label
+// still shows the caption it starts with; a number beside a text is named after it with its
+// unit: "rms2D" and "rms2D_m".
+void WritePanels(JsonWriter& json, Pipeline& pipe);
+
+} // namespace veltrano::cli
