@@ -82,7 +82,7 @@ TEST(SatelliteListTest, GsvGroupIsPublishedWhenTheNextGroupBegins) {
     EXPECT_TRUE(p.Gsv(Gsv("GP", 3, 1, 20, 4)));
     ASSERT_EQ(p.List.LiveCount, 12);
     ASSERT_EQ(p.List.SnapshotCount, 12);
-    // The first entries of the new cycle already overwrite the live list.
+    // The new cycle gathers in the live list; the strip and the sky view draw the snapshot.
     EXPECT_EQ(p.List.Live[0].Number, 20);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(p.List.Snapshot[i].Number, i + 1);

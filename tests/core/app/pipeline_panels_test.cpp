@@ -1,0 +1,144 @@
+// The pipeline's panel rows: each NMEA sentence with the panel boxes as given changes these
+// panels and asks for these windows; a run's start clears what it must.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/pipeline.h"
+#include "core/panels/nmea_line.h"
+
+namespace veltrano {
+namespace {
+
+// The last step of feeding `body` as one NMEA line.
+PipelineStep FeedNmea(Pipeline& pipe, const std::string& body) {
+    PipelineStep last;
+    for (const char c : test::NmeaLine(body)) {
+        if (const int k = pipe.FeedByte(kProtocolNmea, static_cast<uint8_t>(c)))
+            last = pipe.Dispatch(kProtocolNmea, k, false);
+    }
+    return last;
+}
+
+struct RowCase {
+    const char* Legend;
+    std::string Body;
+    PanelSwitches On;
+    unsigned Changed;
+    PanelWindow Open;
+};
+
+void PrintTo(const RowCase& c, std::ostream* out) {
+    *out << c.Legend;
+}
+
+PanelSwitches AllOff() {
+    PanelSwitches on;
+    on.Position = on.Statistic = on.Satellites = on.Visual = on.SkyView = on.Snr = false;
+    return on;
+}
+
+PanelSwitches Only(bool PanelSwitches::*box) {
+    PanelSwitches on = AllOff();
+    on.*box = true;
+    return on;
+}
+
+const char* const kGga = "GPGGA,120000.00,5545.0000,N,03736.0000,E,1,08,0.9,150.0,M,14.0,M,,";
+
+class PipelineRowTest : public testing::TestWithParam<RowCase> {};
+
+TEST_P(PipelineRowTest, ChangesTheseDrawsAndOpensTheseWindows) {
+    const RowCase& c = GetParam();
+    auto pipe = std::make_unique<Pipeline>();
+    pipe->PanelsOn = true;
+    pipe->Switches = c.On;
+    pipe->ClearRunPanels(100);
+    const PipelineStep step = FeedNmea(*pipe, c.Body);
+    EXPECT_EQ(step.Changed, c.Changed);
+    EXPECT_EQ(step.Open, c.Open);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nmea, PipelineRowTest,
+    testing::Values(
+        RowCase{"solution_with_every_panel", kGga, PanelSwitches{},
+                kPositionChanged | kStatisticChanged | kUsedPointsChanged | kPlotPointAdded |
+                    kPlotCompose,
+                PanelWindow::None},
+        RowCase{"solution_with_no_panel", kGga, AllOff(), 0, PanelWindow::None},
+        RowCase{"solution_with_position_only", kGga, Only(&PanelSwitches::Position),
+                kPositionChanged, PanelWindow::None},
+        // Without the plot the statistic still counts, but no point is stored.
+        RowCase{"solution_with_statistic_only", kGga, Only(&PanelSwitches::Statistic),
+                kStatisticChanged | kUsedPointsChanged, PanelWindow::None},
+        RowCase{"connection_status_opens_its_window", "POCST,3,-75,H,3,2",
+                Only(&PanelSwitches::Statistic), kConnectionChanged,
+                PanelWindow::ConnectionStatus},
+        RowCase{"connection_status_without_statistic", "POCST,3,-75,H,3,2",
+                Only(&PanelSwitches::Position), 0, PanelWindow::None},
+        RowCase{"time_mark_opens_its_window", "POTME,5,100.000000000",
+                Only(&PanelSwitches::Statistic), kTimeMarkChanged, PanelWindow::TimeMarks},
+        RowCase{"time_mark_without_statistic", "POTME,5,100.000000000", AllOff(), 0,
+                PanelWindow::None},
+        RowCase{"heading_opens_the_attitude_window", "GPHDT,90.0,T",
+                Only(&PanelSwitches::Position), kAttitudeChanged, PanelWindow::Attitude},
+        RowCase{"heading_without_position", "GPHDT,90.0,T", Only(&PanelSwitches::Statistic),
+                0, PanelWindow::None},
+        RowCase{"gsa_with_satellites", "GPGSA,A,3,01,05,12,,,,,,,,,,1.8,0.9,1.5",
+                Only(&PanelSwitches::Satellites), kSatellitesChanged, PanelWindow::None},
+        RowCase{"bss_with_position_and_satellites", "GPBSS,10,1,9,,", PanelSwitches{},
+                kPositionChanged | kStatusInfoChanged, PanelWindow::None}),
+    [](const testing::TestParamInfo<RowCase>& info) { return info.param.Legend; });
+
+// A GSV cycle is published when the next one begins, and only while the sky view or the strip
+// wants it.
+TEST(PipelinePanelsTest, GsvCyclesArePublishedForTheSkyOrTheStrip) {
+    for (const bool wanted : {true, false}) {
+        auto pipe = std::make_unique<Pipeline>();
+        pipe->PanelsOn = true;
+        pipe->Switches = wanted ? Only(&PanelSwitches::Snr) : Only(&PanelSwitches::Position);
+        EXPECT_EQ(FeedNmea(*pipe, "GPGSV,1,1,02,01,40,100,45,07,20,200,38").Changed, 0u);
+        const PipelineStep next = FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,46");
+        EXPECT_EQ(next.Changed, wanted ? unsigned{kSkyPublished} : 0u);
+        EXPECT_EQ(pipe->Sky.SnapshotCount, wanted ? 2 : 0);
+    }
+}
+
+// Play, Record and Synchronization start from empty satellite lists, sky and heights and a
+// fresh point base; the statistic starts again only when asked.
+TEST(PipelinePanelsTest, ARunStartsFromEmptyPanels) {
+    auto pipe = std::make_unique<Pipeline>();
+    pipe->PanelsOn = true;
+    ASSERT_TRUE(pipe->ClearRunPanels(10));
+    FeedNmea(*pipe, "GPGSA,A,3,01,05,12,,,,,,,,,,1.8,0.9,1.5");
+    FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,45");
+    FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,45");
+    FeedNmea(*pipe, kGga);
+    ASSERT_EQ(pipe->PlotPoints.Count(), 1);
+    ASSERT_EQ(pipe->Heights.Count, 1);
+    ASSERT_GT(pipe->Sky.SnapshotCount, 0);
+
+    ASSERT_TRUE(pipe->ClearRunPanels(10));
+    EXPECT_EQ(pipe->PlotPoints.Count(), 0);
+    EXPECT_EQ(pipe->Heights.Count, 0);
+    EXPECT_EQ(pipe->Sky.SnapshotCount, 0);
+    EXPECT_EQ(*pipe->SatelliteTexts.Rows[0].Used, "");
+    EXPECT_EQ(pipe->Statistic.Nall(), 1u); // the statistic is not a run's panel
+    pipe->ResetStatistic();
+    EXPECT_EQ(pipe->Statistic.Nall(), 0u);
+}
+
+// Without PanelsOn (recording, conversion) the panel rows never run.
+TEST(PipelinePanelsTest, PanelsOffLeavesThePanelsAlone) {
+    auto pipe = std::make_unique<Pipeline>();
+    const PipelineStep step = FeedNmea(*pipe, kGga);
+    EXPECT_TRUE(step.Solution);
+    EXPECT_EQ(step.Changed, 0u);
+    EXPECT_EQ(pipe->Statistic.Nall(), 0u);
+}
+
+} // namespace
+} // namespace veltrano
