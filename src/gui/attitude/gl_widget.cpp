@@ -16,7 +16,6 @@
 #include "attitude/attitude_display.h"
 #include "attitude/attitude_view.h"
 #include "panels/dialog_helpers.h"
-#include "plot/visual_form.h"
 
 namespace veltrano {
 

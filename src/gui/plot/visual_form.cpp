@@ -13,7 +13,6 @@
 #include "app/settings.h"
 #include "app/veltrano.h"
 #include "map/map_form.h"
-#include "panels/statistic_form.h"
 #include "panels/status_form.h"
 #include "plot/options_form.h"
 #include "plot/point_redraw.h"

@@ -11,7 +11,6 @@
 #include "app/main_form.h"
 #include "app/veltrano.h"
 #include "panels/profile_form.h"
-#include "panels/statistic_form.h"
 #include "plot/border_fill.h"
 #include "plot/point_redraw.h"
 #include "plot/static_map.h"
