@@ -2,7 +2,10 @@
 // panels and asks for these windows; a run's start clears what it must.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,71 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"bss_with_position_and_satellites", "GPBSS,10,1,9,,", PanelSwitches{},
                 kPositionChanged | kStatusInfoChanged, PanelWindow::None}),
     [](const testing::TestParamInfo<RowCase>& info) { return info.param.Legend; });
+
+struct BinaryRowCase {
+    const char* Legend;
+    const char* Sample;
+    ProtocolKind Protocol;
+    int Message;
+    PanelSwitches On;
+    unsigned Changed;
+};
+
+void PrintTo(const BinaryRowCase& c, std::ostream* out) {
+    *out << c.Legend;
+}
+
+std::vector<uint8_t> Sample(const char* name) {
+    std::ifstream in(std::string(VELTRANO_SAMPLES) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PipelineBinaryRowTest : public testing::TestWithParam<BinaryRowCase> {};
+
+// The last message of the kind in a demo recording (an accepted solution), with the boxes as
+// given.
+TEST_P(PipelineBinaryRowTest, ChangesThesePanels) {
+    const BinaryRowCase& c = GetParam();
+    auto pipe = std::make_unique<Pipeline>();
+    pipe->PanelsOn = true;
+    pipe->Switches = c.On;
+    pipe->ClearRunPanels(100);
+    std::optional<PipelineStep> last;
+    for (const uint8_t b : Sample(c.Sample)) {
+        if (const int r = pipe->FeedByte(c.Protocol, b)) {
+            PipelineStep step = pipe->Dispatch(c.Protocol, r, false);
+            if (r == c.Message) last = std::move(step);
+        }
+    }
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->Changed, c.Changed);
+    EXPECT_EQ(last->Solution, c.Message == kBinrPvtMessage || c.Message == kBinr2TimeMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, PipelineBinaryRowTest,
+    testing::Values(
+        BinaryRowCase{"binr_solution_every_panel", "demo.dat", kProtocolBinr, kBinrPvtMessage,
+                      PanelSwitches{},
+                      kPositionChanged | kStatisticChanged | kSatellitesChanged |
+                          kPlotPointAdded | kPlotCompose},
+        BinaryRowCase{"binr_solution_no_panel", "demo.dat", kProtocolBinr, kBinrPvtMessage,
+                      AllOff(), 0},
+        BinaryRowCase{"binr_satellites_for_the_strip", "demo.dat", kProtocolBinr,
+                      kBinrSatellitesMessage, Only(&PanelSwitches::Snr), kSkyPublished},
+        BinaryRowCase{"binr_satellites_unwanted", "demo.dat", kProtocolBinr,
+                      kBinrSatellitesMessage, Only(&PanelSwitches::Position), 0},
+        BinaryRowCase{"binr2_solution_every_panel", "demo.b2", kProtocolBinr2, kBinr2TimeMessage,
+                      PanelSwitches{},
+                      kPositionChanged | kStatisticChanged | kSatellitesChanged |
+                          kPlotPointAdded | kPlotCompose},
+        BinaryRowCase{"binr2_solution_statistic_only", "demo.b2", kProtocolBinr2,
+                      kBinr2TimeMessage, Only(&PanelSwitches::Statistic), kStatisticChanged},
+        BinaryRowCase{"binr2_satellites_for_the_sky", "demo.b2", kProtocolBinr2,
+                      kBinr2SatellitesMessage, Only(&PanelSwitches::SkyView), kSkyPublished},
+        BinaryRowCase{"binr2_position_message_alone", "demo.b2", kProtocolBinr2,
+                      kBinr2PvtMessage, PanelSwitches{}, 0}),
+    [](const testing::TestParamInfo<BinaryRowCase>& info) { return info.param.Legend; });
 
 // A GSV cycle is published when the next one begins, and only while the sky view or the strip
 // wants it.
