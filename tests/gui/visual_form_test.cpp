@@ -21,6 +21,7 @@
 #include "plot/visual_form.h"
 #include "plot/visual_form_image.h"
 #include "protocols/nmea_reader.h"
+#include "support/nmea_line.h"
 
 namespace veltrano {
 namespace {
@@ -35,15 +36,6 @@ const QRgb kBlue = qRgb(0, 0, 255);
 
 double Rad(double degrees) {
     return degrees * kPi / 180.0;
-}
-
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
 }
 
 // "ddmm.mmmmmm" / "dddmm.mmmmmm" of a positive angle in degrees.
@@ -91,7 +83,7 @@ protected:
         const std::string body = "GPGGA,120000.00," + NmeaAngle(lat, 2) + ",N," +
                                  NmeaAngle(lon, 3) + ",E," + std::to_string(quality) +
                                  ",12,0.8,150.0,M,14.0,M,,";
-        for (char c : Sentence(body))
+        for (char c : test::NmeaLine(body))
             Owner->Pipe.Nmea.FeedByte(static_cast<uint8_t>(c));
         // As the pipeline stores an accepted NMEA position.
         TVisualForm* plot = form ? form : Form.get();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/pipeline.h"
-#include "core/panels/nmea_line.h"
+#include "support/nmea_line.h"
 
 namespace veltrano {
 namespace {

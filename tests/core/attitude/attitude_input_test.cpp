@@ -9,7 +9,7 @@
 
 #include "attitude/attitude_display.h"
 #include "attitude/attitude_input.h"
-#include "core/panels/nmea_line.h"
+#include "support/nmea_line.h"
 #include "protocols/binr_records.h"
 #include "protocols/nmea_reader.h"
 

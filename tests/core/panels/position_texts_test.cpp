@@ -14,6 +14,7 @@
 #include "protocols/binr2_encoder.h"
 #include "protocols/binr_encoder.h"
 #include "support/feed.h"
+#include "support/nmea_line.h"
 
 namespace veltrano {
 
@@ -402,21 +403,11 @@ INSTANTIATE_TEST_SUITE_P(PositionTexts, DiffAgeTest,
 
 // ---- NMEA ---------------------------------------------------------------------------------
 
-// "$" + body + "*XX\r\n" with the checksum of body.
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 NmeaReader Reader(const std::vector<std::string>& bodies, int32_t source = 0) {
     NmeaReader r;
     r.SetPositionSource(source);
     for (const std::string& body : bodies) {
-        const auto results = FeedAll(r, BytesOf(Sentence(body)));
+        const auto results = FeedAll(r, BytesOf(test::NmeaLine(body)));
         EXPECT_EQ(results.size(), 1u) << body;
         EXPECT_GT(results.back().Code, 0) << body;
     }

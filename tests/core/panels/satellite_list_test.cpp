@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nmea_line.h"
+#include "support/nmea_line.h"
 #include "protocols/binr2_encoder.h"
 #include "protocols/binr_encoder.h"
 #include "support/feed.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nmea_line.h"
+#include "support/nmea_line.h"
 #include "support/feed.h"
 
 namespace veltrano {

@@ -12,6 +12,7 @@
 #include "plot/plot_report.h"
 #include "protocols/nmea_reader.h"
 #include "support/feed.h"
+#include "support/nmea_line.h"
 
 namespace veltrano {
 namespace {
@@ -76,15 +77,6 @@ TEST(PlotPositionTest, Binr2ScaledFieldsWithFineParts) {
     EXPECT_FLOAT_EQ(*p.Speed, 2.5f);
 }
 
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 const std::string kGga = "GPGGA,120000.00,5545.000000,N,03736.600000,E,4,12,0.8,150.25,M,14.0,M,,";
 const std::string kRmc = "GPRMC,120000.00,A,1030.000000,S,12215.000000,W,10.0,271.5,010120,,,A";
 const std::string kGns = "GNGNS,120000.00,0130.000000,N,00045.000000,W,AA,20,0.7,-12.5,14.0,,";
@@ -112,7 +104,7 @@ TEST(PlotPositionTest, NmeaSourceSentence) {
         NmeaReader r;
         r.SetPositionSource(c.Source);
         for (const std::string& body : c.Bodies) {
-            const auto results = test::FeedAll(r, test::BytesOf(Sentence(body)));
+            const auto results = test::FeedAll(r, test::BytesOf(test::NmeaLine(body)));
             ASSERT_EQ(results.size(), 1u) << body;
         }
         const PlotPosition p = NmeaPlotPosition(r, true, true);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/feed.h"
+#include "support/nmea_line.h"
 
 namespace veltrano {
 namespace {
@@ -24,16 +25,6 @@ const std::string kGga =
 const std::string kRmc =
     "$GPRMC,193221.00,A,2037.7279,N,08704.0848,W,00.1,201.8,231207,01,W,A*2D\r\n";
 const std::string kGsa = "$GPGSA,A,3,10,28,09,13,,,,,,,,,03.4,01.7,03.0*00\r\n";
-
-// "$" + body + "*XX\r\n" with the checksum of body.
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
 
 std::vector<int> Codes(NmeaReader& reader, const std::string& stream) {
     std::vector<int> codes;
@@ -191,7 +182,7 @@ TEST(NmeaReaderTest, IdentifiesAddresses) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Address);
         NmeaReader reader;
-        EXPECT_EQ(Codes(reader, Sentence(std::string(c.Address) + ",x,y")),
+        EXPECT_EQ(Codes(reader, test::NmeaLine(std::string(c.Address) + ",x,y")),
                   (std::vector<int>{c.Kind}));
         EXPECT_EQ(reader.LastLine().Field(0), c.Address);
         const SentenceSlot* slot = reader.Slot(c.Kind);
@@ -349,7 +340,7 @@ TEST(NmeaReaderTest, OtherKindsAndRejectedLinesKeepTheInterval) {
     Codes(reader, "$GPGGA,120000.00\r\n$GPGGA,120000.25\r\n");
     ASSERT_EQ(reader.IntervalMs(), 250);
     Codes(reader, "$GPGSA,120009.00\r\n$GPZDA,120009.00\r\n");
-    Codes(reader, WrongSum(Sentence("GPGGA,120000.75")));
+    Codes(reader, WrongSum(test::NmeaLine("GPGGA,120000.75")));
     EXPECT_EQ(reader.IntervalMs(), 250);
 }
 

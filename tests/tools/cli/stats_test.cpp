@@ -13,6 +13,7 @@
 #include "support/cli_run.h"
 #include "support/json_check.h"
 #include "tools/sim/sim_process.h"
+#include "support/nmea_line.h"
 
 namespace veltrano {
 namespace {
@@ -183,20 +184,10 @@ TEST_F(CliTest, StatsStripShowsTheLastCompleteGsvCycleOfRealLogs) {
     EXPECT_EQ(withColumns, 19); // every log but nmea-rtk.log, which has no GSV sentence
 }
 
-// "$body*XX" with its checksum, CR LF.
-std::string Sentence(const std::string& body) {
-    unsigned sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 // Two time marks 0.99999995 s apart and a connection status: the windows they open.
 TEST_F(CliTest, StatsShowsTimeMarksAndConnectionStatus) {
-    const std::string stream = Sentence("PXTME,1,100.000000100") +
-                               Sentence("PXTME,2,101.000000050") + Sentence("PXCST,2,-70,H,1,1");
+    const std::string stream = test::NmeaLine("PXTME,1,100.000000100") +
+                               test::NmeaLine("PXTME,2,101.000000050") + test::NmeaLine("PXCST,2,-70,H,1,1");
     test::WriteFile(Dir / "marks.nme", Bytes(stream.begin(), stream.end()));
     const CliRun run = Cli("stats '" + (Dir / "marks.nme").string() + "'");
     ASSERT_EQ(run.Exit, 0) << run.Err;
