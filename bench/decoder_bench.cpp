@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/nmea_reader.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/nmea_reader.h"
 #include "support/hand_built_streams.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/process_setup.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "gui/app/process_setup.h"
+#include "gui/app/veltrano.h"
 #include "support/private_runtime.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <random>
 
-#include "plot/density_map.h"
-#include "plot/plot_geometry.h"
-#include "plot/point_cycle.h"
+#include "core/plot/density_map.h"
+#include "core/plot/plot_geometry.h"
+#include "gui/plot/point_cycle.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "protocols/binr2_decoder.h"
-#include "protocols/nmea_sentences.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/nmea_sentences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static veltrano::Binr2Decoder decoder;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "protocols/nmea_reader.h"
+#include "core/protocols/nmea_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static veltrano::NmeaReader reader; // kept across inputs, as in the program

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/ini_file.h"
-#include "app/settings.h"
+#include "core/app/ini_file.h"
+#include "core/app/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,5 +1,5 @@
 // OutputFile: unbuffered writes through a POSIX file descriptor.
-#include "output_file.h"
+#include "io/output_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

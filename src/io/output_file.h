@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "protocols/file_output.h"
+#include "core/protocols/file_output.h"
 
 namespace veltrano {
 

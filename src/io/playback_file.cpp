@@ -1,5 +1,5 @@
 // Opening and reading a played file; fseeko/ftello keep lengths beyond 2 GiB.
-#include "playback_file.h"
+#include "io/playback_file.h"
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
 // Port list from QSerialPortInfo; the driver's name comes from sysfs where there is one.
-#include "port_list.h"
+#include "io/port_list.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
-#include "serial_link.h"
+#include "io/serial_link.h"
 
 namespace veltrano {
 

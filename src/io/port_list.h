@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/port_list_text.h"
+#include "core/app/port_list_text.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Playback loop: small reads at normal pace, 32 KiB reads in 2 KiB pieces at fast pace.
-#include "read_cycle.h"
+#include "io/read_cycle.h"
 
 #include <QMetaObject>
 

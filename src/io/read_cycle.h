@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "playback_file.h"
+#include "io/playback_file.h"
 
 namespace veltrano {
 

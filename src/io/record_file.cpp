@@ -1,11 +1,11 @@
 // Record file creation, writing and the periodic safe point.
-#include "record_file.h"
+#include "io/record_file.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-#include "app/action_state.h"
+#include "core/app/action_state.h"
 
 namespace veltrano {
 

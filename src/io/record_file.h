@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output_file.h"
+#include "io/output_file.h"
 
 namespace veltrano {
 

@@ -1,7 +1,7 @@
 // Serial port link on QSerialPort. The port lives on the main thread and its read notifier
 // drives the reader, so every hand-over already runs there; a guard keeps hand-overs from
 // nesting when a chunk handler runs the event loop or writes.
-#include "serial_link.h"
+#include "io/serial_link.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,7 +20,7 @@
 #include <sys/ioctl.h>
 #endif
 
-#include "app/port_list_text.h"
+#include "core/app/port_list_text.h"
 
 namespace veltrano {
 

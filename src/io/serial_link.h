@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "receiver_link.h"
+#include "io/receiver_link.h"
 
 class QSerialPort;
 

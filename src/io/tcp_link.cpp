@@ -1,5 +1,5 @@
 // TCP client link: a blocking connect with a bound, then 4 KiB polls from a main-thread timer.
-#include "tcp_link.h"
+#include "io/tcp_link.h"
 
 namespace veltrano {
 

@@ -1,6 +1,6 @@
 // Signal handlers that only write the signal's number into a pipe; a socket notifier reads
 // it on the main thread, where anything may be done.
-#include "termination_signals.h"
+#include "io/termination_signals.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
 // Tests of the interactive map window on a real display: the page's functions driven through
 // the window's script lines and read back from the page, with no tile server reachable.
-#include "map/map_form.h"
+#include "gui/map/map_form.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "app/veltrano.h"
+#include "gui/app/veltrano.h"
 #include "display_test_support.h"
 
 namespace veltrano {

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_form.h"
-#include "app/settings.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "core/app/settings.h"
+#include "gui/app/veltrano.h"
 #include "display_test_support.h"
-#include "map/map_form.h"
-#include "plot/visual_form.h"
+#include "gui/map/map_form.h"
+#include "gui/plot/visual_form.h"
 
 namespace veltrano {
 namespace {

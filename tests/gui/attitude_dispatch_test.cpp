@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "attitude/gl_widget.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/attitude/gl_widget.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
-#include "plot/visual_form.h"
+#include "gui/plot/visual_form.h"
 
 namespace veltrano {
 namespace {

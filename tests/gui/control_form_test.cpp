@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "control/control_form.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/control/control_form.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
 #include "io/link_test_support.h"

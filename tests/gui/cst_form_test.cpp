@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 #include "gui_test_support.h"
-#include "panels/cst_form.h"
-#include "protocols/frame_builder.h"
+#include "gui/panels/cst_form.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 namespace {

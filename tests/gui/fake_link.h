@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "receiver_link.h"
+#include "io/receiver_link.h"
 
 namespace veltrano::test {
 

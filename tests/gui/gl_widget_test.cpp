@@ -10,13 +10,13 @@
 #include <numbers>
 #include <string>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "attitude/attitude_input.h"
-#include "attitude/gl_widget.h"
-#include "plot/visual_form.h"
-#include "protocols/binr_encoder.h"
-#include "protocols/frame_builder.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "core/attitude/attitude_input.h"
+#include "gui/attitude/gl_widget.h"
+#include "gui/plot/visual_form.h"
+#include "core/protocols/binr_encoder.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main_form.h"
+#include "gui/app/main_form.h"
 
 namespace veltrano::test {
 

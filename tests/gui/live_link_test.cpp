@@ -24,9 +24,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/file_names.h"
-#include "app/main_form.h"
-#include "app/veltrano.h"
+#include "core/app/file_names.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 #include "gui_test_support.h"
 #include "io/link_test_support.h"
 #include "tools/sim/sim_process.h"

@@ -7,18 +7,18 @@
 
 #include <cstdio>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "control/control_form.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/control/control_form.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
-#include "output_file.h"
-#include "panels/position_form.h"
-#include "panels/position_texts.h"
-#include "panels/snr_form.h"
-#include "panels/statistic_form.h"
-#include "plot/visual_form.h"
-#include "protocols/frame_builder.h"
+#include "io/output_file.h"
+#include "gui/panels/position_form.h"
+#include "core/panels/position_texts.h"
+#include "gui/panels/snr_form.h"
+#include "gui/panels/statistic_form.h"
+#include "gui/plot/visual_form.h"
+#include "core/protocols/frame_builder.h"
 #include "support/make_time.h"
 
 namespace veltrano {

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "app/veltrano.h"
+#include "gui/app/veltrano.h"
 #include "gui_test_support.h"
-#include "plot/options_form.h"
+#include "gui/plot/options_form.h"
 
 namespace veltrano {
 namespace {

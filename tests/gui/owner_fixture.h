@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
 #include "support/make_time.h"

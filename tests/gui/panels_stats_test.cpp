@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "owner_fixture.h"
-#include "panels/position_form.h"
-#include "panels/satellites_form.h"
-#include "panels/statistic_form.h"
+#include "gui/panels/position_form.h"
+#include "gui/panels/satellites_form.h"
+#include "gui/panels/statistic_form.h"
 
 namespace veltrano {
 namespace {

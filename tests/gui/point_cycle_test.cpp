@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "gui_test_support.h"
-#include "plot/point_cycle.h"
-#include "plot/point_redraw.h"
+#include "gui/plot/point_cycle.h"
+#include "gui/plot/point_redraw.h"
 
 namespace veltrano {
 namespace {

@@ -14,13 +14,13 @@
 #include <termios.h>
 #include <thread>
 
-#include "app/main_form.h"
-#include "app/protocol_switch.h"
-#include "app/tcp_config_form.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "core/app/protocol_switch.h"
+#include "gui/app/tcp_config_form.h"
+#include "gui/app/veltrano.h"
 #include "gui_test_support.h"
 #include "io/link_test_support.h"
-#include "protocols/frame_builder.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "app/veltrano.h"
+#include "gui/app/veltrano.h"
 #include "gui_test_support.h"
-#include "panels/position_form.h"
+#include "gui/panels/position_form.h"
 
 namespace veltrano {
 namespace {

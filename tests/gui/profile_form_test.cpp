@@ -12,8 +12,8 @@
 #include <ostream>
 #include <vector>
 
-#include "app/veltrano.h"
-#include "panels/profile_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/panels/profile_form.h"
 
 namespace veltrano {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_test_support.h"
-#include "read_cycle.h"
+#include "io/read_cycle.h"
 
 namespace veltrano {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "control/control_form.h"
+#include "gui/control/control_form.h"
 #include "io/link_test_support.h"
 #include "owner_fixture.h"
 

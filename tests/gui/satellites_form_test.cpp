@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/veltrano.h"
+#include "gui/app/veltrano.h"
 #include "gui_test_support.h"
-#include "panels/satellites_form.h"
-#include "protocols/binr_encoder.h"
-#include "protocols/frame_builder.h"
+#include "gui/panels/satellites_form.h"
+#include "core/protocols/binr_encoder.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 namespace {

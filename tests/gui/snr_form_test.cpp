@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/veltrano.h"
-#include "panels/snr_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/panels/snr_form.h"
 
 namespace veltrano {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/veltrano.h"
+#include "gui/app/veltrano.h"
 #include "gui_test_support.h"
-#include "panels/snr_form.h"
+#include "gui/panels/snr_form.h"
 
 namespace veltrano {
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "gui_test_support.h"
-#include "plot/static_map.h"
-#include "plot/visual_logo.h"
+#include "gui/plot/static_map.h"
+#include "gui/plot/visual_logo.h"
 
 namespace veltrano {
 namespace {

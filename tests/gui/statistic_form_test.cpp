@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 #include "gui_test_support.h"
-#include "geo/coordinate_format.h"
-#include "panels/nmea_solution.h"
-#include "panels/statistic_form.h"
-#include "panels/status_form.h"
-#include "plot/visual_form.h"
-#include "protocols/frame_builder.h"
+#include "core/geo/coordinate_format.h"
+#include "core/panels/nmea_solution.h"
+#include "gui/panels/statistic_form.h"
+#include "gui/panels/status_form.h"
+#include "gui/plot/visual_form.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 namespace {

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/baud_search.h"
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "control/control_form.h"
+#include "core/app/baud_search.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/control/control_form.h"
 #include "gui_test_support.h"
 #include "io/link_test_support.h"
 #include "tools/sim/sim_process.h"

@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/main_form.h"
-#include "app/sound.h"
-#include "app/timer_form.h"
-#include "app/tone.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "gui/app/sound.h"
+#include "gui/app/timer_form.h"
+#include "core/app/tone.h"
+#include "gui/app/veltrano.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
-#include "panels/position_form.h"
+#include "gui/panels/position_form.h"
 #include "support/make_time.h"
 
 namespace veltrano {

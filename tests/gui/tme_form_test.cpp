@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 #include "gui_test_support.h"
-#include "panels/tme_form.h"
-#include "protocols/frame_builder.h"
+#include "gui/panels/tme_form.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 namespace {

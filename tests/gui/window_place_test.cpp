@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "owner_fixture.h"
-#include "panels/position_form.h"
-#include "panels/statistic_form.h"
-#include "plot/visual_form.h"
+#include "gui/panels/position_form.h"
+#include "gui/panels/statistic_form.h"
+#include "gui/plot/visual_form.h"
 
 namespace veltrano {
 namespace {

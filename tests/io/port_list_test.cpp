@@ -1,6 +1,6 @@
 // The port list over real pseudo-terminals: busy ports are left out unless all are asked for,
 // and the TCP entry always ends the list.
-#include "port_list.h"
+#include "io/port_list.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "link_test_support.h"
-#include "serial_link.h"
+#include "io/serial_link.h"
 
 namespace veltrano {
 namespace {

@@ -1,7 +1,7 @@
 // The record file and the unbuffered output file under it: bytes reach the system at once, and
 // a full disk or a file-size limit fails the write that hits it, with a message for the user.
-#include "output_file.h"
-#include "record_file.h"
+#include "io/output_file.h"
+#include "io/record_file.h"
 
 #include <gtest/gtest.h>
 

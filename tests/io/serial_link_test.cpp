@@ -1,7 +1,7 @@
 // SerialLink over real pseudo-terminals: what it sends and receives, the line settings the
 // other side sees, exclusive opening, plain I/O blocks, the write time-out and a device that
 // goes away; and against veltrano-sim, frames the decoders accept.
-#include "serial_link.h"
+#include "io/serial_link.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -17,9 +17,9 @@
 
 #include "line_settings.h"
 #include "link_test_support.h"
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/nmea_reader.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/nmea_reader.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {

@@ -1,6 +1,6 @@
 // TcpLink against a QTcpServer on 127.0.0.1 and against veltrano-sim: connect, send, receive
 // in polls of at most 4096 bytes, failed connects, and a server that closes the connection.
-#include "tcp_link.h"
+#include "io/tcp_link.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "link_test_support.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/frame_builder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/frame_builder.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "protocols/binr2_encoder.h"
-#include "protocols/binr_encoder.h"
+#include "core/protocols/binr2_encoder.h"
+#include "core/protocols/binr_encoder.h"
 
 namespace veltrano::test {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "protocols/frame_builder.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano::test {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/process_setup.h"
+#include "gui/app/process_setup.h"
 #include "support/private_runtime.h"
 
 namespace veltrano::test {

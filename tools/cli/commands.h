@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/protocol_kind.h"
+#include "core/app/protocol_kind.h"
 
 namespace veltrano::cli {
 

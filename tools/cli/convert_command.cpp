@@ -5,11 +5,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/file_names.h"
-#include "app/pipeline.h"
+#include "core/app/file_names.h"
+#include "core/app/pipeline.h"
 #include "commands.h"
-#include "output_file.h"
-#include "protocols/nmea_file_writer.h"
+#include "io/output_file.h"
+#include "core/protocols/nmea_file_writer.h"
 #include "stream_feed.h"
 
 namespace veltrano::cli {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "protocols/nmea_reader.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano::cli {
 

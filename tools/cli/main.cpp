@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/file_names.h"
+#include "core/app/file_names.h"
 #include "commands.h"
 
 namespace veltrano::cli {

@@ -7,7 +7,7 @@
 
 #include "commands.h"
 #include "recorder.h"
-#include "termination_signals.h"
+#include "io/termination_signals.h"
 
 namespace veltrano::cli {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "json_writer.h"
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
 
 namespace veltrano::cli {
 

@@ -8,16 +8,16 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "app/action_state.h"
-#include "app/action_state_commands.h"
-#include "app/baud_search.h"
-#include "app/file_names.h"
-#include "app/port_list_text.h"
-#include "app/protocol_switch.h"
-#include "local_clock.h"
-#include "panels/position_texts.h"
-#include "serial_link.h"
-#include "tcp_link.h"
+#include "core/app/action_state.h"
+#include "core/app/action_state_commands.h"
+#include "core/app/baud_search.h"
+#include "core/app/file_names.h"
+#include "core/app/port_list_text.h"
+#include "core/app/protocol_switch.h"
+#include "io/local_clock.h"
+#include "core/panels/position_texts.h"
+#include "io/serial_link.h"
+#include "io/tcp_link.h"
 
 namespace veltrano::cli {
 

@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "app/action_state_commands.h"
-#include "app/pipeline.h"
-#include "app/protocol_kind.h"
+#include "core/app/action_state_commands.h"
+#include "core/app/pipeline.h"
+#include "core/app/protocol_kind.h"
 #include "byte_source.h"
 #include "commands.h"
-#include "receiver_link.h"
-#include "record_file.h"
+#include "io/receiver_link.h"
+#include "io/record_file.h"
 
 namespace veltrano {
 class SerialLink;

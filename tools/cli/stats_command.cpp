@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "app/pipeline.h"
+#include "core/app/pipeline.h"
 #include "commands.h"
 #include "json_writer.h"
 #include "stats_json.h"

@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/pipeline.h"
+#include "core/app/pipeline.h"
 #include "json_writer.h"
-#include "panels/snr_columns.h"
+#include "core/panels/snr_columns.h"
 
 namespace veltrano::cli {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/protocol_kind.h"
+#include "core/app/protocol_kind.h"
 #include "byte_source.h"
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/nmea_reader.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano::cli {
 

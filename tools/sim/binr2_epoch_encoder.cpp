@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "protocols/binr2_encoder.h"
+#include "core/protocols/binr2_encoder.h"
 #include "sim_device.h"
 
 namespace veltrano::sim {

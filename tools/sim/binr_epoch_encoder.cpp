@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "protocols/binr_encoder.h"
-#include "protocols/little_endian.h"
+#include "core/protocols/binr_encoder.h"
+#include "core/protocols/little_endian.h"
 #include "sim_device.h"
 
 namespace veltrano::sim {

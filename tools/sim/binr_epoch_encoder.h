@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "protocols/frame_builder.h"
+#include "core/protocols/frame_builder.h"
 #include "sim_epoch.h"
 
 namespace veltrano::sim {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "protocols/frame_builder.h"
+#include "core/protocols/frame_builder.h"
 #include "sim_epoch.h"
 
 namespace veltrano::sim {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "binr_epoch_encoder.h"
-#include "protocols/binr2_records.h"
-#include "protocols/binr_records.h"
-#include "protocols/little_endian.h"
+#include "core/protocols/binr2_records.h"
+#include "core/protocols/binr_records.h"
+#include "core/protocols/little_endian.h"
 #include "receiver_model.h"
 
 namespace veltrano::sim {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "binr_epoch_encoder.h"
-#include "protocols/binr_records.h"
+#include "core/protocols/binr_records.h"
 
 namespace veltrano::sim {
 

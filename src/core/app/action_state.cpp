@@ -1,5 +1,5 @@
 // Labels, titles, icons, control table and run texts of the action states.
-#include "action_state.h"
+#include "core/app/action_state.h"
 
 #include <algorithm>
 #include <cstdio>

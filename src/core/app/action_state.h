@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol_kind.h"
+#include "core/app/protocol_kind.h"
 
 namespace veltrano {
 

@@ -1,7 +1,7 @@
 // Start and end of recording: version request, message rates and debug output per protocol.
-#include "action_state_commands.h"
+#include "core/app/action_state_commands.h"
 
-#include "baud_search.h"
+#include "core/app/baud_search.h"
 
 #include <array>
 #include <cstdint>

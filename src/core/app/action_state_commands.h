@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol_kind.h"
-#include "protocols/frame_builder.h"
+#include "core/app/protocol_kind.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 

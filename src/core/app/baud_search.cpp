@@ -1,5 +1,5 @@
 // Baud search steps, the port and version requests they send, and the watchdog count.
-#include "baud_search.h"
+#include "core/app/baud_search.h"
 
 #include <cstdint>
 

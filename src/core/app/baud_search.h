@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol_kind.h"
-#include "protocols/frame_builder.h"
+#include "core/app/protocol_kind.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 

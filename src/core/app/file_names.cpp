@@ -1,5 +1,5 @@
 // Names of the files the program plays, records and generates.
-#include "file_names.h"
+#include "core/app/file_names.h"
 
 #include <array>
 #include <cstdio>

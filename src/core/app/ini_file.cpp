@@ -1,5 +1,5 @@
 // IniFile: a small INI reader and writer that keeps sections and keys in their order.
-#include "ini_file.h"
+#include "core/app/ini_file.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
 // The pipeline's dispatch rows that need no screen, for NMEA, BINR and BINR2.
-#include "app/pipeline.h"
+#include "core/app/pipeline.h"
 
 #include <cstdio>
 
-#include "app/protocol_switch.h"
+#include "core/app/protocol_switch.h"
 
 namespace veltrano {
 

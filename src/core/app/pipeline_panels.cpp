@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "app/pipeline.h"
-#include "protocols/binr2_records.h"
-#include "protocols/binr_records.h"
+#include "core/app/pipeline.h"
+#include "core/protocols/binr2_records.h"
+#include "core/protocols/binr_records.h"
 
 namespace veltrano {
 

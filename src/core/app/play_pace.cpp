@@ -1,5 +1,5 @@
 // The steady-clock schedule of normal-pace playback.
-#include "app/play_pace.h"
+#include "core/app/play_pace.h"
 
 #include <algorithm>
 

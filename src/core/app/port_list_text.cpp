@@ -1,5 +1,5 @@
 // Port selector entry texts.
-#include "port_list_text.h"
+#include "core/app/port_list_text.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // The protocol table and the six switch commands.
-#include "protocol_switch.h"
+#include "core/app/protocol_switch.h"
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "protocol_kind.h"
-#include "protocols/frame_builder.h"
+#include "core/app/protocol_kind.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // RecordingTimer: the recording timer's state, clock texts and start/stop minute tests.
-#include "recording_timer.h"
+#include "core/app/recording_timer.h"
 
 #include <climits>
 #include <cstdio>

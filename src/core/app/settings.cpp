@@ -1,5 +1,5 @@
 // Settings: the user settings kept in "veltrano.ini", read at start and written at exit.
-#include "settings.h"
+#include "core/app/settings.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "ini_file.h"
-#include "plot/map_tile_url.h"
+#include "core/app/ini_file.h"
+#include "core/plot/map_tile_url.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // ToneSamples: the square-wave tone of the sound signal as 16-bit mono samples at 8000 Hz.
-#include "tone.h"
+#include "core/app/tone.h"
 
 #include <algorithm>
 

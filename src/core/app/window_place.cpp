@@ -1,5 +1,5 @@
 // Clamping a stored window position onto the nearest screen.
-#include "app/window_place.h"
+#include "core/app/window_place.h"
 
 #include <algorithm>
 #include <cstdint>

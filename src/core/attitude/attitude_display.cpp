@@ -1,7 +1,7 @@
 // The inertial and heading displays of the attitude window.
-#include "attitude/attitude_display.h"
+#include "core/attitude/attitude_display.h"
 
-#include "panels/panel_text.h"
+#include "core/panels/panel_text.h"
 
 namespace veltrano {
 

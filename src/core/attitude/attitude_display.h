@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "attitude/attitude_data.h"
-#include "attitude/attitude_model.h"
-#include "panels/connection_status.h"
+#include "core/attitude/attitude_data.h"
+#include "core/attitude/attitude_model.h"
+#include "core/panels/connection_status.h"
 
 namespace veltrano {
 

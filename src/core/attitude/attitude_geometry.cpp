@@ -1,10 +1,10 @@
 // Stroke font, heading text, pitch ladder and ring and disc vertices of the attitude view.
-#include "attitude/attitude_geometry.h"
+#include "core/attitude/attitude_geometry.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "panels/panel_text.h"
+#include "core/panels/panel_text.h"
 
 namespace veltrano {
 

@@ -1,12 +1,12 @@
 // Inertial and heading inputs: field positions, solution states and the HDT-after-BLS rule.
-#include "attitude/attitude_input.h"
+#include "core/attitude/attitude_input.h"
 
 #include <numbers>
 #include <string_view>
 
-#include "geo/nmea_fields.h"
-#include "protocols/binr_records.h"
-#include "protocols/nmea_reader.h"
+#include "core/geo/nmea_fields.h"
+#include "core/protocols/binr_records.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

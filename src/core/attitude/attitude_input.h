@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "attitude/attitude_data.h"
+#include "core/attitude/attitude_data.h"
 
 namespace veltrano {
 

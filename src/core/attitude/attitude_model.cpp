@@ -1,5 +1,5 @@
 // Reported angles to the rotations of the attitude view.
-#include "attitude/attitude_model.h"
+#include "core/attitude/attitude_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Control panel commands: the value rules and the bodies of the three protocols.
-#include "control_commands.h"
+#include "core/control/control_commands.h"
 
 #include <bit>
 #include <charconv>

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/protocol_kind.h"
-#include "control/control_values.h"
-#include "control/receiver_command.h"
+#include "core/app/protocol_kind.h"
+#include "core/control/control_values.h"
+#include "core/control/receiver_command.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Framing of the control panel's commands.
-#include "receiver_command.h"
+#include "core/control/receiver_command.h"
 
 #include <cstdio>
 #include <optional>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "protocols/frame_builder.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 

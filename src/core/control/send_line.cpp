@@ -1,5 +1,5 @@
 // Free command line: text to command, key filter and look.
-#include "send_line.h"
+#include "core/control/send_line.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/protocol_kind.h"
-#include "control/receiver_command.h"
+#include "core/app/protocol_kind.h"
+#include "core/control/receiver_command.h"
 
 namespace veltrano {
 

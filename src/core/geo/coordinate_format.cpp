@@ -1,5 +1,5 @@
 // Latitude and longitude texts of the panels (UTF-8, with the degree sign).
-#include "coordinate_format.h"
+#include "core/geo/coordinate_format.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Time-of-day text and GPS week to calendar date.
-#include "gps_time.h"
+#include "core/geo/gps_time.h"
 
 #include <algorithm>
 #include <array>

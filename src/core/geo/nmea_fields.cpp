@@ -1,5 +1,5 @@
 // Numbers, angles and time texts read from NMEA field texts.
-#include "geo/nmea_fields.h"
+#include "core/geo/nmea_fields.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // Running position statistics on the WGS-84 ellipsoid.
-#include "position_statistics.h"
+#include "core/geo/position_statistics.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,11 +1,11 @@
 // Tables of the connection status words and colours.
-#include "panels/connection_status.h"
+#include "core/panels/connection_status.h"
 
 #include <cstdio>
 #include <span>
 
-#include "panels/nmea_integer.h"
-#include "protocols/nmea_reader.h"
+#include "core/panels/nmea_integer.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

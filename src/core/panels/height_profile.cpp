@@ -1,5 +1,5 @@
 // Height strip rules: scale ladder, edge labels, step changes and trace rows.
-#include "panels/height_profile.h"
+#include "core/panels/height_profile.h"
 
 #include <algorithm>
 #include <cmath>

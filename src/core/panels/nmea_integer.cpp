@@ -1,9 +1,9 @@
 // Whole numbers of NMEA fields.
-#include "panels/nmea_integer.h"
+#include "core/panels/nmea_integer.h"
 
 #include <cmath>
 
-#include "geo/nmea_fields.h"
+#include "core/geo/nmea_fields.h"
 
 namespace veltrano {
 

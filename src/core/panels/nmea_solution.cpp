@@ -1,8 +1,8 @@
 // Solution types and shared NMEA field reads.
-#include "panels/nmea_solution.h"
+#include "core/panels/nmea_solution.h"
 
-#include "panels/nmea_integer.h"
-#include "protocols/nmea_reader.h"
+#include "core/panels/nmea_integer.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

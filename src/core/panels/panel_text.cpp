@@ -1,5 +1,5 @@
 // FormatText: printf-style texts sized to their result.
-#include "panels/panel_text.h"
+#include "core/panels/panel_text.h"
 
 #include <cstdarg>
 #include <cstdio>

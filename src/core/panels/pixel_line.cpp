@@ -1,5 +1,5 @@
 // One-pixel lines with the end point left out, visited only inside the picture.
-#include "panels/pixel_line.h"
+#include "core/panels/pixel_line.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Position panel texts: merged label by label, built late for solutions nobody sees.
-#include "panels/position_panel.h"
+#include "core/panels/position_panel.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "panels/position_texts.h"
+#include "core/panels/position_texts.h"
 
 namespace veltrano {
 

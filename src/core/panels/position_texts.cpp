@@ -1,5 +1,5 @@
 // Texts and colours of the position panel for BINR, BINR2 and NMEA solutions.
-#include "panels/position_texts.h"
+#include "core/panels/position_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +10,11 @@
 #include <string_view>
 #include <utility>
 
-#include "geo/coordinate_format.h"
-#include "geo/gps_time.h"
-#include "geo/nmea_fields.h"
-#include "panels/float_dop.h"
-#include "panels/nmea_solution.h"
+#include "core/geo/coordinate_format.h"
+#include "core/geo/gps_time.h"
+#include "core/geo/nmea_fields.h"
+#include "core/panels/float_dop.h"
+#include "core/panels/nmea_solution.h"
 
 namespace veltrano {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/nmea_reader.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

@@ -1,9 +1,9 @@
 // The satellite list from GSV cycles and the binary satellite messages.
-#include "panels/satellite_list.h"
+#include "core/panels/satellite_list.h"
 
 #include <algorithm>
 
-#include "panels/nmea_integer.h"
+#include "core/panels/nmea_integer.h"
 
 namespace veltrano {
 

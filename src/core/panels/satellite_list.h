@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
-#include "panels/satellite_entry.h"
-#include "panels/used_satellites.h"
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/nmea_reader.h"
+#include "core/panels/satellite_entry.h"
+#include "core/panels/used_satellites.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

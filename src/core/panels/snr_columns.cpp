@@ -1,5 +1,5 @@
 // Signal-to-noise strip geometry: scale lines, bars and texts per satellite.
-#include "panels/snr_columns.h"
+#include "core/panels/snr_columns.h"
 
 namespace veltrano {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "panels/satellite_entry.h"
+#include "core/panels/satellite_entry.h"
 
 namespace veltrano {
 

@@ -1,19 +1,19 @@
 // Statistic panel: filters, running statistic and label texts for BINR, BINR2 and NMEA.
-#include "panels/solution_statistic.h"
+#include "core/panels/solution_statistic.h"
 
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <utility>
 
-#include "geo/coordinate_format.h"
-#include "geo/nmea_fields.h"
-#include "panels/nmea_integer.h"
-#include "panels/nmea_solution.h"
-#include "panels/used_points.h"
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/nmea_reader.h"
+#include "core/geo/coordinate_format.h"
+#include "core/geo/nmea_fields.h"
+#include "core/panels/nmea_integer.h"
+#include "core/panels/nmea_solution.h"
+#include "core/panels/used_points.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "app/protocol_kind.h"
-#include "geo/position_statistics.h"
-#include "panels/statistic_filter.h"
+#include "core/app/protocol_kind.h"
+#include "core/geo/position_statistics.h"
+#include "core/panels/statistic_filter.h"
 
 namespace veltrano {
 

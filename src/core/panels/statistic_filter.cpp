@@ -1,10 +1,10 @@
 // Statistic panel filters: the DOP limit texts read once when they change.
-#include "panels/statistic_filter.h"
+#include "core/panels/statistic_filter.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "geo/nmea_fields.h"
+#include "core/geo/nmea_fields.h"
 
 namespace veltrano {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "panels/float_dop.h"
+#include "core/panels/float_dop.h"
 
 namespace veltrano {
 

@@ -1,12 +1,12 @@
 // Interval statistic of time mark events.
-#include "panels/time_mark_statistic.h"
+#include "core/panels/time_mark_statistic.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "geo/nmea_fields.h"
-#include "panels/nmea_integer.h"
-#include "protocols/nmea_reader.h"
+#include "core/geo/nmea_fields.h"
+#include "core/panels/nmea_integer.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

@@ -1,11 +1,11 @@
 // Used points: counters by solution type, the type switches and the base line mean.
-#include "panels/used_points.h"
+#include "core/panels/used_points.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "geo/position_statistics.h"
-#include "panels/nmea_solution.h"
+#include "core/geo/position_statistics.h"
+#include "core/panels/nmea_solution.h"
 
 namespace veltrano {
 

@@ -1,14 +1,14 @@
 // Used satellites from BINR, BINR2 and NMEA, and the texts of the PVT status panel.
-#include "panels/used_satellites.h"
+#include "core/panels/used_satellites.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <string_view>
 
-#include "geo/nmea_fields.h"
-#include "panels/nmea_integer.h"
-#include "panels/panel_text.h"
+#include "core/geo/nmea_fields.h"
+#include "core/panels/nmea_integer.h"
+#include "core/panels/panel_text.h"
 
 namespace veltrano {
 

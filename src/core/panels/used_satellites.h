@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "panels/satellite_entry.h"
-#include "protocols/binr2_records.h"
-#include "protocols/binr_records.h"
-#include "protocols/nmea_reader.h"
+#include "core/panels/satellite_entry.h"
+#include "core/protocols/binr2_records.h"
+#include "core/protocols/binr_records.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Scanline flood fill up to a border colour.
-#include "plot/border_fill.h"
+#include "core/plot/border_fill.h"
 
 #include <cstddef>
 #include <utility>

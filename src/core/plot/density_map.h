@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "plot/plot_geometry.h"
+#include "core/plot/plot_geometry.h"
 
 namespace veltrano {
 

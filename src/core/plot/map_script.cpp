@@ -1,5 +1,5 @@
 // Map script: the one-line script texts that drive the interactive map page.
-#include "map_script.h"
+#include "core/plot/map_script.h"
 
 #include <charconv>
 #include <cmath>

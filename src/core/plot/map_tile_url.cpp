@@ -1,7 +1,7 @@
 // Map tiles: accepted tile URL templates and the tile layer the interactive map page is given.
-#include "map_tile_url.h"
+#include "core/plot/map_tile_url.h"
 
-#include "plot/static_map_url.h"
+#include "core/plot/static_map_url.h"
 
 namespace veltrano {
 

@@ -1,10 +1,10 @@
 // Point count edit text, both ways.
-#include "max_points_text.h"
+#include "core/plot/max_points_text.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "plot/point_base.h"
+#include "core/plot/point_base.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Scatter plot geometry: transform, scale, radii, labels, mark pixels and marker colours.
-#include "plot/plot_geometry.h"
+#include "core/plot/plot_geometry.h"
 
 #include <cmath>
 #include <cstdio>

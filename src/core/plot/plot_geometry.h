@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plot/reference_point.h"
+#include "core/plot/reference_point.h"
 
 namespace veltrano {
 

@@ -1,12 +1,12 @@
 // Positions of the three protocols for the scatter plot.
-#include "plot/plot_position.h"
+#include "core/plot/plot_position.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "geo/nmea_fields.h"
-#include "panels/nmea_integer.h"
-#include "protocols/nmea_reader.h"
+#include "core/geo/nmea_fields.h"
+#include "core/panels/nmea_integer.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "protocols/binr2_records.h"
-#include "protocols/binr_records.h"
+#include "core/protocols/binr2_records.h"
+#include "core/protocols/binr_records.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Text lines of the plot report picture.
-#include "plot/plot_report.h"
+#include "core/plot/plot_report.h"
 
 #include <cstdio>
 

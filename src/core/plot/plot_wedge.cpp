@@ -1,5 +1,5 @@
 // Wedge shapes and outlines of the plot's course, heading, yaw and speed arrows.
-#include "plot/plot_wedge.h"
+#include "core/plot/plot_wedge.h"
 
 #include <algorithm>
 #include <cmath>

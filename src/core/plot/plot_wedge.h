@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "plot/plot_geometry.h"
+#include "core/plot/plot_geometry.h"
 
 namespace veltrano {
 

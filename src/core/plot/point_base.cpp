@@ -1,5 +1,5 @@
 // The point ring: allocation that reports failure instead of throwing, and the wrap.
-#include "point_base.h"
+#include "core/plot/point_base.h"
 
 #include <new>
 

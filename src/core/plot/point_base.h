@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "plot/plot_point.h"
+#include "core/plot/plot_point.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Stepping through the ring oldest first against bounds that may move between steps.
-#include "redraw_cursor.h"
+#include "core/plot/redraw_cursor.h"
 
 #include <algorithm>
 

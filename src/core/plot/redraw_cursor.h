@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plot/point_base.h"
+#include "core/plot/point_base.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // The pause and resume rules of a redraw pass.
-#include "redraw_playback.h"
+#include "core/plot/redraw_playback.h"
 
 namespace veltrano {
 

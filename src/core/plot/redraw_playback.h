@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/action_state.h"
+#include "core/app/action_state.h"
 
 namespace veltrano {
 

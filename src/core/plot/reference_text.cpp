@@ -1,5 +1,5 @@
 // Reference point edit texts: writing, checking and reading back, and the double-click move.
-#include "plot/reference_text.h"
+#include "core/plot/reference_text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "geo/nmea_fields.h"
-#include "plot/plot_geometry.h"
+#include "core/geo/nmea_fields.h"
+#include "core/plot/plot_geometry.h"
 
 namespace veltrano {
 

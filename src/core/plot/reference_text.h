@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "plot/reference_point.h"
+#include "core/plot/reference_point.h"
 
 namespace veltrano {
 

@@ -1,10 +1,10 @@
 // Sky view positions, labels and system colours.
-#include "plot/sky_geometry.h"
+#include "core/plot/sky_geometry.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "panels/satellite_entry.h"
+#include "core/panels/satellite_entry.h"
 
 namespace veltrano {
 

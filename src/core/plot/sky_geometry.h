@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "plot/plot_geometry.h"
+#include "core/plot/plot_geometry.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Static map URL: the request text for the plot's map background.
-#include "static_map_url.h"
+#include "core/plot/static_map_url.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,11 +1,11 @@
 // BINR2 frame scanning with resynchronisation, and the message store.
-#include "binr2_decoder.h"
+#include "core/protocols/binr2_decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "little_endian.h"
+#include "core/protocols/little_endian.h"
 
 namespace veltrano {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "binr2_framer.h"
-#include "binr2_records.h"
+#include "core/protocols/binr2_framer.h"
+#include "core/protocols/binr2_records.h"
 
 namespace veltrano {
 

@@ -1,10 +1,10 @@
 // Encoding of BINR2 payloads, little-endian integers.
-#include "binr2_encoder.h"
+#include "core/protocols/binr2_encoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "little_endian.h"
+#include "core/protocols/little_endian.h"
 
 namespace veltrano {
 

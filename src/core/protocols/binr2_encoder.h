@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "binr2_records.h"
-#include "frame_builder.h"
+#include "core/protocols/binr2_records.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 

@@ -1,9 +1,9 @@
 // BINR2 frame scanning with resynchronisation.
-#include "binr2_framer.h"
+#include "core/protocols/binr2_framer.h"
 
 #include <cstring>
 
-#include "crc16.h"
+#include "core/protocols/crc16.h"
 
 namespace veltrano {
 

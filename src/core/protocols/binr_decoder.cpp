@@ -1,12 +1,12 @@
 // BINR frame decoding (DLE stuffing, optional CRC trailer) and the message store.
-#include "binr_decoder.h"
+#include "core/protocols/binr_decoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "geo/gps_time.h"
-#include "little_endian.h"
+#include "core/geo/gps_time.h"
+#include "core/protocols/little_endian.h"
 
 namespace veltrano {
 

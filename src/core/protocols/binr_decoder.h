@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "binr_framer.h"
-#include "binr_records.h"
+#include "core/protocols/binr_framer.h"
+#include "core/protocols/binr_records.h"
 
 namespace veltrano {
 

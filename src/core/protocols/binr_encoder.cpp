@@ -1,9 +1,9 @@
 // Encoding of BINR record bodies, little-endian, the time of week as 80-bit extended.
-#include "binr_encoder.h"
+#include "core/protocols/binr_encoder.h"
 
 #include <algorithm>
 
-#include "little_endian.h"
+#include "core/protocols/little_endian.h"
 
 namespace veltrano {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "binr_records.h"
-#include "frame_builder.h"
+#include "core/protocols/binr_records.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 

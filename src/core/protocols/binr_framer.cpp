@@ -1,9 +1,9 @@
 // BINR framing: DLE stuffing, the optional CRC trailer and the frame size limit.
-#include "binr_framer.h"
+#include "core/protocols/binr_framer.h"
 
 #include <cstring>
 
-#include "crc16.h"
+#include "core/protocols/crc16.h"
 
 namespace veltrano {
 

@@ -1,7 +1,7 @@
 // Framing of outgoing bytes for the three protocols.
-#include "frame_builder.h"
+#include "core/protocols/frame_builder.h"
 
-#include "crc16.h"
+#include "core/protocols/crc16.h"
 
 namespace veltrano {
 

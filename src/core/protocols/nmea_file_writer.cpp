@@ -1,10 +1,10 @@
 // The generated NMEA file: opening, closing, buffering and writing the sentences.
-#include "nmea_file_writer.h"
+#include "core/protocols/nmea_file_writer.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "nmea_sentences.h"
+#include "core/protocols/nmea_sentences.h"
 
 namespace veltrano {
 

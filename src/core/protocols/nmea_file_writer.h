@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "file_output.h"
+#include "core/protocols/file_output.h"
 
 namespace veltrano {
 

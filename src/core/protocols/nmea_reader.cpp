@@ -1,8 +1,8 @@
 // NmeaReader: the out-of-line part of line assembly, the checksum test, the split into
 // fields, identification of the sentence kind and storage into its slot.
-#include "protocols/nmea_reader.h"
+#include "core/protocols/nmea_reader.h"
 
-#include "geo/nmea_fields.h"
+#include "core/geo/nmea_fields.h"
 
 #include <algorithm>
 #include <cmath>

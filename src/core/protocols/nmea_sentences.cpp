@@ -1,5 +1,5 @@
 // Formatting of the NMEA sentences generated from binary messages.
-#include "nmea_sentences.h"
+#include "core/protocols/nmea_sentences.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -9,8 +9,8 @@
 #include <numbers>
 #include <string_view>
 
-#include "binr2_decoder.h"
-#include "binr_decoder.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
 
 namespace veltrano {
 

@@ -1,9 +1,9 @@
 // About box: a raised bevel and the centred product picture.
-#include "about_form.h"
+#include "gui/app/about_form.h"
 
 #include <QEvent>
 
-#include "app/button_glyphs.h"
+#include "gui/app/button_glyphs.h"
 
 namespace veltrano {
 

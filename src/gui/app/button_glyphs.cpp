@@ -1,5 +1,5 @@
 // Glyph and picture drawing with QPainter, so the program ships no image files of others.
-#include "button_glyphs.h"
+#include "gui/app/button_glyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>

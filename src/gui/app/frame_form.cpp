@@ -1,5 +1,5 @@
 // Frame windows: fixed client size, title strip or caption, raised bevel.
-#include "frame_form.h"
+#include "gui/app/frame_form.h"
 
 #include <QFrame>
 

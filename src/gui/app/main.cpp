@@ -6,11 +6,11 @@
 #include <exception>
 #include <memory>
 
-#include "app/main_form.h"
-#include "app/process_setup.h"
-#include "app/veltrano.h"
-#include "app/veltrano_application.h"
-#include "termination_signals.h"
+#include "gui/app/main_form.h"
+#include "gui/app/process_setup.h"
+#include "gui/app/veltrano.h"
+#include "gui/app/veltrano_application.h"
+#include "io/termination_signals.h"
 
 namespace {
 

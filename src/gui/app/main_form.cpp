@@ -1,6 +1,6 @@
 // Main window: construction, layout, title bar, panel check boxes, dropped and start-up files,
 // settings glue and the end of the program.
-#include "main_form.h"
+#include "gui/app/main_form.h"
 
 #include <QAbstractItemView>
 #include <QActionGroup>
@@ -17,28 +17,28 @@
 
 #include <utility>
 
-#include "app/about_form.h"
-#include "app/button_glyphs.h"
-#include "app/drop_down_combo_box.h"
-#include "app/file_names.h"
-#include "app/ini_file.h"
-#include "app/settings.h"
-#include "app/veltrano.h"
-#include "app/window_place.h"
-#include "attitude/gl_widget.h"
-#include "control/control_form.h"
-#include "map/map_form.h"
-#include "panels/cst_form.h"
-#include "panels/position_form.h"
-#include "panels/profile_form.h"
-#include "panels/satellites_form.h"
-#include "panels/snr_form.h"
-#include "panels/statistic_form.h"
-#include "panels/status_form.h"
-#include "panels/tme_form.h"
-#include "plot/options_form.h"
-#include "plot/visual_form.h"
-#include "port_list.h"
+#include "gui/app/about_form.h"
+#include "gui/app/button_glyphs.h"
+#include "gui/app/drop_down_combo_box.h"
+#include "core/app/file_names.h"
+#include "core/app/ini_file.h"
+#include "core/app/settings.h"
+#include "gui/app/veltrano.h"
+#include "core/app/window_place.h"
+#include "gui/attitude/gl_widget.h"
+#include "gui/control/control_form.h"
+#include "gui/map/map_form.h"
+#include "gui/panels/cst_form.h"
+#include "gui/panels/position_form.h"
+#include "gui/panels/profile_form.h"
+#include "gui/panels/satellites_form.h"
+#include "gui/panels/snr_form.h"
+#include "gui/panels/statistic_form.h"
+#include "gui/panels/status_form.h"
+#include "gui/panels/tme_form.h"
+#include "gui/plot/options_form.h"
+#include "gui/plot/visual_form.h"
+#include "io/port_list.h"
 
 #ifndef VELTRANO_VERSION
 #define VELTRANO_VERSION ""

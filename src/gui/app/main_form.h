@@ -22,15 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "app/action_state.h"
-#include "app/action_state_commands.h"
-#include "app/baud_search.h"
-#include "app/pipeline.h"
-#include "app/play_pace.h"
-#include "app/port_list_text.h"
-#include "app/protocol_kind.h"
-#include "app/settings.h"
-#include "record_file.h"
+#include "core/app/action_state.h"
+#include "core/app/action_state_commands.h"
+#include "core/app/baud_search.h"
+#include "core/app/pipeline.h"
+#include "core/app/play_pace.h"
+#include "core/app/port_list_text.h"
+#include "core/app/protocol_kind.h"
+#include "core/app/settings.h"
+#include "io/record_file.h"
 
 namespace veltrano {
 

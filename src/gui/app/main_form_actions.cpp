@@ -10,21 +10,21 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/file_names.h"
-#include "app/main_form.h"
-#include "app/timer_form.h"
-#include "app/veltrano.h"
-#include "control/control_form.h"
-#include "geo/coordinate_format.h"
-#include "map/map_form.h"
-#include "panels/position_form.h"
-#include "panels/satellites_form.h"
-#include "panels/snr_form.h"
-#include "panels/statistic_form.h"
-#include "playback_file.h"
-#include "plot/options_form.h"
-#include "plot/visual_form.h"
-#include "read_cycle.h"
+#include "core/app/file_names.h"
+#include "gui/app/main_form.h"
+#include "gui/app/timer_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/control/control_form.h"
+#include "core/geo/coordinate_format.h"
+#include "gui/map/map_form.h"
+#include "gui/panels/position_form.h"
+#include "gui/panels/satellites_form.h"
+#include "gui/panels/snr_form.h"
+#include "gui/panels/statistic_form.h"
+#include "io/playback_file.h"
+#include "gui/plot/options_form.h"
+#include "gui/plot/visual_form.h"
+#include "io/read_cycle.h"
 
 namespace veltrano {
 

@@ -4,15 +4,15 @@
 #include <QInputDialog>
 #include <QThread>
 
-#include "app/baud_search.h"
-#include "app/main_form.h"
-#include "app/port_list_text.h"
-#include "app/protocol_switch.h"
-#include "app/tcp_config_form.h"
-#include "app/veltrano.h"
-#include "control/control_form.h"
-#include "panels/satellites_form.h"
-#include "port_list.h"
+#include "core/app/baud_search.h"
+#include "gui/app/main_form.h"
+#include "core/app/port_list_text.h"
+#include "core/app/protocol_switch.h"
+#include "gui/app/tcp_config_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/control/control_form.h"
+#include "gui/panels/satellites_form.h"
+#include "io/port_list.h"
 
 namespace veltrano {
 

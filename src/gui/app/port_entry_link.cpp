@@ -1,5 +1,5 @@
 // The link chosen by the port entry.
-#include "port_entry_link.h"
+#include "gui/app/port_entry_link.h"
 
 namespace veltrano {
 

@@ -2,9 +2,9 @@
 // "TCP" entry, the serial port for any other; commands leave by TCP while it is connected.
 #pragma once
 
-#include "receiver_link.h"
-#include "serial_link.h"
-#include "tcp_link.h"
+#include "io/receiver_link.h"
+#include "io/serial_link.h"
+#include "io/tcp_link.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Process-wide settings around the application object.
-#include "app/process_setup.h"
+#include "gui/app/process_setup.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // Sound: square-wave tones through QAudioSink in push mode, queued one buffer per tone, and the
 // system beep.
-#include "sound.h"
+#include "gui/app/sound.h"
 
 #include <QApplication>
 #include <QAudioFormat>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/tone.h"
+#include "core/app/tone.h"
 
 namespace veltrano {
 

@@ -1,11 +1,11 @@
 // The TCP configuration window: layout, and the host and port handed to the main window.
-#include "tcp_config_form.h"
+#include "gui/app/tcp_config_form.h"
 
 #include <QEventLoop>
 #include <QStyle>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano {
 

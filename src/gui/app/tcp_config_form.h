@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "app/frame_form.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

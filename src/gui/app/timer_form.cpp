@@ -1,13 +1,13 @@
 // The timer window: layout, masked edits, the once-a-second tick and its minute tests.
-#include "timer_form.h"
+#include "gui/app/timer_form.h"
 
 #include <QEventLoop>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/button_glyphs.h"
-#include "app/main_form.h"
-#include "app/veltrano.h"
+#include "gui/app/button_glyphs.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano {
 

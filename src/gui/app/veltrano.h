@@ -10,14 +10,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/frame_form.h"
-#include "app/pipeline.h"
-#include "app/sound.h"
-#include "app/timer_form.h"
-#include "geo/position_statistics.h"
-#include "receiver_link.h"
-#include "serial_link.h"
-#include "tcp_link.h"
+#include "gui/app/frame_form.h"
+#include "core/app/pipeline.h"
+#include "gui/app/sound.h"
+#include "gui/app/timer_form.h"
+#include "core/geo/position_statistics.h"
+#include "io/receiver_link.h"
+#include "io/serial_link.h"
+#include "io/tcp_link.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Application object with the exception box.
-#include "veltrano_application.h"
+#include "gui/app/veltrano_application.h"
 
 #include <QMessageBox>
 

@@ -1,9 +1,9 @@
 // The attitude drawing with fixed-function OpenGL in world units: x -50 ... 150, y -50 ... 50.
-#include "attitude/attitude_view.h"
+#include "gui/attitude/attitude_view.h"
 
 #include <GL/gl.h>
 
-#include "attitude/attitude_geometry.h"
+#include "core/attitude/attitude_geometry.h"
 
 namespace veltrano {
 

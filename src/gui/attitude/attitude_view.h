@@ -5,7 +5,7 @@
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
 
-#include "attitude/attitude_model.h"
+#include "core/attitude/attitude_model.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // TGlWidget: value labels, the two display modes, the opening rules and the drawing surface.
-#include "attitude/gl_widget.h"
+#include "gui/attitude/gl_widget.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -11,11 +11,11 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "attitude/attitude_display.h"
-#include "attitude/attitude_view.h"
-#include "panels/dialog_helpers.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "core/attitude/attitude_display.h"
+#include "gui/attitude/attitude_view.h"
+#include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
 

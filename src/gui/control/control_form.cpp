@@ -1,13 +1,13 @@
 // TControlForm: layout, the command buttons and the free command line with its key handler.
-#include "control/control_form.h"
+#include "gui/control/control_form.h"
 
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "app/main_form.h"
-#include "app/protocol_switch.h"
-#include "app/veltrano.h"
-#include "control/send_line.h"
+#include "gui/app/main_form.h"
+#include "core/app/protocol_switch.h"
+#include "gui/app/veltrano.h"
+#include "core/control/send_line.h"
 
 namespace veltrano {
 

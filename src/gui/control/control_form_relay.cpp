@@ -1,8 +1,8 @@
 // TControlForm: the command repeat and the TCP relay from a local source into the serial port.
 #include <QStyle>
 
-#include "app/veltrano.h"
-#include "control/control_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/control/control_form.h"
 
 namespace veltrano {
 

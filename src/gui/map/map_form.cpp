@@ -1,5 +1,5 @@
 // TMapForm: the interactive map window and the script lines it sends to the map page.
-#include "map_form.h"
+#include "gui/map/map_form.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "plot/map_script.h"
-#include "plot/map_tile_url.h"
-#include "plot/static_map.h"
+#include "core/plot/map_script.h"
+#include "core/plot/map_tile_url.h"
+#include "gui/plot/static_map.h"
 
 namespace veltrano {
 

@@ -1,12 +1,12 @@
 // TCST_Form: five captions with their coloured values, set from the connection status words.
-#include "panels/cst_form.h"
+#include "gui/panels/cst_form.h"
 
 #include <QShowEvent>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "panels/connection_status.h"
-#include "panels/dialog_helpers.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "core/panels/connection_status.h"
+#include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
 

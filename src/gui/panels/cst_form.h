@@ -3,7 +3,7 @@
 
 #include <QLabel>
 
-#include "app/frame_form.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Label font, colours and centring of the small dialogs.
-#include "panels/dialog_helpers.h"
+#include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
 

@@ -1,9 +1,9 @@
 // Position panel: layout in three rows of four columns, and the labels set from core texts.
-#include "position_form.h"
+#include "gui/panels/position_form.h"
 
 #include <utility>
 
-#include "app/veltrano.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano {
 

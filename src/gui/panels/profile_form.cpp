@@ -1,13 +1,13 @@
 // TProfileForm: layout, scale step handlers and the scrolling off-screen picture.
-#include "panels/profile_form.h"
+#include "gui/panels/profile_form.h"
 
 #include <QShowEvent>
 #include <QWheelEvent>
 
 #include <cstring>
 
-#include "panels/height_profile.h"
-#include "panels/pixel_line.h"
+#include "core/panels/height_profile.h"
+#include "core/panels/pixel_line.h"
 
 namespace veltrano {
 

@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QToolButton>
 
-#include "app/frame_form.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

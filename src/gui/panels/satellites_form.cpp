@@ -1,7 +1,7 @@
 // PVT status and used satellites panel: layout, and the labels set from the core texts.
-#include "panels/satellites_form.h"
+#include "gui/panels/satellites_form.h"
 
-#include "app/veltrano.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // TSNRForm: layout, the popup menu and the redraw of the off-screen picture.
-#include "panels/snr_form.h"
+#include "gui/panels/snr_form.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>

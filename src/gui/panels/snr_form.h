@@ -9,9 +9,9 @@
 
 #include <span>
 
-#include "app/frame_form.h"
-#include "panels/satellite_entry.h"
-#include "panels/snr_columns.h"
+#include "gui/app/frame_form.h"
+#include "core/panels/satellite_entry.h"
+#include "core/panels/snr_columns.h"
 
 namespace veltrano {
 

@@ -1,12 +1,12 @@
 // Statistic panel: layout in four columns of three rows, the filter controls writing into the
 // core statistic, and the labels set from its texts.
-#include "panels/statistic_form.h"
+#include "gui/panels/statistic_form.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "app/veltrano.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano {
 

@@ -1,12 +1,12 @@
 // Used points window: layout, the type boxes writing into the core counters, and the labels.
-#include "panels/status_form.h"
+#include "gui/panels/status_form.h"
 
 #include <QShowEvent>
 
-#include "app/veltrano.h"
-#include "panels/nmea_solution.h"
-#include "panels/used_points.h"
-#include "plot/visual_form.h"
+#include "gui/app/veltrano.h"
+#include "core/panels/nmea_solution.h"
+#include "core/panels/used_points.h"
+#include "gui/plot/visual_form.h"
 
 namespace veltrano {
 

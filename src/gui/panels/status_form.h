@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "app/frame_form.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

@@ -1,14 +1,14 @@
 // TTME_Form: the labels of the interval statistic and the chart of the intervals' deviations.
-#include "panels/tme_form.h"
+#include "gui/panels/tme_form.h"
 
 #include <QShowEvent>
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "panels/dialog_helpers.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
 

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QValueAxis>
 
-#include "app/frame_form.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

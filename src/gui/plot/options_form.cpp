@@ -1,13 +1,13 @@
 // The Options panel: layout, the six-digit point count edit and its two buttons.
-#include "options_form.h"
+#include "gui/plot/options_form.h"
 
 #include <QEventLoop>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/button_glyphs.h"
-#include "app/settings.h"
-#include "plot/max_points_text.h"
+#include "gui/app/button_glyphs.h"
+#include "core/app/settings.h"
+#include "core/plot/max_points_text.h"
 
 namespace veltrano {
 

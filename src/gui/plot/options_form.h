@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/frame_form.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

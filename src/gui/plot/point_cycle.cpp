@@ -1,6 +1,6 @@
 // The redraw thread: it paces a pass by handing one step at a time to the GUI thread and
 // waiting for it. Each step reads the ring there, so the ring itself is never shared.
-#include "point_cycle.h"
+#include "gui/plot/point_cycle.h"
 
 #include <QMetaObject>
 #include <QThread>

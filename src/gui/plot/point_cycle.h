@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "plot/point_base.h"
-#include "plot/redraw_cursor.h"
+#include "core/plot/point_base.h"
+#include "core/plot/redraw_cursor.h"
 
 namespace veltrano {
 

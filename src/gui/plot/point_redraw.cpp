@@ -1,10 +1,10 @@
 // Redraw requests and the playback they pause and resume.
-#include "point_redraw.h"
+#include "gui/plot/point_redraw.h"
 
 #include <utility>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano {
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/action_state.h"
-#include "plot/point_base.h"
-#include "plot/point_cycle.h"
-#include "plot/redraw_playback.h"
+#include "core/app/action_state.h"
+#include "core/plot/point_base.h"
+#include "gui/plot/point_cycle.h"
+#include "core/plot/redraw_playback.h"
 
 namespace veltrano {
 

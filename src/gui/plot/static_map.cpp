@@ -1,6 +1,6 @@
 // StaticMap: downloads the scatter plot's road-map background without blocking the window, and
 // finds the map service key.
-#include "static_map.h"
+#include "gui/plot/static_map.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/settings.h"
-#include "plot/static_map_url.h"
+#include "core/app/settings.h"
+#include "core/plot/static_map_url.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Scatter plot window: layout, reference point edits, zoom, commands and settings.
-#include "visual_form.h"
+#include "gui/plot/visual_form.h"
 
 #include <QContextMenuEvent>
 #include <QPainter>
@@ -9,16 +9,16 @@
 
 #include <algorithm>
 
-#include "app/main_form.h"
-#include "app/settings.h"
-#include "app/veltrano.h"
-#include "map/map_form.h"
-#include "panels/status_form.h"
-#include "plot/options_form.h"
-#include "plot/point_redraw.h"
-#include "plot/reference_text.h"
-#include "plot/static_map.h"
-#include "visual_form_image.h"
+#include "gui/app/main_form.h"
+#include "core/app/settings.h"
+#include "gui/app/veltrano.h"
+#include "gui/map/map_form.h"
+#include "gui/panels/status_form.h"
+#include "gui/plot/options_form.h"
+#include "gui/plot/point_redraw.h"
+#include "core/plot/reference_text.h"
+#include "gui/plot/static_map.h"
+#include "gui/plot/visual_form_image.h"
 
 namespace veltrano {
 

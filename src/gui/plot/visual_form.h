@@ -16,14 +16,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/frame_form.h"
-#include "panels/satellite_entry.h"
-#include "plot/density_map.h"
-#include "plot/plot_geometry.h"
-#include "plot/plot_position.h"
-#include "plot/plot_wedge.h"
-#include "plot/reference_point.h"
-#include "plot/sky_geometry.h"
+#include "gui/app/frame_form.h"
+#include "core/panels/satellite_entry.h"
+#include "core/plot/density_map.h"
+#include "core/plot/plot_geometry.h"
+#include "core/plot/plot_position.h"
+#include "core/plot/plot_wedge.h"
+#include "core/plot/reference_point.h"
+#include "core/plot/sky_geometry.h"
 
 class QPainter;
 

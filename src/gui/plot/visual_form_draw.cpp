@@ -1,6 +1,6 @@
 // Scatter plot drawing: the rebuilt background and grid, marks and their density, the labels
 // after each position, the wedges and the composition that puts the picture on the screen.
-#include "visual_form.h"
+#include "gui/plot/visual_form.h"
 
 #include <QPainter>
 
@@ -8,14 +8,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "panels/profile_form.h"
-#include "plot/border_fill.h"
-#include "plot/point_redraw.h"
-#include "plot/static_map.h"
-#include "plot/visual_logo.h"
-#include "visual_form_image.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/panels/profile_form.h"
+#include "core/plot/border_fill.h"
+#include "gui/plot/point_redraw.h"
+#include "gui/plot/static_map.h"
+#include "gui/plot/visual_logo.h"
+#include "gui/plot/visual_form_image.h"
 
 namespace veltrano {
 

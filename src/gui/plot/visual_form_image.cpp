@@ -1,5 +1,5 @@
 // The scatter plot's picture widget.
-#include "visual_form_image.h"
+#include "gui/plot/visual_form_image.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

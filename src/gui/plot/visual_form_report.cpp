@@ -1,6 +1,6 @@
 // The plot's report picture: the plot inverted for printing with a column of figures beside
 // it, put on the clipboard or saved as a PNG file.
-#include "visual_form.h"
+#include "gui/plot/visual_form.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -8,9 +8,9 @@
 #include <QMessageBox>
 #include <QPainter>
 
-#include "app/main_form.h"
-#include "app/veltrano.h"
-#include "plot/plot_report.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "core/plot/plot_report.h"
 
 namespace veltrano {
 

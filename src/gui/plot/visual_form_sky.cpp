@@ -1,14 +1,14 @@
 // Sky view over the scatter plot: the elevation rings, one disc per satellite of the last
 // complete set, and the system check boxes that choose what is drawn.
-#include "visual_form.h"
+#include "gui/plot/visual_form.h"
 
-#include "app/veltrano.h"
+#include "gui/app/veltrano.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
-#include "visual_form_image.h"
+#include "gui/plot/visual_form_image.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // VisualLogo: the scatter plot's own background picture.
-#include "visual_logo.h"
+#include "gui/plot/visual_logo.h"
 
 #include <QFont>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // icons and the recording command sequences.
 #include <gtest/gtest.h>
 
-#include "app/action_state.h"
-#include "app/action_state_commands.h"
+#include "core/app/action_state.h"
+#include "core/app/action_state_commands.h"
 
 namespace veltrano {
 namespace {

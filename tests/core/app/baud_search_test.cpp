@@ -1,6 +1,6 @@
 // The baud search step by step, the port and version requests it sends, the record name a
 // version answer offers and the watchdog count.
-#include "app/baud_search.h"
+#include "core/app/baud_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the played, recorded and generated file names.
-#include "app/file_names.h"
+#include "core/app/file_names.h"
 
 #include <climits>
 #include <ctime>

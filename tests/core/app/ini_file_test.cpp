@@ -1,5 +1,5 @@
 // Tests of the INI reader and writer: parsing, malformed lines, typed values, order, files.
-#include "app/ini_file.h"
+#include "core/app/ini_file.h"
 
 #include <bit>
 #include <cmath>

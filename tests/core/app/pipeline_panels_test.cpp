@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pipeline.h"
+#include "core/app/pipeline.h"
 #include "support/nmea_line.h"
 
 namespace veltrano {

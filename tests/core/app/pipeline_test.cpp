@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "app/pipeline.h"
-#include "app/protocol_switch.h"
-#include "protocols/binr2_encoder.h"
-#include "protocols/binr_encoder.h"
-#include "protocols/file_output.h"
-#include "protocols/frame_builder.h"
+#include "core/app/pipeline.h"
+#include "core/app/protocol_switch.h"
+#include "core/protocols/binr2_encoder.h"
+#include "core/protocols/binr_encoder.h"
+#include "core/protocols/file_output.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 namespace {

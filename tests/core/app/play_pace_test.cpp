@@ -1,6 +1,6 @@
 // Tests of the normal-pace schedule: solutions due at the start plus the sum of the receiver's
 // intervals whatever the work took, a restart after a long lag, and the interval cap.
-#include "app/play_pace.h"
+#include "core/app/play_pace.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Tests of the port selector's entry texts and the device path of a port name.
-#include "app/port_list_text.h"
+#include "core/app/port_list_text.h"
 
 #include <string>
 #include <vector>

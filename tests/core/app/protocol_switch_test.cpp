@@ -1,6 +1,6 @@
 // The six protocol switch commands byte by byte, the pairs that send nothing, and the
 // per-protocol table.
-#include "app/protocol_switch.h"
+#include "core/app/protocol_switch.h"
 
 #include <gtest/gtest.h>
 

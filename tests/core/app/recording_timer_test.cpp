@@ -1,5 +1,5 @@
 // Tests of the recording timer: minute tests, clock texts and arming, with a fixed clock.
-#include "app/recording_timer.h"
+#include "core/app/recording_timer.h"
 
 #include <climits>
 #include <ctime>

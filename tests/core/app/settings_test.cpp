@@ -1,5 +1,5 @@
 // Tests of reading and writing the user settings, also under a decimal-comma locale.
-#include "app/settings.h"
+#include "core/app/settings.h"
 
 #include <clocale>
 #include <functional>

@@ -1,5 +1,5 @@
 // Tests of the sound signal's tone samples.
-#include "app/tone.h"
+#include "core/app/tone.h"
 
 #include <cstddef>
 #include <cstdint>

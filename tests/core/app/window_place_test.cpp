@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "app/window_place.h"
+#include "core/app/window_place.h"
 
 namespace veltrano {
 namespace {

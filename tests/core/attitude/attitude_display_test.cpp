@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "attitude/attitude_display.h"
+#include "core/attitude/attitude_display.h"
 
 namespace veltrano {
 namespace {

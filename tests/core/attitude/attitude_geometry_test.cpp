@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "attitude/attitude_geometry.h"
+#include "core/attitude/attitude_geometry.h"
 
 namespace veltrano {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "attitude/attitude_display.h"
-#include "attitude/attitude_input.h"
+#include "core/attitude/attitude_display.h"
+#include "core/attitude/attitude_input.h"
 #include "support/nmea_line.h"
-#include "protocols/binr_records.h"
-#include "protocols/nmea_reader.h"
+#include "core/protocols/binr_records.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 namespace {

@@ -1,7 +1,7 @@
 // The control panel's button commands in the three protocols, byte for byte, with the value
 // rules for the satellite systems, the filter, the rate, the solution options and the
 // differential sources.
-#include "control/control_commands.h"
+#include "core/control/control_commands.h"
 
 #include <gtest/gtest.h>
 

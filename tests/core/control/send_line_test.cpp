@@ -1,6 +1,6 @@
 // The free command line: NMEA, raw and hexadecimal BINR texts, the length limits that keep a
 // command inside its send buffer, the key filter and the look of a half-typed BINR byte.
-#include "control/send_line.h"
+#include "core/control/send_line.h"
 
 #include <gtest/gtest.h>
 

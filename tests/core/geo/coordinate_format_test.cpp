@@ -1,5 +1,5 @@
 // Tests of the latitude and longitude texts.
-#include "geo/coordinate_format.h"
+#include "core/geo/coordinate_format.h"
 
 #include <limits>
 #include <numbers>

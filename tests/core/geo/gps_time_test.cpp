@@ -1,5 +1,5 @@
 // Tests of the time-of-day text and the GPS week to date conversion.
-#include "geo/gps_time.h"
+#include "core/geo/gps_time.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Tests of the NMEA field readers: numbers, angles and the time-of-day text.
-#include "geo/nmea_fields.h"
+#include "core/geo/nmea_fields.h"
 
 #include <cmath>
 #include <limits>

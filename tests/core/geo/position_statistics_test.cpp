@@ -1,5 +1,5 @@
 // Tests of the running position statistics.
-#include "geo/position_statistics.h"
+#include "core/geo/position_statistics.h"
 
 #include <cmath>
 #include <numbers>

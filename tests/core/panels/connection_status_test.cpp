@@ -1,5 +1,5 @@
 // Connection status words and colours from the sentence fields.
-#include "panels/connection_status.h"
+#include "core/panels/connection_status.h"
 
 #include <optional>
 #include <ostream>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "protocols/frame_builder.h"
-#include "protocols/nmea_reader.h"
+#include "core/protocols/frame_builder.h"
+#include "core/protocols/nmea_reader.h"
 
 namespace veltrano {
 

@@ -1,5 +1,5 @@
 // Height strip rules: edge labels along the ladder, step changes by arrow and wheel, trace rows.
-#include "panels/height_profile.h"
+#include "core/panels/height_profile.h"
 
 #include <cmath>
 #include <limits>

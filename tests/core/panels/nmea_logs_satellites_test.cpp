@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include "panels/nmea_integer.h"
-#include "panels/satellite_list.h"
-#include "panels/used_satellites.h"
+#include "core/panels/nmea_integer.h"
+#include "core/panels/satellite_list.h"
+#include "core/panels/used_satellites.h"
 
 namespace veltrano {
 namespace {

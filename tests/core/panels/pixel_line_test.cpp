@@ -1,5 +1,5 @@
 // One-pixel lines: end point left out, rounding of the shorter axis, cutting to the picture.
-#include "panels/pixel_line.h"
+#include "core/panels/pixel_line.h"
 
 #include <ostream>
 #include <vector>

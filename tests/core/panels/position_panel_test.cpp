@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/protocol_kind.h"
-#include "panels/position_panel.h"
+#include "core/app/protocol_kind.h"
+#include "core/panels/position_panel.h"
 
 namespace veltrano {
 namespace {

@@ -1,6 +1,6 @@
 // Position panel texts and colours from BINR, BINR2 and NMEA decoder states built from real
 // frames and sentences.
-#include "panels/position_texts.h"
+#include "core/panels/position_texts.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "protocols/binr2_encoder.h"
-#include "protocols/binr_encoder.h"
+#include "core/protocols/binr2_encoder.h"
+#include "core/protocols/binr_encoder.h"
 #include "support/feed.h"
 #include "support/nmea_line.h"
 

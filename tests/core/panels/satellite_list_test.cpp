@@ -1,6 +1,6 @@
 // The satellite list: GSV cycles, the number table, BINR and BINR2 satellite messages, marking
 // of used satellites and the stable sort.
-#include "panels/satellite_list.h"
+#include "core/panels/satellite_list.h"
 
 #include <ostream>
 #include <string>
@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "support/nmea_line.h"
-#include "protocols/binr2_encoder.h"
-#include "protocols/binr_encoder.h"
+#include "core/protocols/binr2_encoder.h"
+#include "core/protocols/binr_encoder.h"
 #include "support/feed.h"
 
 namespace veltrano {

@@ -1,6 +1,6 @@
 // Signal-to-noise strip geometry: which satellites take a column, the bars' pixels, the texts
 // and their places, with the design picture of 816 x 65.
-#include "panels/snr_columns.h"
+#include "core/panels/snr_columns.h"
 
 #include <ostream>
 #include <vector>

@@ -1,6 +1,6 @@
 // Statistic panel core: the filters of each protocol, the NMEA choice of source, type and DOPs,
 // the counters, the rate and the label texts, fed from real frames and sentences.
-#include "panels/solution_statistic.h"
+#include "core/panels/solution_statistic.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,14 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include "geo/coordinate_format.h"
-#include "panels/nmea_solution.h"
-#include "panels/used_points.h"
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr2_encoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/binr_encoder.h"
-#include "protocols/nmea_reader.h"
+#include "core/geo/coordinate_format.h"
+#include "core/panels/nmea_solution.h"
+#include "core/panels/used_points.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr2_encoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/binr_encoder.h"
+#include "core/protocols/nmea_reader.h"
 #include "support/feed.h"
 
 namespace veltrano {

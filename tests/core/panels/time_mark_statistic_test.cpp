@@ -1,6 +1,6 @@
 // TimeMarkStatistic: intervals of consecutive events, extremes, chart points, missed events,
 // week rollover and clearing.
-#include "panels/time_mark_statistic.h"
+#include "core/panels/time_mark_statistic.h"
 
 #include <ostream>
 #include <vector>

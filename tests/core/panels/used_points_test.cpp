@@ -1,13 +1,13 @@
 // Used points: counters and shares by solution type, the type boxes and the base line mean.
-#include "panels/used_points.h"
+#include "core/panels/used_points.h"
 
 #include <limits>
 #include <optional>
 
 #include <gtest/gtest.h>
 
-#include "geo/position_statistics.h"
-#include "panels/nmea_solution.h"
+#include "core/geo/position_statistics.h"
+#include "core/panels/nmea_solution.h"
 
 namespace veltrano {
 namespace {

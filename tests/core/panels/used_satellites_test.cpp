@@ -1,6 +1,6 @@
 // Used satellites and the PVT status panel texts from BINR and BINR2 records and from NMEA
 // GSA, USV, BSS and DBG sentences.
-#include "panels/used_satellites.h"
+#include "core/panels/used_satellites.h"
 
 #include <optional>
 #include <ostream>

@@ -1,5 +1,5 @@
 // Flood fill up to a border colour: closed outlines, diagonal walls, leaks and the edges.
-#include "plot/border_fill.h"
+#include "core/plot/border_fill.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Tests of the interactive map's script lines: number widths, course, colour words, reading a
 // point line back, and the decimal point under a comma locale.
-#include "plot/map_script.h"
+#include "core/plot/map_script.h"
 
 #include <clocale>
 #include <limits>

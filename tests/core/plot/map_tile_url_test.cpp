@@ -1,6 +1,6 @@
 // Tests of the interactive map's tile layer: the key placeholder, the https rule for keys and
 // the attribution.
-#include "plot/map_tile_url.h"
+#include "core/plot/map_tile_url.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 // Scatter plot geometry: scale and labels, transform with the antimeridian, radii, marks and
 // their density, marker colours, wedges and sky view positions.
-#include "plot/plot_geometry.h"
+#include "core/plot/plot_geometry.h"
 
 #include <cmath>
 #include <numbers>
@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "panels/satellite_entry.h"
-#include "plot/density_map.h"
-#include "plot/plot_wedge.h"
-#include "plot/sky_geometry.h"
+#include "core/panels/satellite_entry.h"
+#include "core/plot/density_map.h"
+#include "core/plot/plot_wedge.h"
+#include "core/plot/sky_geometry.h"
 
 namespace veltrano {
 namespace {

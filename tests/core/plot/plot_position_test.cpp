@@ -1,5 +1,5 @@
 // Positions the scatter plot takes from the BINR, BINR2 and NMEA stores, and the report text.
-#include "plot/plot_position.h"
+#include "core/plot/plot_position.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/plot_report.h"
-#include "protocols/nmea_reader.h"
+#include "core/plot/plot_report.h"
+#include "core/protocols/nmea_reader.h"
 #include "support/feed.h"
 #include "support/nmea_line.h"
 

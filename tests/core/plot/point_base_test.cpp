@@ -6,10 +6,10 @@
 #include <limits>
 #include <vector>
 
-#include "plot/max_points_text.h"
-#include "plot/point_base.h"
-#include "plot/redraw_cursor.h"
-#include "plot/redraw_playback.h"
+#include "core/plot/max_points_text.h"
+#include "core/plot/point_base.h"
+#include "core/plot/redraw_cursor.h"
+#include "core/plot/redraw_playback.h"
 
 namespace veltrano {
 namespace {

@@ -1,5 +1,5 @@
 // Reference point edits: texts written, validation of typed texts, and the double-click move.
-#include "plot/reference_text.h"
+#include "core/plot/reference_text.h"
 
 #include <cmath>
 #include <numbers>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/plot_geometry.h"
+#include "core/plot/plot_geometry.h"
 
 namespace veltrano {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the static map URL: centre numbers, key encoding and which host settings are usable.
-#include "plot/static_map_url.h"
+#include "core/plot/static_map_url.h"
 
 #include <clocale>
 #include <cmath>

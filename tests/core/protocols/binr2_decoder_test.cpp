@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr2_encoder.h"
-#include "protocols/crc16.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr2_encoder.h"
+#include "core/protocols/crc16.h"
 #include "support/feed.h"
 
 namespace veltrano {

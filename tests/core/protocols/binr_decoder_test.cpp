@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "protocols/binr_decoder.h"
-#include "protocols/binr_encoder.h"
-#include "protocols/crc16.h"
-#include "protocols/little_endian.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/binr_encoder.h"
+#include "core/protocols/crc16.h"
+#include "core/protocols/little_endian.h"
 #include "support/feed.h"
 
 namespace veltrano {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "protocols/crc16.h"
-#include "protocols/frame_builder.h"
+#include "core/protocols/crc16.h"
+#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 namespace {

@@ -1,5 +1,5 @@
 // The NMEA file writer: what reaches its output and when, and how a failure is reported.
-#include "protocols/nmea_file_writer.h"
+#include "core/protocols/nmea_file_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "protocols/binr_decoder.h"
-#include "protocols/nmea_sentences.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/nmea_sentences.h"
 
 namespace veltrano {
 namespace {

@@ -1,6 +1,6 @@
 // Tests of NmeaReader: line assembly, checksum test, split, identification, slots, counters,
 // the measured solution interval and Reset.
-#include "protocols/nmea_reader.h"
+#include "core/protocols/nmea_reader.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,8 +2,8 @@
 // is accepted, the sentence counts agree with the collection's index, and positions and times
 // read from GGA, RMC and GNS agree with the reports an independent decoder made of the same
 // sentences (the .chk files).
-#include "geo/nmea_fields.h"
-#include "protocols/nmea_reader.h"
+#include "core/geo/nmea_fields.h"
+#include "core/protocols/nmea_reader.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr2_encoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/binr_encoder.h"
-#include "protocols/nmea_sentences.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr2_encoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/binr_encoder.h"
+#include "core/protocols/nmea_sentences.h"
 
 namespace veltrano {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/frame_builder.h"
-#include "protocols/nmea_reader.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/frame_builder.h"
+#include "core/protocols/nmea_reader.h"
 #include "receiver_model.h"
 #include "support/feed.h"
 

@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "line_settings.h"
-#include "protocols/binr2_decoder.h"
-#include "protocols/binr_decoder.h"
-#include "protocols/frame_builder.h"
-#include "protocols/nmea_reader.h"
+#include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_decoder.h"
+#include "core/protocols/frame_builder.h"
+#include "core/protocols/nmea_reader.h"
 #include "sim_process.h"
 #include "support/feed.h"
 
