@@ -14,6 +14,7 @@
 #include "gui_test_support.h"
 #include "io/output_file.h"
 #include "gui/panels/position_form.h"
+#include "gui/panels/profile_form.h"
 #include "core/panels/position_texts.h"
 #include "gui/panels/snr_form.h"
 #include "gui/panels/statistic_form.h"
@@ -494,6 +495,22 @@ TEST_F(MainFormTest, PanelCheckBoxesPlaceTheDockedWindowsAndTheTitleBarDragsThem
     EXPECT_EQ(position->pos(), QPoint(130, 45 + 132));
     EXPECT_EQ(Owner->SNRForm->pos(), hiddenSnr + QPoint(30, -5)); // hidden ones move too
     EXPECT_EQ(Owner->TimerForm->pos(), QPoint(0, 0));
+}
+
+// The height and S/N strips stack from the main window's left edge under the plot's height.
+TEST_F(MainFormTest, PlotColumnStacksTheHeightAndSnrStrips) {
+    Main->move(100, 50);
+    QWidget* profile = Owner->ProfileForm.get();
+    QWidget* snr = Owner->SNRForm.get();
+    const int plotH = Owner->VisualForm->height();
+    Main->SNRCheckBox->setChecked(true);
+    EXPECT_EQ(snr->pos(), QPoint(100, 50 + plotH));
+    Main->ProfileCheckBox->setChecked(true);
+    EXPECT_EQ(profile->pos(), QPoint(100, 50 + plotH));
+    EXPECT_EQ(snr->pos(), QPoint(100, 50 + plotH + profile->height()));
+    Main->ProfileCheckBox->setChecked(false);
+    EXPECT_FALSE(profile->isVisible());
+    EXPECT_EQ(snr->pos(), QPoint(100, 50 + plotH));
 }
 
 TEST_F(MainFormTest, DroppedFilesSelectTheProtocolByName) {

@@ -11,7 +11,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QSysInfo>
 
@@ -19,6 +18,7 @@
 
 #include "gui/app/about_form.h"
 #include "gui/app/button_glyphs.h"
+#include "gui/app/docked_windows.h"
 #include "gui/app/drop_down_combo_box.h"
 #include "core/app/file_names.h"
 #include "core/app/ini_file.h"
@@ -50,14 +50,6 @@ namespace {
 
 const QColor kBtnFace(240, 240, 240);
 const QColor kSilver(192, 192, 192);
-
-void ShiftTop(QWidget* window, int dy) {
-    if (window) window->move(window->x(), window->y() + dy);
-}
-
-int HeightOf(const QWidget* window) {
-    return window ? window->height() : 0;
-}
 
 } // namespace
 
@@ -267,14 +259,11 @@ void TMainForm::BuildLayout() {
     ControlCheckBox = PanelCheckBox(right, "ControlCheckBox", "CONTROL", 86);
     ControlCheckBox->setEnabled(false);
     // A change of the check mark, by the user or by the settings, runs the handler as a click.
-    connect(PositionCheckBox, &QCheckBox::toggled, this, [this] { PositionCheckBoxClick(true); });
-    connect(StatisticCheckBox, &QCheckBox::toggled, this, [this] { StatisticCheckBoxClick(true); });
-    connect(SatellitesCheckBox, &QCheckBox::toggled, this,
-            [this] { SatellitesCheckBoxClick(true); });
-    connect(VisualCheckBox, &QCheckBox::toggled, this, [this] { VisualCheckBoxClick(true); });
-    connect(ProfileCheckBox, &QCheckBox::toggled, this, [this] { ProfileCheckBoxClick(true); });
-    connect(SNRCheckBox, &QCheckBox::toggled, this, [this] { SNRCheckBoxClick(true); });
-    connect(ControlCheckBox, &QCheckBox::toggled, this, [this] { ControlCheckBoxClick(true); });
+    for (const DockedWindow& row : DockedWindows()) {
+        if (!row.Box) continue;
+        connect(this->*row.Box, &QCheckBox::toggled, this,
+                [this, click = row.Click] { (this->*click)(true); });
+    }
 
     SynchroButton = TransportButton(center, "SynchroButton", 8, 0, int(Glyph::Synchro));
     EjectButton = TransportButton(center, "EjectButton", 40, 1, int(Glyph::Eject));
@@ -353,57 +342,6 @@ void TMainForm::BuildInfoPanel(QWidget* center) {
     InfoLabel = label("InfoLabel", "", QRect(6, 55, 225, 13), QColor(255, 0, 255));
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TitleImage && event->type() == QEvent::MouseButtonRelease) {
-        TitleImageClick();
-        return true;
-    }
-    if (watched == TopPanel) {
-        // Only the mouse events are QMouseEvents; the panel also gets child and paint events.
-        const auto at = [event] { return static_cast<QMouseEvent*>(event)->position().toPoint(); };
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            TopPanelMouseDown(at());
-            return true;
-        case QEvent::MouseMove:
-            TopPanelMouseMove(at());
-            return true;
-        case QEvent::MouseButtonRelease:
-            TopPanelMouseUp();
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TMainForm::TopPanelMouseDown(QPoint at) {
-    Dragging = true;
-    DragOrigin = at;
-}
-
-void TMainForm::TopPanelMouseMove(QPoint at) {
-    if (!Dragging) return;
-    const QPoint delta = at - DragOrigin;
-    // The origin stays: the panel moves under the mouse, so its position inside stays put.
-    for (QWidget* window :
-         {static_cast<QWidget*>(this), static_cast<QWidget*>(Owner.PositionForm.get()),
-          static_cast<QWidget*>(Owner.StatisticForm.get()),
-          static_cast<QWidget*>(Owner.SatellitesForm.get()),
-          static_cast<QWidget*>(Owner.VisualForm.get()),
-          static_cast<QWidget*>(Owner.ProfileForm.get()),
-          static_cast<QWidget*>(Owner.SNRForm.get()),
-          static_cast<QWidget*>(Owner.ControlForm.get()),
-          static_cast<QWidget*>(Owner.MapForm.get())}) {
-        if (window) window->move(window->pos() + delta);
-    }
-}
-
-void TMainForm::TopPanelMouseUp() {
-    Dragging = false;
-}
-
 void TMainForm::CloseSpeedButtonClick() {
     close();
 }
@@ -412,140 +350,11 @@ void TMainForm::MinimizeSpeedButtonClick() {
     showMinimized();
 }
 
-void TMainForm::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) FollowMinimized();
-}
-
-void TMainForm::FollowMinimized() {
-    if (isMinimized()) {
-        for (QWidget* window : Owner.OtherWindows()) {
-            if (!window->isWindow() || !window->isVisible() || window->isMinimized()) continue;
-            MinimizedWindows.emplace_back(window);
-            window->setWindowState(window->windowState() | Qt::WindowMinimized);
-        }
-        return;
-    }
-    // Only those minimised here come back; a window closed meanwhile stays closed.
-    for (const QPointer<QWidget>& window : std::exchange(MinimizedWindows, {})) {
-        if (window && window->isVisible())
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    }
-}
-
 void TMainForm::TitleImageClick() {
     QWidget* about = Owner.AboutForm.get();
     if (!about) return;
     about->move(x() - about->width(), y());
     about->show();
-}
-
-void TMainForm::PositionCheckBoxClick(bool) {
-    QWidget* position = Owner.PositionForm.get();
-    if (!position) return;
-    const int h = position->height();
-    if (PositionCheckBox->isChecked()) {
-        position->move(x(), y() + height());
-        position->show();
-        ShiftTop(Owner.StatisticForm.get(), h);
-        ShiftTop(Owner.SatellitesForm.get(), h);
-        if (Owner.GlWidget) Owner.GlWidget->Tag = 0;
-    } else {
-        position->hide();
-        if (Owner.GlWidget) Owner.GlWidget->hide();
-        ShiftTop(Owner.StatisticForm.get(), -h);
-        ShiftTop(Owner.SatellitesForm.get(), -h);
-    }
-}
-
-void TMainForm::StatisticCheckBoxClick(bool byUser) {
-    TFrameForm* statistic = Owner.StatisticForm.get();
-    if (!statistic) return;
-    if (StatisticCheckBox->isChecked()) {
-        const int positionH =
-            PositionCheckBox->isChecked() ? HeightOf(Owner.PositionForm.get()) : 0;
-        statistic->move(x(), y() + height() + positionH);
-        statistic->show();
-        ShiftTop(Owner.SatellitesForm.get(), statistic->height());
-        if (Owner.CST_Form) Owner.CST_Form->Tag = 0;
-        if (Owner.TME_Form) Owner.TME_Form->Tag = 0;
-        if (byUser) ClearRunStatistics();
-    } else {
-        statistic->hide();
-        ShiftTop(Owner.SatellitesForm.get(), -statistic->height());
-    }
-}
-
-void TMainForm::SatellitesCheckBoxClick(bool) {
-    TFrameForm* satellites = Owner.SatellitesForm.get();
-    if (!satellites) return;
-    if (SatellitesCheckBox->isChecked()) {
-        int top = y() + height();
-        if (PositionCheckBox->isChecked()) top += HeightOf(Owner.PositionForm.get());
-        if (StatisticCheckBox->isChecked()) top += HeightOf(Owner.StatisticForm.get());
-        satellites->move(x(), top);
-        satellites->show();
-    } else {
-        satellites->hide();
-    }
-}
-
-void TMainForm::VisualCheckBoxClick(bool) {
-    TFrameForm* visual = Owner.VisualForm.get();
-    if (!visual) return;
-    if (VisualCheckBox->isChecked()) {
-        visual->move(x() + width(), y());
-        visual->show();
-    } else {
-        visual->hide();
-    }
-}
-
-void TMainForm::ProfileCheckBoxClick(bool) {
-    TFrameForm* profile = Owner.ProfileForm.get();
-    if (!profile) return;
-    if (ProfileCheckBox->isChecked()) {
-        profile->move(x(), y() + HeightOf(Owner.VisualForm.get()));
-        profile->show();
-        ShiftTop(Owner.SNRForm.get(), profile->height());
-    } else {
-        profile->hide();
-        ShiftTop(Owner.SNRForm.get(), -profile->height());
-    }
-}
-
-void TMainForm::SNRCheckBoxClick(bool) {
-    TFrameForm* snr = Owner.SNRForm.get();
-    if (!snr) return;
-    if (SNRCheckBox->isChecked()) {
-        int top = y() + HeightOf(Owner.VisualForm.get());
-        if (ProfileCheckBox->isChecked()) top += HeightOf(Owner.ProfileForm.get());
-        snr->move(x(), top);
-        snr->show();
-    } else {
-        snr->hide();
-    }
-}
-
-void TMainForm::ControlCheckBoxClick(bool) {
-    TFrameForm* control = Owner.ControlForm.get();
-    if (!control) return;
-    if (ControlCheckBox->isChecked()) {
-        control->move(x() + width(), y());
-        control->show();
-    } else {
-        control->hide();
-    }
-}
-
-void TMainForm::PlacePanels() {
-    PositionCheckBoxClick(false);
-    StatisticCheckBoxClick(false);
-    SatellitesCheckBoxClick(false);
-    VisualCheckBoxClick(false);
-    ProfileCheckBoxClick(false);
-    SNRCheckBoxClick(false);
-    ControlCheckBoxClick(false);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -646,12 +455,7 @@ void TMainForm::LoadSettings() {
     Owner.MapForm->ApplySettings(s);
     SoundEnabled = s.SoundEnabled;
     SoundButtonClick(false);
-    PositionCheckBox->setChecked(s.PositionChecked);
-    StatisticCheckBox->setChecked(s.StatisticChecked);
-    SatellitesCheckBox->setChecked(s.SatellitesChecked);
-    VisualCheckBox->setChecked(s.VisualChecked);
-    ProfileCheckBox->setChecked(s.ProfileChecked);
-    SNRCheckBox->setChecked(s.SnrChecked);
+    ApplyDockSettings(s);
 }
 
 void TMainForm::SaveSettings() {
@@ -671,12 +475,7 @@ void TMainForm::SaveSettings() {
     s.StoredMaxAlt = StoredMaxAlt;
     Owner.VisualForm->StoreSettings(s);
     s.MaxPoints = Owner.OptionsForm->MaxPoints;
-    s.PositionChecked = PositionCheckBox->isChecked();
-    s.StatisticChecked = StatisticCheckBox->isChecked();
-    s.SatellitesChecked = SatellitesCheckBox->isChecked();
-    s.VisualChecked = VisualCheckBox->isChecked();
-    s.ProfileChecked = ProfileCheckBox->isChecked();
-    s.SnrChecked = SNRCheckBox->isChecked();
+    StoreDockSettings(s);
     WriteSettings(s, ini);
     // The file is replaced whole or not at all; a failure leaves the old settings.
     if (ini.WriteFile(kSettingsFileName) != IniFileStatus::kOk) {

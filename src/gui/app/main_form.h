@@ -230,6 +230,11 @@ private:
     // Each panel is a window of its own: the visible ones are minimised with the main window
     // (by its button or by the window system) and restored with it.
     void FollowMinimized();
+    // Places or hides the window of a check box from the table of docked windows, and moves the
+    // windows stacked below it; false when that window does not exist.
+    bool Dock(QCheckBox* box);
+    void ApplyDockSettings(const Settings& s);
+    void StoreDockSettings(Settings& s) const;
 
     // Runs.
     void ClearRunCounters();

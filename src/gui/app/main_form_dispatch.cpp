@@ -55,25 +55,6 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     RepaintDocked(false);
 }
 
-void TMainForm::RepaintDocked(bool force) {
-    if (!force && RepaintIntervalMs > 0 && SinceRepaint.isValid() &&
-        SinceRepaint.elapsed() < RepaintIntervalMs) {
-        return;
-    }
-    SinceRepaint.start();
-    if (Owner.PositionForm) Owner.PositionForm->ShowPending();
-    for (QWidget* window :
-         {static_cast<QWidget*>(this), static_cast<QWidget*>(Owner.PositionForm.get()),
-          static_cast<QWidget*>(Owner.StatisticForm.get()),
-          static_cast<QWidget*>(Owner.SatellitesForm.get()),
-          static_cast<QWidget*>(Owner.VisualForm.get()),
-          static_cast<QWidget*>(Owner.ProfileForm.get()),
-          static_cast<QWidget*>(Owner.SNRForm.get()),
-          static_cast<QWidget*>(Owner.GlWidget.get())}) {
-        if (window && window->isVisible()) window->repaint();
-    }
-}
-
 void TMainForm::ShowErrorCount() {
     ErrorBytesLabel->setText(QString::number(ErrorCount));
 }

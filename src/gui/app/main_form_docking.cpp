@@ -1,0 +1,232 @@
+// Main window: the windows placed around it by its check boxes, dragged along by its title bar
+// and minimised with it.
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <utility>
+
+#include "core/app/settings.h"
+#include "gui/app/docked_windows.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/attitude/gl_widget.h"
+#include "gui/control/control_form.h"
+#include "gui/map/map_form.h"
+#include "gui/panels/cst_form.h"
+#include "gui/panels/position_form.h"
+#include "gui/panels/profile_form.h"
+#include "gui/panels/satellites_form.h"
+#include "gui/panels/snr_form.h"
+#include "gui/panels/statistic_form.h"
+#include "gui/panels/tme_form.h"
+#include "gui/plot/visual_form.h"
+
+namespace veltrano {
+
+namespace {
+
+template <auto Window>
+QWidget* FormOf(const Veltrano& owner) {
+    return (owner.*Window).get();
+}
+
+using C = DockColumn;
+constexpr DockedWindow kDockedWindows[] = {
+    // form, check box, handler, column, repaints on data, moves with main, settings key
+    {FormOf<&Veltrano::PositionForm>, &TMainForm::PositionCheckBox,
+     &TMainForm::PositionCheckBoxClick, C::UnderMain, true, true, &Settings::PositionChecked},
+    {FormOf<&Veltrano::StatisticForm>, &TMainForm::StatisticCheckBox,
+     &TMainForm::StatisticCheckBoxClick, C::UnderMain, true, true, &Settings::StatisticChecked},
+    {FormOf<&Veltrano::SatellitesForm>, &TMainForm::SatellitesCheckBox,
+     &TMainForm::SatellitesCheckBoxClick, C::UnderMain, true, true, &Settings::SatellitesChecked},
+    {FormOf<&Veltrano::VisualForm>, &TMainForm::VisualCheckBox, &TMainForm::VisualCheckBoxClick,
+     C::BesideMain, true, true, &Settings::VisualChecked},
+    {FormOf<&Veltrano::ProfileForm>, &TMainForm::ProfileCheckBox,
+     &TMainForm::ProfileCheckBoxClick, C::UnderPlot, true, true, &Settings::ProfileChecked},
+    {FormOf<&Veltrano::SNRForm>, &TMainForm::SNRCheckBox, &TMainForm::SNRCheckBoxClick,
+     C::UnderPlot, true, true, &Settings::SnrChecked},
+    // Ticked only while the receiver answers; its box is not kept between runs.
+    {FormOf<&Veltrano::ControlForm>, &TMainForm::ControlCheckBox,
+     &TMainForm::ControlCheckBoxClick, C::BesideMain, false, true, nullptr},
+    {FormOf<&Veltrano::MapForm>, nullptr, nullptr, C::Free, false, true, nullptr},
+    {FormOf<&Veltrano::GlWidget>, nullptr, nullptr, C::Free, true, false, nullptr},
+};
+
+int HeightOf(const QWidget* window) {
+    return window ? window->height() : 0;
+}
+
+} // namespace
+
+std::span<const DockedWindow> DockedWindows() {
+    return kDockedWindows;
+}
+
+bool TMainForm::Dock(QCheckBox* box) {
+    const auto rows = DockedWindows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [this, box](const DockedWindow& r) {
+        return r.Box && this->*r.Box == box;
+    });
+    if (row == rows.end()) return false;
+    QWidget* form = row->Form(Owner);
+    if (!form) return false;
+    if (!box->isChecked()) {
+        form->hide();
+    } else if (row->Column == DockColumn::BesideMain) {
+        form->move(x() + width(), y());
+        form->show();
+    } else {
+        int top = y() + (row->Column == DockColumn::UnderMain ? height()
+                                                                : HeightOf(Owner.VisualForm.get()));
+        for (auto above = rows.begin(); above != row; ++above) {
+            if (above->Column == row->Column && (this->*above->Box)->isChecked())
+                top += HeightOf(above->Form(Owner));
+        }
+        form->move(x(), top);
+        form->show();
+    }
+    if (row->Column == DockColumn::BesideMain) return true;
+    // The windows stacked below make room, or close the gap.
+    const int dy = box->isChecked() ? form->height() : -form->height();
+    for (auto below = row + 1; below != rows.end(); ++below) {
+        QWidget* window = below->Column == row->Column ? below->Form(Owner) : nullptr;
+        if (window) window->move(window->x(), window->y() + dy);
+    }
+    return true;
+}
+
+void TMainForm::PositionCheckBoxClick(bool) {
+    if (!Dock(PositionCheckBox) || !Owner.GlWidget) return;
+    // The attitude window goes with the position panel and opens again on its next data.
+    if (PositionCheckBox->isChecked())
+        Owner.GlWidget->Tag = 0;
+    else
+        Owner.GlWidget->hide();
+}
+
+void TMainForm::StatisticCheckBoxClick(bool byUser) {
+    if (!Dock(StatisticCheckBox) || !StatisticCheckBox->isChecked()) return;
+    if (Owner.CST_Form) Owner.CST_Form->Tag = 0;
+    if (Owner.TME_Form) Owner.TME_Form->Tag = 0;
+    if (byUser) ClearRunStatistics();
+}
+
+void TMainForm::SatellitesCheckBoxClick(bool) {
+    Dock(SatellitesCheckBox);
+}
+
+void TMainForm::VisualCheckBoxClick(bool) {
+    Dock(VisualCheckBox);
+}
+
+void TMainForm::ProfileCheckBoxClick(bool) {
+    Dock(ProfileCheckBox);
+}
+
+void TMainForm::SNRCheckBoxClick(bool) {
+    Dock(SNRCheckBox);
+}
+
+void TMainForm::ControlCheckBoxClick(bool) {
+    Dock(ControlCheckBox);
+}
+
+void TMainForm::PlacePanels() {
+    for (const DockedWindow& row : DockedWindows()) {
+        if (row.Click) (this->*row.Click)(false);
+    }
+}
+
+void TMainForm::ApplyDockSettings(const Settings& s) {
+    for (const DockedWindow& row : DockedWindows()) {
+        if (row.Checked) (this->*row.Box)->setChecked(s.*row.Checked);
+    }
+}
+
+void TMainForm::StoreDockSettings(Settings& s) const {
+    for (const DockedWindow& row : DockedWindows()) {
+        if (row.Checked) s.*row.Checked = (this->*row.Box)->isChecked();
+    }
+}
+
+void TMainForm::RepaintDocked(bool force) {
+    if (!force && RepaintIntervalMs > 0 && SinceRepaint.isValid() &&
+        SinceRepaint.elapsed() < RepaintIntervalMs) {
+        return;
+    }
+    SinceRepaint.start();
+    if (Owner.PositionForm) Owner.PositionForm->ShowPending();
+    if (isVisible()) repaint();
+    for (const DockedWindow& row : DockedWindows()) {
+        QWidget* window = row.RepaintsOnData ? row.Form(Owner) : nullptr;
+        if (window && window->isVisible()) window->repaint();
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TitleImage && event->type() == QEvent::MouseButtonRelease) {
+        TitleImageClick();
+        return true;
+    }
+    if (watched == TopPanel) {
+        // Only the mouse events are QMouseEvents; the panel also gets child and paint events.
+        const auto at = [event] { return static_cast<QMouseEvent*>(event)->position().toPoint(); };
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            TopPanelMouseDown(at());
+            return true;
+        case QEvent::MouseMove:
+            TopPanelMouseMove(at());
+            return true;
+        case QEvent::MouseButtonRelease:
+            TopPanelMouseUp();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::TopPanelMouseDown(QPoint at) {
+    Dragging = true;
+    DragOrigin = at;
+}
+
+void TMainForm::TopPanelMouseMove(QPoint at) {
+    if (!Dragging) return;
+    const QPoint delta = at - DragOrigin;
+    // The origin stays: the panel moves under the mouse, so its position inside stays put.
+    move(pos() + delta);
+    for (const DockedWindow& row : DockedWindows()) {
+        QWidget* window = row.MovesWithMain ? row.Form(Owner) : nullptr;
+        if (window) window->move(window->pos() + delta);
+    }
+}
+
+void TMainForm::TopPanelMouseUp() {
+    Dragging = false;
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) FollowMinimized();
+}
+
+void TMainForm::FollowMinimized() {
+    if (isMinimized()) {
+        for (QWidget* window : Owner.OtherWindows()) {
+            if (!window->isWindow() || !window->isVisible() || window->isMinimized()) continue;
+            MinimizedWindows.emplace_back(window);
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        }
+        return;
+    }
+    // Only those minimised here come back; a window closed meanwhile stays closed.
+    for (const QPointer<QWidget>& window : std::exchange(MinimizedWindows, {})) {
+        if (window && window->isVisible())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
+}
+
+} // namespace veltrano
