@@ -1,6 +1,7 @@
 // Frame windows: fixed client size, title strip or caption, raised bevel.
 #include "gui/app/frame_form.h"
 
+#include <QEventLoop>
 #include <QFrame>
 
 namespace veltrano {
@@ -45,6 +46,24 @@ TFrameForm::TFrameForm(Veltrano& owner, const QString& name, const QString& titl
     bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     bevel->setGeometry(0, top, client.width(), client.height() - top);
     bevel->lower();
+}
+
+} // namespace veltrano
+
+namespace veltrano {
+
+void TFrameForm::ShowModal() {
+    if (isVisible()) return;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &TFrameForm::Closed, &loop, &QEventLoop::quit);
+    show();
+    if (isVisible()) loop.exec();
+}
+
+void TFrameForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    emit Closed();
 }
 
 } // namespace veltrano

@@ -21,12 +21,21 @@ public:
 
     TFrameForm(Veltrano& owner, const QString& name, const QString& title, QSize client, Kind kind);
 
+    // Shows the window modally and returns when it is closed (at once if it is already shown).
+    void ShowModal();
+
     // Marks whether the window was opened: 0 lets the dispatchers open it on its next data.
     int Tag = 0;
 
     QLabel* StaticText1 = nullptr; // the title strip of a docked window
 
+signals:
+    // The window was hidden: closed by its buttons, its owner or the window system.
+    void Closed();
+
 protected:
+    void hideEvent(QHideEvent* event) override;
+
     Veltrano& Owner;
 };
 

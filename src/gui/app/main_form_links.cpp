@@ -104,7 +104,10 @@ void TMainForm::TcpConfigItemClick() {
     TTcpConfigForm* form = Owner.TcpConfigForm.get();
     if (!form) return;
     form->move(pos() + InfoPanel->mapTo(this, QPoint(0, 0)));
-    form->ShowModal();
+    if (const auto chosen = form->Edit({TcpHost, TcpPort})) {
+        TcpHost = chosen->Host;
+        TcpPort = chosen->Port;
+    }
 }
 
 void TMainForm::ResetDecoders() {

@@ -1,11 +1,10 @@
-// The TCP configuration window: layout, and the host and port handed to the main window.
+// The TCP configuration window: layout, and the host and port it answers with.
 #include "gui/app/tcp_config_form.h"
 
-#include <QEventLoop>
 #include <QStyle>
 
-#include "gui/app/main_form.h"
-#include "gui/app/veltrano.h"
+#include <utility>
+
 
 namespace veltrano {
 
@@ -50,37 +49,25 @@ TTcpConfigForm::TTcpConfigForm(Veltrano& owner)
     connect(offButton, &QToolButton::clicked, this, [this] { offButtonClick(); });
 }
 
-void TTcpConfigForm::ShowModal() {
-    if (isVisible()) return;
-    setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    connect(this, &TTcpConfigForm::Closed, &loop, &QEventLoop::quit);
-    show();
-    if (isVisible()) loop.exec();
-}
-
 void TTcpConfigForm::showEvent(QShowEvent* event) {
     TFrameForm::showEvent(event);
     FormShow();
 }
 
-void TTcpConfigForm::hideEvent(QHideEvent* event) {
-    TFrameForm::hideEvent(event);
-    emit Closed();
+std::optional<TcpAddress> TTcpConfigForm::Edit(const TcpAddress& current) {
+    Shown = current;
+    Accepted.reset();
+    ShowModal();
+    return std::exchange(Accepted, std::nullopt);
 }
 
 void TTcpConfigForm::FormShow() {
-    const TMainForm* main = Owner.MainForm.get();
-    if (!main) return;
-    TcpHostEdit->setText(QString::fromStdString(main->TcpHost));
-    TcpPortEdit->setText(QString::fromStdString(main->TcpPort));
+    TcpHostEdit->setText(QString::fromStdString(Shown.Host));
+    TcpPortEdit->setText(QString::fromStdString(Shown.Port));
 }
 
 void TTcpConfigForm::onButtonClick() {
-    if (TMainForm* main = Owner.MainForm.get()) {
-        main->TcpHost = TcpHostEdit->text().toStdString();
-        main->TcpPort = TcpPortEdit->text().toStdString();
-    }
+    Accepted = TcpAddress{TcpHostEdit->text().toStdString(), TcpPortEdit->text().toStdString()};
     close();
 }
 

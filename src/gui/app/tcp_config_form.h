@@ -5,9 +5,18 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <optional>
+#include <string>
+
 #include "gui/app/frame_form.h"
 
 namespace veltrano {
+
+// Where the TCP link connects.
+struct TcpAddress {
+    std::string Host;
+    std::string Port;
+};
 
 class TTcpConfigForm : public TFrameForm {
     Q_OBJECT
@@ -15,14 +24,16 @@ class TTcpConfigForm : public TFrameForm {
 public:
     explicit TTcpConfigForm(Veltrano& owner);
 
-    // Shows the window modally and returns when it is closed.
-    void ShowModal();
 
-    // The edits take the main window's host and port.
+    // Shows the window modally with `current` in the edits; returns the host and port as typed
+    // when accepted, std::nullopt when cancelled.
+    std::optional<TcpAddress> Edit(const TcpAddress& current);
+
+    // The edits take the address Edit was given.
     void FormShow();
-    // Host and port back to the main window as typed, then close.
+    // Accept the host and port as typed, then close.
     void onButtonClick();
-    // Close, keeping the old values.
+    // Close without an answer.
     void offButtonClick();
 
     QLabel* Label1 = nullptr;
@@ -32,12 +43,12 @@ public:
     QToolButton* onButton = nullptr;
     QToolButton* offButton = nullptr;
 
-signals:
-    void Closed();
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+
+private:
+    TcpAddress Shown;
+    std::optional<TcpAddress> Accepted;
 };
 
 } // namespace veltrano

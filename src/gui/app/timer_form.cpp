@@ -1,7 +1,6 @@
 // The timer window: layout, masked edits, the once-a-second tick and its minute tests.
 #include "gui/app/timer_form.h"
 
-#include <QEventLoop>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -78,23 +77,9 @@ TTimerForm::TTimerForm(Veltrano& owner)
     TimerTimer();
 }
 
-void TTimerForm::ShowModal() {
-    if (isVisible()) return;
-    setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    connect(this, &TTimerForm::Closed, &loop, &QEventLoop::quit);
-    show();
-    if (isVisible()) loop.exec();
-}
-
 void TTimerForm::showEvent(QShowEvent* event) {
     TFrameForm::showEvent(event);
     FormShow();
-}
-
-void TTimerForm::hideEvent(QHideEvent* event) {
-    TFrameForm::hideEvent(event);
-    emit Closed();
 }
 
 void TTimerForm::FormShow() {

@@ -18,8 +18,6 @@ class TTimerForm : public TFrameForm {
 public:
     explicit TTimerForm(Veltrano& owner);
 
-    // Shows the window modally and returns when it is closed.
-    void ShowModal();
 
     // A disarmed timer fills the edits with the minute and date of the last tick.
     void FormShow();
@@ -45,12 +43,8 @@ public:
     QToolButton* offButton = nullptr;
     QTimer* Timer = nullptr;
 
-signals:
-    void Closed();
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void ReadEdits();

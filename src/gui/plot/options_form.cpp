@@ -1,7 +1,6 @@
 // The Options panel: layout, the six-digit point count edit and its two buttons.
 #include "gui/plot/options_form.h"
 
-#include <QEventLoop>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -51,23 +50,9 @@ TOptionsForm::TOptionsForm(Veltrano& owner)
     connect(offButton, &QToolButton::clicked, this, [this] { offButtonClick(); });
 }
 
-void TOptionsForm::ShowModal() {
-    if (isVisible()) return;
-    setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    connect(this, &TOptionsForm::Closed, &loop, &QEventLoop::quit);
-    show();
-    if (isVisible()) loop.exec();
-}
-
 void TOptionsForm::showEvent(QShowEvent* event) {
     TFrameForm::showEvent(event);
     FormShow();
-}
-
-void TOptionsForm::hideEvent(QHideEvent* event) {
-    TFrameForm::hideEvent(event);
-    emit Closed();
 }
 
 void TOptionsForm::FormShow() {

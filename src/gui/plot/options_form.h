@@ -18,8 +18,6 @@ class TOptionsForm : public TFrameForm {
 public:
     explicit TOptionsForm(Veltrano& owner);
 
-    // Shows the panel modally and returns when it is closed.
-    void ShowModal();
 
     // The edit shows MaxPoints with six digits.
     void FormShow();
@@ -37,12 +35,8 @@ public:
     QToolButton* onButton = nullptr;
     QToolButton* offButton = nullptr;
 
-signals:
-    void Closed();
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 };
 
 } // namespace veltrano
