@@ -23,10 +23,8 @@ constexpr int kH = 65;
 
 class ProfileFormTest : public testing::Test {
 protected:
-    ProfileFormTest() { Form.StoredMaxAlt = &Stored; }
-
     void ShowStep(int step) {
-        Stored = step;
+        Form.StoredMaxAlt = step;
         Form.FormShow();
     }
     std::vector<int> WhiteRows(int x) const {
@@ -46,7 +44,6 @@ protected:
         QApplication::sendEvent(&Form, &event);
     }
 
-    int Stored = 9;
     Veltrano Owner;
     TProfileForm Form{Owner};
 };
@@ -79,8 +76,8 @@ TEST_F(ProfileFormTest, ShowTakesTheStoredStepWithinTheLadder) {
     ShowStep(40);
     EXPECT_EQ(Form.MaxAltPosition(), 35);
     EXPECT_EQ(Form.HeightScale(), 900.0F);
-    EXPECT_EQ(Stored, 40); // showing only reads it
-    Stored = 9;
+    EXPECT_EQ(Form.StoredMaxAlt, 40); // showing only reads it
+    Form.StoredMaxAlt = 9;
     Form.show();
     EXPECT_EQ(Form.MaxAltPosition(), 9);
     Form.hide();
@@ -90,20 +87,20 @@ TEST_F(ProfileFormTest, ArrowClickMovesTwoStepsAndStoresThem) {
     ShowStep(9);
     Form.maxAltUpButton->click();
     EXPECT_EQ(Form.MaxAltPosition(), 11);
-    EXPECT_EQ(Stored, 11);
+    EXPECT_EQ(Form.StoredMaxAlt, 11);
     EXPECT_EQ(Form.HeightScale(), 3.0F);
     EXPECT_EQ(Form.PlusLabel->text(), "+3 m");
     ShowStep(1);
     Form.maxAltDownButton->click();
     EXPECT_EQ(Form.MaxAltPosition(), 0);
-    EXPECT_EQ(Stored, 0);
+    EXPECT_EQ(Form.StoredMaxAlt, 0);
 }
 
 TEST_F(ProfileFormTest, WheelMovesOneStep) {
     ShowStep(9);
     Wheel(120);
     EXPECT_EQ(Form.MaxAltPosition(), 10);
-    EXPECT_EQ(Stored, 10);
+    EXPECT_EQ(Form.StoredMaxAlt, 10);
     EXPECT_EQ(Form.MinusLabel->text(), "-2 m");
     Wheel(-120);
     Wheel(-120);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/app/veltrano.h"
+#include "core/app/settings.h"
 #include "gui/panels/snr_form.h"
 
 namespace veltrano {
@@ -109,7 +110,7 @@ TEST_F(SnrFormTest, LabelsOfTheQGroupAreGreenOnTheFace) {
     Redraw({Sat(kSystemQ, 7, 0), Sat(kSystemQ, 12, 0)});
     // Ratios below 10 paint nothing above the baseline, but "All Satellites" is off: no columns.
     EXPECT_EQ(Count(QColor(0, 128, 0), 0, 816, 0, 65), 0);
-    *Form.StoredAllSat = true;
+    Form.StoredAllSat = true;
     Redraw({Sat(kSystemQ, 7, 0), Sat(kSystemQ, 12, 0)});
     EXPECT_GT(Count(QColor(0, 128, 0), 10, 19, 53, 65), 5);
     EXPECT_GT(Count(QColor(0, 128, 0), 19 + 8, 38, 53, 65), 5);
@@ -117,15 +118,14 @@ TEST_F(SnrFormTest, LabelsOfTheQGroupAreGreenOnTheFace) {
 }
 
 TEST_F(SnrFormTest, AllSatellitesItemFollowsAndSetsTheStoredChoice) {
-    bool stored = false;
-    Form.StoredAllSat = &stored;
+    Form.StoredAllSat = false;
     Form.ClearSnrPanel();
     EXPECT_FALSE(Form.AllSatItem->isChecked());
     const std::vector<SatelliteEntry> weak = {Sat(kSystemGps, 3, 10)};
     Redraw(weak);
     EXPECT_EQ(Count(kBlue, 0, 816, 51, 65), 0);
     Form.AllSatItemClick();
-    EXPECT_TRUE(stored);
+    EXPECT_TRUE(Form.StoredAllSat);
     EXPECT_TRUE(Form.AllSatItem->isChecked());
     EXPECT_EQ(Count(kBlue, 0, 816, 51, 65), 0); // the picture waits for the next redraw
     Redraw(weak);
@@ -134,8 +134,10 @@ TEST_F(SnrFormTest, AllSatellitesItemFollowsAndSetsTheStoredChoice) {
     EXPECT_EQ(Count(kBlue, 0, 816, 0, 37), 0);
     EXPECT_GT(Count(Qt::white, 11, 26, 37, 50), 5);
     Form.AllSatItemClick();
-    EXPECT_FALSE(stored);
-    stored = true; // the main window loaded other settings
+    EXPECT_FALSE(Form.StoredAllSat);
+    Settings loaded; // the main window loaded other settings
+    loaded.StoredAllSat = true;
+    Form.ApplySettings(loaded);
     Form.ClearSnrPanel();
     EXPECT_TRUE(Form.AllSatItem->isChecked());
 }

@@ -67,7 +67,7 @@ protected:
         Owner = std::make_unique<Veltrano>();
         Form = std::make_unique<TVisualForm>(*Owner);
         Form->Reference = {Rad(55.75), Rad(37.61), 150};
-        *Form->StoredR = 20; // 45.8 m across at the equator, 25.7 m at 55.75 N
+        Form->StoredR = 20; // 45.8 m across at the equator, 25.7 m at 55.75 N
         Form->FormShow();
     }
     void TearDown() override {
@@ -337,12 +337,12 @@ TEST_F(VisualFormTest, ShowReferenceAndDoubleClickMove) {
 TEST_F(VisualFormTest, ZoomByArrowsAndWheel) {
     Form->RUpDownClick(TVisualForm::Arrow::Left);
     EXPECT_EQ(Form->Position(), 22);
-    EXPECT_EQ(*Form->StoredR, 22);
+    EXPECT_EQ(Form->StoredR, 22);
     Form->RUpDownClick(TVisualForm::Arrow::Right);
     Form->RUpDownClick(TVisualForm::Arrow::Right);
     EXPECT_EQ(Form->Position(), 18);
     EXPECT_NEAR(Form->Scale.SpanMetres, 4 * 25.7658, 4e-3);
-    *Form->StoredR = 27;
+    Form->StoredR = 27;
     Form->FormShow();
     Form->RUpDownClick(TVisualForm::Arrow::Left);
     EXPECT_EQ(Form->Position(), 28) << "stops at the limit";
@@ -359,7 +359,7 @@ TEST_F(VisualFormTest, ZoomByArrowsAndWheel) {
     Form->FormMouseWheel(-120);
     Form->FormMouseWheel(-120);
     EXPECT_EQ(Form->Position(), 28);
-    EXPECT_EQ(*Form->StoredR, 28);
+    EXPECT_EQ(Form->StoredR, 28);
 }
 
 TEST_F(VisualFormTest, ClearAllocatesTheRingAndRedrawReplaysIt) {
@@ -404,7 +404,7 @@ TEST_F(VisualFormTest, TickingVisualAgainRedrawsTheStoredPoints) {
     TVisualForm& visual = *Owner->VisualForm;
     QCheckBox* box = Owner->MainForm->VisualCheckBox;
     visual.Reference = Form->Reference;
-    *visual.StoredR = 20;
+    visual.StoredR = 20;
     box->setChecked(true);
     visual.ClearButtonClick();
     GgaAt(2, 2, 4, &visual);

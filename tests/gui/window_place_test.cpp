@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/ini_file.h"
+#include "core/app/settings.h"
 #include "owner_fixture.h"
+#include "gui/panels/profile_form.h"
+#include "gui/panels/snr_form.h"
+#include "gui/plot/options_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/statistic_form.h"
 #include "gui/plot/visual_form.h"
@@ -27,6 +32,50 @@ TEST_F(WindowPlaceGuiTest, StoredPositionOffEveryScreenComesBackOnOne) {
         EXPECT_TRUE(screen.contains(QRect(Main->pos(), Main->size())))
             << Main->pos().x() << "," << Main->pos().y();
     }
+}
+
+// Each key is taken by the window that keeps it and written back from there.
+TEST_F(WindowPlaceGuiTest, EveryWindowTakesItsKeysAndHandsThemBack) {
+    Settings stored;
+    stored.Left = 10;
+    stored.Top = 20;
+    stored.BaudComboBoxIndex = 5;
+    stored.ProtComboBoxIndex = kProtocolBinr;
+    stored.RawDataChecked = true;
+    stored.AllComChecked = true;
+    stored.TcpHost = "gnss.example";
+    stored.TcpPort = "5017";
+    stored.StoredMaxAlt = 3;
+    stored.StoredR = 17;
+    stored.RefLatitude = 0.5;
+    stored.RefLongitude = -1.25;
+    stored.RefHeight = 120.5;
+    stored.StoredAllSat = true;
+    stored.StaticMapHost = "maps.example";
+    stored.MapTileUrl = "https://tiles.example/{z}/{x}/{y}.png";
+    stored.MapTileAttribution = "Example tiles";
+    stored.SoundEnabled = true;
+    stored.MaxPoints = 500;
+    stored.PositionChecked = true;
+    stored.SatellitesChecked = true;
+    stored.SnrChecked = true;
+    IniFile ini;
+    WriteSettings(stored, ini);
+    ASSERT_EQ(ini.WriteFile(kSettingsFileName), IniFileStatus::kOk);
+    const Settings loaded = ReadSettings(ini);
+
+    Main->LoadSettings();
+    EXPECT_EQ(Owner->ProfileForm->StoredMaxAlt, 3);
+    EXPECT_EQ(Owner->VisualForm->StoredR, 17);
+    EXPECT_TRUE(Owner->SNRForm->StoredAllSat);
+    EXPECT_EQ(Owner->OptionsForm->MaxPoints, 500);
+    EXPECT_TRUE(Owner->SNRForm->isVisible());
+
+    ASSERT_TRUE(QFile::remove(Dir.filePath(kSettingsFileName)));
+    Main->SaveSettings();
+    IniFile saved;
+    ASSERT_EQ(saved.ReadFile(kSettingsFileName), IniFileStatus::kOk);
+    EXPECT_TRUE(ReadSettings(saved) == loaded);
 }
 
 TEST_F(WindowPlaceGuiTest, PanelsAreMinimisedAndRestoredWithTheMainWindow) {

@@ -52,6 +52,10 @@ TFrameForm::TFrameForm(Veltrano& owner, const QString& name, const QString& titl
 
 namespace veltrano {
 
+void TFrameForm::ApplySettings(const Settings&) {}
+
+void TFrameForm::StoreSettings(Settings&) const {}
+
 void TFrameForm::ShowModal() {
     if (isVisible()) return;
     setWindowModality(Qt::ApplicationModal);

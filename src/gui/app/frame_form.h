@@ -8,6 +8,7 @@
 namespace veltrano {
 
 class Veltrano;
+struct Settings;
 
 class TFrameForm : public QWidget {
     Q_OBJECT
@@ -20,6 +21,11 @@ public:
     };
 
     TFrameForm(Veltrano& owner, const QString& name, const QString& title, QSize client, Kind kind);
+
+    // The window's own keys of the settings file: taken at start, handed back at exit. A window
+    // that keeps nothing between runs leaves both alone.
+    virtual void ApplySettings(const Settings& settings);
+    virtual void StoreSettings(Settings& settings) const;
 
     // Shows the window modally and returns when it is closed (at once if it is already shown).
     void ShowModal();

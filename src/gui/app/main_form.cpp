@@ -99,9 +99,6 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::WindowsCreated() {
-    Owner.SNRForm->StoredAllSat = &StoredAllSat;
-    Owner.ProfileForm->StoredMaxAlt = &StoredMaxAlt;
-    Owner.VisualForm->StoredR = &StoredR;
     // The plot drives the web map while its map box is ticked.
     Owner.VisualForm->OnMapCenter = [this](double lat, double lon, int zoom) {
         Owner.MapForm->MapCenter(lat, lon, zoom);
@@ -421,69 +418,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     WaitForPlaybackEnd();
     event->accept();
     if (Owner.QuitOnClose) QApplication::quit();
-}
-
-void TMainForm::LoadSettings() {
-    IniFile ini;
-    ini.ReadFile(kSettingsFileName);
-    const Settings s = ReadSettings(ini);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    std::vector<ScreenRect> screens;
-    for (const QScreen* each : QGuiApplication::screens()) {
-        const QRect r = each->availableGeometry();
-        screens.push_back({r.x(), r.y(), r.width(), r.height()});
-    }
-    // A stored place off every screen (another monitor, a hand-edited file) comes back on one.
-    const WindowPoint place = PlaceOnScreens({s.Left.value_or((screen.width() - width()) / 2),
-                                              s.Top.value_or((screen.height() - height()) / 2)},
-                                             width(), height(), screens);
-    move(place.X, place.Y);
-    BaudComboBox->setCurrentIndex(s.BaudComboBoxIndex);
-    ProtComboBox->setCurrentIndex(s.ProtComboBoxIndex);
-    RawDataCheckBox->setChecked(s.RawDataChecked);
-    PortPopupMenu->actions().front()->setChecked(s.AllComChecked);
-    RawDataCheckBox->setEnabled(Protocol != kProtocolNmea);
-    ProtComboBoxChange();
-    TcpHost = s.TcpHost;
-    TcpPort = s.TcpPort;
-    LoadedSettings = s;
-    StoredAllSat = s.StoredAllSat;
-    StoredMaxAlt = s.StoredMaxAlt;
-    StoredR = s.StoredR;
-    Owner.OptionsForm->MaxPoints = s.MaxPoints;
-    Owner.VisualForm->ApplySettings(s);
-    Owner.MapForm->ApplySettings(s);
-    SoundEnabled = s.SoundEnabled;
-    SoundButtonClick(false);
-    ApplyDockSettings(s);
-}
-
-void TMainForm::SaveSettings() {
-    IniFile ini;
-    ini.ReadFile(kSettingsFileName);
-    Settings s = LoadedSettings;
-    s.Left = x();
-    s.Top = y();
-    s.BaudComboBoxIndex = BaudComboBox->currentIndex();
-    s.ProtComboBoxIndex = ProtComboBox->currentIndex();
-    s.RawDataChecked = RawDataCheckBox->isChecked();
-    s.AllComChecked = PortPopupMenu->actions().front()->isChecked();
-    s.TcpHost = TcpHost;
-    s.TcpPort = TcpPort;
-    s.SoundEnabled = SoundEnabled;
-    s.StoredAllSat = StoredAllSat;
-    s.StoredMaxAlt = StoredMaxAlt;
-    Owner.VisualForm->StoreSettings(s);
-    s.MaxPoints = Owner.OptionsForm->MaxPoints;
-    StoreDockSettings(s);
-    WriteSettings(s, ini);
-    // The file is replaced whole or not at all; a failure leaves the old settings.
-    if (ini.WriteFile(kSettingsFileName) != IniFileStatus::kOk) {
-        const QString message = QString("Settings not saved: cannot write ") +
-                                QDir::current().absoluteFilePath(kSettingsFileName);
-        SetInfo(message);
-        qWarning("%s", qPrintable(message));
-    }
 }
 
 } // namespace veltrano

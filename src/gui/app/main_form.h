@@ -64,6 +64,8 @@ public:
     void SNRCheckBoxClick(bool byUser = false);
     void ControlCheckBoxClick(bool byUser = false);
     void PlacePanels();
+    // The settings file: read at the first show, each window taking its own keys, and written
+    // at the end from what each window keeps.
     void LoadSettings();
     void SaveSettings();
 
@@ -206,11 +208,6 @@ public:
     QTimer* TcpReadTimer = nullptr;
     QImage ActionBitmap;
 
-    // Choices of other windows kept between runs (settings file).
-    bool StoredAllSat = false; // S/N strip: "All Satellites"
-    int StoredMaxAlt = 9;      // height strip: scale step
-    int StoredR = 22;          // scatter plot: zoom level
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -235,6 +232,11 @@ private:
     bool Dock(QCheckBox* box);
     void ApplyDockSettings(const Settings& s);
     void StoreDockSettings(Settings& s) const;
+    // The main window's own keys: its place, the selectors, the TCP address and the sound.
+    void ApplySettings(const Settings& s);
+    void StoreSettings(Settings& s) const;
+    // The windows with keys of their own, in the order they are created.
+    std::vector<class TFrameForm*> SettingsWindows() const;
 
     // Runs.
     void ClearRunCounters();
@@ -287,7 +289,6 @@ private:
     void ShowSky();
 
     Veltrano& Owner;
-    Settings LoadedSettings; // keys kept for other windows until they read them themselves
     TReadCycle* PlaybackThread = nullptr;
     // Counts the runs started (play, record, synchronise): the end of a playback acts only
     // while its own run is the latest.

@@ -118,6 +118,11 @@ void TMapForm::ApplySettings(const Settings& settings) {
     TileAttribution = settings.MapTileAttribution;
 }
 
+void TMapForm::StoreSettings(Settings& settings) const {
+    settings.MapTileUrl = TileUrl;
+    settings.MapTileAttribution = TileAttribution;
+}
+
 // Layout: the strip and Panel1 across the top, the browser panel filling the rest, at any size
 // (Full Screen changes it).
 void TMapForm::resizeEvent(QResizeEvent* event) {

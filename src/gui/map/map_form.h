@@ -29,7 +29,8 @@ public:
 
     // The tile settings; the key is looked for (environment, then `keyFile`) each time the page
     // loads, and only when the template asks for it.
-    void ApplySettings(const Settings& settings);
+    void ApplySettings(const Settings& settings) override;
+    void StoreSettings(Settings& settings) const override;
     void SetKeyFile(const QString& path) { KeyFile = path; }
 
     // Entry points of the scatter plot, Play and Record; each does nothing until the page is

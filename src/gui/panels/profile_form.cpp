@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/app/settings.h"
 #include "core/panels/height_profile.h"
 #include "core/panels/pixel_line.h"
 
@@ -63,7 +64,7 @@ TProfileForm::TProfileForm(Veltrano& owner)
             [this] { maxAltUpDownClick(Arrow::Down); });
 
     ProfileBitmap = QImage(kImageRect.size(), QImage::Format_RGB32);
-    Position = ClampHeightStep(OwnMaxAlt);
+    Position = ClampHeightStep(StoredMaxAlt);
     Scale = HeightScaleAt(Position);
     DrawEmptyPicture();
     ShowBitmap();
@@ -86,15 +87,23 @@ void TProfileForm::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void TProfileForm::ApplySettings(const Settings& settings) {
+    StoredMaxAlt = settings.StoredMaxAlt;
+}
+
+void TProfileForm::StoreSettings(Settings& settings) const {
+    settings.StoredMaxAlt = StoredMaxAlt;
+}
+
 void TProfileForm::FormShow() {
-    Position = ClampHeightStep(*StoredMaxAlt);
+    Position = ClampHeightStep(StoredMaxAlt);
     Scale = HeightScaleAt(Position);
     ClearProfile();
 }
 
 void TProfileForm::SetStep(int step) {
     Position = step;
-    *StoredMaxAlt = Position;
+    StoredMaxAlt = Position;
     Scale = HeightScaleAt(Position);
     ClearProfile();
 }

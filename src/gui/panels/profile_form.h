@@ -35,9 +35,11 @@ public:
     // The off-screen picture, as last copied onto AltImage.
     const QImage& Bitmap() const { return ProfileBitmap; }
 
-    // Where the scale step lives between runs: the main window's StoredMaxAlt once the owner
-    // points it there, until then a value of the form's own.
-    int* StoredMaxAlt = &OwnMaxAlt;
+    void ApplySettings(const Settings& settings) override;
+    void StoreSettings(Settings& settings) const override;
+
+    // The scale step kept between runs; the next show takes it.
+    int StoredMaxAlt = 9;
 
     QLabel* AltImage = nullptr;
     QLabel* PlusLabel = nullptr;
@@ -60,7 +62,6 @@ private:
     QPoint PenPos; // end of the last line drawn, where the next trace segment starts
     int Position = 0;
     float Scale = 1; // metres at the top and bottom edges
-    int OwnMaxAlt = 9;
     int PlusCentreX = 0; // labels stay centred where the layout put them
     int MinusCentreX = 0;
 };

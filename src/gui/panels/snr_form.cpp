@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/app/settings.h"
+
 namespace veltrano {
 
 namespace {
@@ -66,7 +68,7 @@ TSNRForm::TSNRForm(Veltrano& owner)
     AllSatItem->setChecked(true);
     // The action turns its own mark over before it reports the click.
     connect(AllSatItem, &QAction::triggered, this,
-            [this](bool checked) { *StoredAllSat = checked; });
+            [this](bool checked) { StoredAllSat = checked; });
 
     CanvasFont = font();
     CanvasFont.setPixelSize(CanvasPixels(font()));
@@ -79,6 +81,14 @@ TSNRForm::TSNRForm(Veltrano& owner)
     SnrBitmap = QImage(kImageRect.size(), QImage::Format_RGB32);
     DrawScale(Compute({}, false));
     ShowBitmap();
+}
+
+void TSNRForm::ApplySettings(const Settings& settings) {
+    StoredAllSat = settings.StoredAllSat;
+}
+
+void TSNRForm::StoreSettings(Settings& settings) const {
+    settings.StoredAllSat = StoredAllSat;
 }
 
 void TSNRForm::FormShow() {
@@ -113,7 +123,7 @@ void TSNRForm::ShowBitmap() {
 void TSNRForm::ClearSnrPanel() {
     DrawScale(Compute({}, false));
     ShowBitmap();
-    AllSatItem->setChecked(*StoredAllSat);
+    AllSatItem->setChecked(StoredAllSat);
 }
 
 void TSNRForm::RedrawSnr(const SatelliteEntry* entries, int liveCount) {
@@ -121,7 +131,7 @@ void TSNRForm::RedrawSnr(const SatelliteEntry* entries, int liveCount) {
 }
 
 void TSNRForm::RedrawSnr(std::span<const SatelliteEntry> live) {
-    AllSatItem->setChecked(*StoredAllSat);
+    AllSatItem->setChecked(StoredAllSat);
     const SnrColumns drawing = Compute(live, AllSatItem->isChecked());
     DrawScale(drawing);
     const QColor face = palette().color(QPalette::Button);

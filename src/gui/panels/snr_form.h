@@ -34,9 +34,11 @@ public:
     // The off-screen picture, as last copied onto SNRImage.
     const QImage& Bitmap() const { return SnrBitmap; }
 
-    // Where the "All Satellites" choice lives between runs: the main window's StoredAllSat once
-    // the owner points it there, until then a value of the form's own.
-    bool* StoredAllSat = &OwnAllSat;
+    void ApplySettings(const Settings& settings) override;
+    void StoreSettings(Settings& settings) const override;
+
+    // The "All Satellites" choice kept between runs.
+    bool StoredAllSat = false;
 
     QLabel* SNRImage = nullptr;
     QLabel* Label1 = nullptr;
@@ -56,7 +58,6 @@ private:
     QImage SnrBitmap;
     QFont CanvasFont; // regular face of the picture's texts
     QFont ArialFont;  // bold face of three-character labels
-    bool OwnAllSat = false;
 };
 
 } // namespace veltrano

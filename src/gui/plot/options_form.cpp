@@ -55,6 +55,14 @@ void TOptionsForm::showEvent(QShowEvent* event) {
     FormShow();
 }
 
+void TOptionsForm::ApplySettings(const Settings& settings) {
+    MaxPoints = settings.MaxPoints;
+}
+
+void TOptionsForm::StoreSettings(Settings& settings) const {
+    settings.MaxPoints = MaxPoints;
+}
+
 void TOptionsForm::FormShow() {
     PointsEdit->setText(QString::fromStdString(MaxPointsText(MaxPoints)));
 }

@@ -19,6 +19,9 @@ public:
     explicit TOptionsForm(Veltrano& owner);
 
 
+    void ApplySettings(const Settings& settings) override;
+    void StoreSettings(Settings& settings) const override;
+
     // The edit shows MaxPoints with six digits.
     void FormShow();
     // MaxPoints becomes the number in the edit, then the panel closes.
@@ -27,7 +30,7 @@ public:
     void offButtonClick();
 
     // Capacity of the point base at its next allocation (Play, Record, the plot's Clear); a
-    // change leaves the current ring as it is. Loaded from and saved to the settings.
+    // change leaves the current ring as it is. Kept between runs.
     int32_t MaxPoints;
 
     QLabel* Label1 = nullptr;

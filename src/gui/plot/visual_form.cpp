@@ -283,7 +283,7 @@ void TVisualForm::SetFontColour(QWidget* widget, const QColor& colour) {
 
 void TVisualForm::ApplySettings(const Settings& s) {
     Reference = {s.RefLatitude, s.RefLongitude, s.RefHeight};
-    *StoredR = s.StoredR;
+    StoredR = s.StoredR;
     MapLoader->SetHost(s.StaticMapHost);
     if (isVisible()) FormShow();
 }
@@ -292,7 +292,8 @@ void TVisualForm::StoreSettings(Settings& s) const {
     s.RefLatitude = Reference.RefLatitude;
     s.RefLongitude = Reference.RefLongitude;
     s.RefHeight = Reference.RefHeight;
-    s.StoredR = *StoredR;
+    s.StoredR = StoredR;
+    s.StaticMapHost = MapLoader->GetHost();
 }
 
 void TVisualForm::showEvent(QShowEvent* event) {
@@ -302,7 +303,7 @@ void TVisualForm::showEvent(QShowEvent* event) {
 }
 
 void TVisualForm::FormShow() {
-    SetPosition(*StoredR);
+    SetPosition(StoredR);
     ShowReference();
     // The stored points come back onto the fresh picture: it is never left empty while the
     // point base holds some.
@@ -416,7 +417,7 @@ void TVisualForm::wheelEvent(QWheelEvent* event) {
 }
 
 void TVisualForm::ZoomChanged() {
-    *StoredR = RPosition;
+    StoredR = RPosition;
     RebuildPlot();
     RequestRedraw();
 }

@@ -73,8 +73,8 @@ public:
 
     // Settings.
     // Reference point and zoom from the settings file, and back.
-    void ApplySettings(const Settings& settings);
-    void StoreSettings(Settings& settings) const;
+    void ApplySettings(const Settings& settings) override;
+    void StoreSettings(Settings& settings) const override;
 
     // Handlers.
     void FormShow();
@@ -107,9 +107,8 @@ public:
 
     // State.
     ReferencePoint Reference;
-    // Zoom level 0 ... 28, kept between runs; the main window's StoredR once the owner points
-    // it there, until then the form's own.
-    int* StoredR = &OwnStoredR;
+    // Zoom level 0 ... 28, kept between runs.
+    int StoredR = 22;
     int Position() const { return RPosition; }
 
     QImage PlotBitmap;    // background, grid, labels and marks
@@ -205,7 +204,6 @@ private:
     static std::string EditText(const QLineEdit* edit);
     static void SetFontColour(QWidget* widget, const QColor& colour);
 
-    int OwnStoredR = 22;
     int RPosition = 1;
     bool WheelToggle = false;
     std::unique_ptr<PointRedraw> Redraw;

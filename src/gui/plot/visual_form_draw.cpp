@@ -131,7 +131,7 @@ void TVisualForm::RebuildPlot() {
     Owner.Pipe.Sky.Clear();
     if (MapCheckBox->isChecked() && OnMapCenter) {
         OnMapCenter(Reference.RefLatitude * kDegreesPerRadian,
-                    Reference.RefLongitude * kDegreesPerRadian, *StoredR);
+                    Reference.RefLongitude * kDegreesPerRadian, StoredR);
     }
 }
 
