@@ -1,42 +1,17 @@
-// Main window: construction, layout, title bar, panel check boxes, dropped and start-up files,
-// settings glue and the end of the program.
+// Main window: construction, the links between the windows, the title bar's buttons and the
+// end of the program.
 #include "gui/app/main_form.h"
 
-#include <QAbstractItemView>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileInfo>
-#include <QMimeData>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSysInfo>
-
-#include <utility>
+#include <QTimer>
 
 #include "gui/app/about_form.h"
-#include "gui/app/button_glyphs.h"
-#include "gui/app/docked_windows.h"
-#include "gui/app/drop_down_combo_box.h"
-#include "core/app/file_names.h"
-#include "core/app/ini_file.h"
-#include "core/app/settings.h"
 #include "gui/app/veltrano.h"
-#include "core/app/window_place.h"
-#include "gui/attitude/gl_widget.h"
-#include "gui/control/control_form.h"
 #include "gui/map/map_form.h"
-#include "gui/panels/cst_form.h"
-#include "gui/panels/position_form.h"
-#include "gui/panels/profile_form.h"
-#include "gui/panels/satellites_form.h"
-#include "gui/panels/snr_form.h"
-#include "gui/panels/statistic_form.h"
-#include "gui/panels/status_form.h"
-#include "gui/panels/tme_form.h"
-#include "gui/plot/options_form.h"
 #include "gui/plot/visual_form.h"
 #include "io/port_list.h"
 
@@ -45,13 +20,6 @@
 #endif
 
 namespace veltrano {
-
-namespace {
-
-const QColor kBtnFace(240, 240, 240);
-const QColor kSilver(192, 192, 192);
-
-} // namespace
 
 TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
     setObjectName("MainForm");
@@ -111,234 +79,6 @@ void TMainForm::WindowsCreated() {
         connect(screen, &QScreen::geometryChanged, this, [this] { PlacePanels(); });
 }
 
-QToolButton* TMainForm::TransportButton(QWidget* parent, const char* name, int x, int hint,
-                                        int glyph) {
-    static const char* const kHints[] = {"Synchronization", "Open file", "Play file",
-                                         "Fast play file",  "Pause",     "Stop",
-                                         "Record",          "Timer",     "Sound"};
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setGeometry(x, 81, 23, 22);
-    button->setAutoRaise(true);
-    button->setToolTip(kHints[hint]);
-    button->setIcon(GlyphIcon(static_cast<Glyph>(glyph)));
-    button->setIconSize(QSize(16, 16));
-    return button;
-}
-
-QCheckBox* TMainForm::PanelCheckBox(QWidget* parent, const char* name, const char* caption, int y) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setGeometry(5, y, 88, 14);
-    return box;
-}
-
-void TMainForm::BuildLayout() {
-    QPalette face = palette();
-    face.setColor(QPalette::Window, kBtnFace);
-    setPalette(face);
-    setAutoFillBackground(true);
-    // The check boxes stand 14 pixels apart in a 95-pixel column: a narrow gap keeps the
-    // longest caption inside.
-    setStyleSheet("QCheckBox { spacing: 3px; }");
-
-    TopPanel = new QLabel(this);
-    TopPanel->setObjectName("TopPanel");
-    TopPanel->setGeometry(0, 0, 421, 25);
-    TopPanel->setAlignment(Qt::AlignCenter);
-    TopPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    TopPanel->setAutoFillBackground(true);
-    QPalette title = TopPanel->palette();
-    title.setColor(QPalette::Window, kSilver);
-    title.setColor(QPalette::WindowText, Qt::blue);
-    TopPanel->setPalette(title);
-    QFont bold = font();
-    bold.setBold(true);
-    TopPanel->setFont(bold);
-    TopPanel->installEventFilter(this);
-
-    TitleImage = new QLabel(TopPanel);
-    TitleImage->setObjectName("TitleImage");
-    TitleImage->setGeometry(4, 4, 16, 16);
-    TitleImage->setPixmap(ProductPicture(16, 16, false));
-    TitleImage->setCursor(Qt::PointingHandCursor);
-    TitleImage->installEventFilter(this);
-    MinimizeSpeedButton = new QToolButton(TopPanel);
-    MinimizeSpeedButton->setObjectName("MinimizeSpeedButton");
-    MinimizeSpeedButton->setGeometry(383, 4, 17, 17);
-    MinimizeSpeedButton->setIcon(GlyphIcon(Glyph::Minimize));
-    CloseSpeedButton = new QToolButton(TopPanel);
-    CloseSpeedButton->setObjectName("CloseSpeedButton");
-    CloseSpeedButton->setGeometry(400, 4, 17, 17);
-    CloseSpeedButton->setIcon(GlyphIcon(Glyph::Close));
-    connect(MinimizeSpeedButton, &QToolButton::clicked, this,
-            [this] { MinimizeSpeedButtonClick(); });
-    connect(CloseSpeedButton, &QToolButton::clicked, this, [this] { CloseSpeedButtonClick(); });
-
-    auto panel = [this](const char* name, QRect geometry) {
-        auto* frame = new QFrame(this);
-        frame->setObjectName(name);
-        frame->setGeometry(geometry);
-        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        return frame;
-    };
-    QFrame* left = panel("LeftPanel", QRect(0, 25, 78, 107));
-    QFrame* right = panel("RightPanel", QRect(326, 25, 95, 107));
-    QFrame* center = panel("CenterPanel", QRect(78, 25, 248, 107));
-
-    auto* portBox = new DropDownComboBox(left);
-    portBox->OnDropDown = [this] { PortComboBoxDropDown(); };
-    PortComboBox = portBox;
-    PortComboBox->setObjectName("PortComboBox");
-    PortComboBox->setGeometry(8, 8, 62, 20);
-    PortComboBox->addItem("NONE");
-    PortComboBox->view()->setMinimumWidth(140);
-    BaudComboBox = new QComboBox(left);
-    BaudComboBox->setObjectName("BaudComboBox");
-    BaudComboBox->setGeometry(8, 30, 62, 20);
-    BaudComboBox->addItems({"4800", "9600", "19200", "38400", "57600", "115200", "230400", "460800",
-                            "921600", "custom"});
-    connect(BaudComboBox, &QComboBox::activated, this, [this] { BaudComboBoxCloseUp(); });
-    auto* label5 = new QLabel("PROTOCOL", left);
-    label5->setObjectName("Label5");
-    label5->setGeometry(8, 52, 66, 14);
-    ProtComboBox = new QComboBox(left);
-    ProtComboBox->setObjectName("ProtComboBox");
-    ProtComboBox->setGeometry(8, 66, 62, 20);
-    ProtComboBox->addItems({"NMEA", "BINR", "BINR2"});
-    connect(ProtComboBox, &QComboBox::activated, this, [this] { ProtComboBoxChange(); });
-    RawDataCheckBox = new QCheckBox("DBG data", left);
-    RawDataCheckBox->setObjectName("RawDataCheckBox");
-    RawDataCheckBox->setGeometry(6, 88, 71, 17);
-    connect(RawDataCheckBox, &QCheckBox::clicked, this, [this] { RawDataCheckBoxClick(); });
-
-    NMEAPopupMenu = new QMenu(this);
-    NMEAPopupMenu->setObjectName("NMEAPopupMenu");
-    auto* sources = new QActionGroup(NMEAPopupMenu);
-    auto source = [this, sources](const char* text, void (TMainForm::*click)()) {
-        QAction* action = NMEAPopupMenu->addAction(text);
-        action->setObjectName(QString(text) + "Item");
-        action->setCheckable(true);
-        sources->addAction(action);
-        connect(action, &QAction::triggered, this, [this, click] { (this->*click)(); });
-        return action;
-    };
-    AutoItem = source("Auto", &TMainForm::AutoItemClick);
-    GGAItem = source("GGA", &TMainForm::GGAItemClick);
-    RMCItem = source("RMC", &TMainForm::RMCItemClick);
-    GNSItem = source("GNS", &TMainForm::GNSItemClick);
-    AutoItem->setChecked(true);
-    ProtComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ProtComboBox, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { NMEAPopupMenu->popup(ProtComboBox->mapToGlobal(at)); });
-    PortPopupMenu = new QMenu(this);
-    PortPopupMenu->setObjectName("PortPopupMenu");
-    // "All COM" toggles its own check; the list follows at the next drop-down.
-    AllComItem = PortPopupMenu->addAction("All COM");
-    AllComItem->setObjectName("AllComItem");
-    AllComItem->setCheckable(true);
-    TcpConfigItem = PortPopupMenu->addAction("TCP Config...");
-    TcpConfigItem->setObjectName("TcpConfigItem");
-    connect(TcpConfigItem, &QAction::triggered, this, [this] { TcpConfigItemClick(); });
-    DevicePathItem = PortPopupMenu->addAction("Device path...");
-    DevicePathItem->setObjectName("DevicePathItem");
-    connect(DevicePathItem, &QAction::triggered, this, [this] { DevicePathItemClick(); });
-    PortComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(PortComboBox, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { PortPopupMenu->popup(PortComboBox->mapToGlobal(at)); });
-
-    PositionCheckBox = PanelCheckBox(right, "PositionCheckBox", "POSITION", 1);
-    StatisticCheckBox = PanelCheckBox(right, "StatisticCheckBox", "STATISTIC", 15);
-    SatellitesCheckBox = PanelCheckBox(right, "SatellitesCheckBox", "SATELLITES", 29);
-    VisualCheckBox = PanelCheckBox(right, "VisualCheckBox", "VISUAL", 43);
-    ProfileCheckBox = PanelCheckBox(right, "ProfileCheckBox", "HEIGHT", 57);
-    SNRCheckBox = PanelCheckBox(right, "SNRCheckBox", "S/N RATIO", 71);
-    ControlCheckBox = PanelCheckBox(right, "ControlCheckBox", "CONTROL", 86);
-    ControlCheckBox->setEnabled(false);
-    // A change of the check mark, by the user or by the settings, runs the handler as a click.
-    for (const DockedWindow& row : DockedWindows()) {
-        if (!row.Box) continue;
-        connect(this->*row.Box, &QCheckBox::toggled, this,
-                [this, click = row.Click] { (this->*click)(true); });
-    }
-
-    SynchroButton = TransportButton(center, "SynchroButton", 8, 0, int(Glyph::Synchro));
-    EjectButton = TransportButton(center, "EjectButton", 40, 1, int(Glyph::Eject));
-    PlayButton = TransportButton(center, "PlayButton", 64, 2, int(Glyph::Play));
-    RewindButton = TransportButton(center, "RewindButton", 88, 3, int(Glyph::Rewind));
-    PauseButton = TransportButton(center, "PauseButton", 112, 4, int(Glyph::Pause));
-    StopButton = TransportButton(center, "StopButton", 136, 5, int(Glyph::Stop));
-    RecordButton = TransportButton(center, "RecordButton", 160, 6, int(Glyph::Record));
-    ClockButton = TransportButton(center, "ClockButton", 193, 7, int(Glyph::Clock));
-    SoundButton = TransportButton(center, "SoundButton", 217, 8, int(Glyph::Sound));
-    PauseButton->setEnabled(false);
-    StopButton->setEnabled(false);
-    RecordButton->setEnabled(false);
-    connect(SynchroButton, &QToolButton::clicked, this, [this] { SynchroButtonClick(true); });
-    connect(EjectButton, &QToolButton::clicked, this, [this] { EjectButtonClick(true); });
-    connect(PlayButton, &QToolButton::clicked, this, [this] { PlayButtonClick(true); });
-    connect(RewindButton, &QToolButton::clicked, this, [this] { RewindButtonClick(true); });
-    connect(PauseButton, &QToolButton::clicked, this, [this] { PauseButtonClick(true); });
-    connect(StopButton, &QToolButton::clicked, this, [this] { StopButtonClick(true); });
-    connect(RecordButton, &QToolButton::clicked, this, [this] { RecordButtonClick(true); });
-    connect(SoundButton, &QToolButton::clicked, this, [this] { SoundButtonClick(true); });
-    connect(ClockButton, &QToolButton::clicked, this, [this] { ClockButtonClick(); });
-    BuildInfoPanel(center);
-
-    auto timer = [this](const char* name, int interval) {
-        auto* t = new QTimer(this);
-        t->setObjectName(name);
-        t->setInterval(interval);
-        return t;
-    };
-    SynchroTimer = timer("SynchroTimer", 1000);
-    WatchTimer = timer("WatchTimer", 1000);
-    connect(SynchroTimer, &QTimer::timeout, this, [this] { SynchroTimerTimer(); });
-    connect(WatchTimer, &QTimer::timeout, this, [this] { WatchTimerTimer(); });
-    TcpReadTimer = timer("TcpReadTimer", 100);
-}
-
-void TMainForm::BuildInfoPanel(QWidget* center) {
-    InfoPanel = new QFrame(center);
-    InfoPanel->setObjectName("InfoPanel");
-    InfoPanel->setGeometry(8, 8, 233, 70);
-    InfoPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    InfoPanel->setAutoFillBackground(true);
-    QPalette black = InfoPanel->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    InfoPanel->setPalette(black);
-
-    auto label = [this](const char* name, const char* text, QRect geometry, QColor colour,
-                        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-        auto* l = new QLabel(text, InfoPanel);
-        l->setObjectName(name);
-        l->setGeometry(geometry);
-        l->setAlignment(align);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, colour);
-        l->setPalette(p);
-        return l;
-    };
-    const QColor yellow(255, 255, 0);
-    const QColor aqua(0, 255, 255);
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    ActionImage = new QLabel(InfoPanel);
-    ActionImage->setObjectName("ActionImage");
-    ActionImage->setGeometry(8, 8, 25, 25);
-    ActionLabel = label("ActionLabel", "STOP", QRect(4, 34, 36, 13), QColor(0, 255, 0));
-    label("Label4", "dev:", QRect(40, 3, 22, 13), yellow);
-    DeviceLabel = label("DeviceLabel", "unknown", QRect(62, 3, 169, 13), aqua);
-    label("Label1", "file:", QRect(40, 16, 22, 13), yellow);
-    FileLabel = label("FileLabel", "rgfile.nme", QRect(62, 16, 169, 13), aqua);
-    label("Label2", "size:", QRect(40, 29, 24, 13), yellow);
-    ReceiveBytesLabel = label("ReceiveBytesLabel", "0 kB", QRect(64, 29, 72, 13), aqua, right);
-    label("Label3", "err:", QRect(40, 42, 22, 13), yellow);
-    ErrorBytesLabel = label("ErrorBytesLabel", "0", QRect(58, 42, 62, 13), aqua, right);
-    SoundLabel = label("SoundLabel", "sound off", QRect(178, 29, 53, 13), Qt::red);
-    TimerLabel = label("TimerLabel", "timer off", QRect(178, 42, 53, 13), Qt::red);
-    InfoLabel = label("InfoLabel", "", QRect(6, 55, 225, 13), QColor(255, 0, 255));
-}
-
 void TMainForm::CloseSpeedButtonClick() {
     close();
 }
@@ -352,58 +92,6 @@ void TMainForm::TitleImageClick() {
     if (!about) return;
     about->move(x() - about->width(), y());
     about->show();
-}
-
-void TMainForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!StartupDone) {
-        StartupDone = true;
-        FormShow();
-    }
-}
-
-void TMainForm::FormShow() {
-    OpenStartupFile(Owner.StartupArguments);
-}
-
-void TMainForm::OpenStartupFile(const QStringList& arguments) {
-    if (arguments.isEmpty()) {
-        LoadSettings();
-        return;
-    }
-    const QFileInfo file(arguments.front());
-    QDir::setCurrent(file.absolutePath());
-    LoadSettings();
-    const std::string name = file.fileName().toStdString();
-    const auto protocol = ProtocolFromFileName(name);
-    if (!protocol) return;
-    ProtComboBox->setCurrentIndex(*protocol);
-    Protocol = *protocol;
-    ApplyProtocolLooks();
-    FileLabel->setText(file.fileName());
-    RewindButtonClick(false);
-}
-
-void TMainForm::AcceptDroppedFile(const QString& path) {
-    const QFileInfo file(path.left(259));
-    QDir::setCurrent(file.absolutePath());
-    const auto protocol = ProtocolFromFileName(file.fileName().toStdString());
-    if (!protocol) return;
-    ProtComboBox->setCurrentIndex(*protocol);
-    Protocol = *protocol;
-    ApplyProtocolLooks();
-    FileLabel->setText(file.fileName());
-}
-
-void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void TMainForm::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
-    AcceptDroppedFile(urls.front().toLocalFile());
-    event->acceptProposedAction();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
