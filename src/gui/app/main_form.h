@@ -218,7 +218,15 @@ protected:
 
 private:
     void BuildLayout();
+    void PaintFace();
+    void BuildTitleBar();
+    QFrame* RaisedPanel(const char* name, QRect geometry);
+    void BuildSelectors(QWidget* left);
+    void BuildPopupMenus();
+    void BuildPanelCheckBoxes(QWidget* right);
+    void BuildTransportButtons(QWidget* center);
     void BuildInfoPanel(QWidget* center);
+    void BuildTimers();
     QToolButton* TransportButton(QWidget* parent, const char* name, int x, int hint, int glyph);
     QCheckBox* PanelCheckBox(QWidget* parent, const char* name, const char* caption, int y);
     void TopPanelMouseDown(QPoint at);

@@ -39,6 +39,20 @@ QCheckBox* TMainForm::PanelCheckBox(QWidget* parent, const char* name, const cha
 }
 
 void TMainForm::BuildLayout() {
+    PaintFace();
+    BuildTitleBar();
+    QFrame* left = RaisedPanel("LeftPanel", QRect(0, 25, 78, 107));
+    QFrame* right = RaisedPanel("RightPanel", QRect(326, 25, 95, 107));
+    QFrame* center = RaisedPanel("CenterPanel", QRect(78, 25, 248, 107));
+    BuildSelectors(left);
+    BuildPopupMenus();
+    BuildPanelCheckBoxes(right);
+    BuildTransportButtons(center);
+    BuildInfoPanel(center);
+    BuildTimers();
+}
+
+void TMainForm::PaintFace() {
     QPalette face = palette();
     face.setColor(QPalette::Window, kBtnFace);
     setPalette(face);
@@ -46,7 +60,9 @@ void TMainForm::BuildLayout() {
     // The check boxes stand 14 pixels apart in a 95-pixel column: a narrow gap keeps the
     // longest caption inside.
     setStyleSheet("QCheckBox { spacing: 3px; }");
+}
 
+void TMainForm::BuildTitleBar() {
     TopPanel = new QLabel(this);
     TopPanel->setObjectName("TopPanel");
     TopPanel->setGeometry(0, 0, 421, 25);
@@ -79,18 +95,18 @@ void TMainForm::BuildLayout() {
     connect(MinimizeSpeedButton, &QToolButton::clicked, this,
             [this] { MinimizeSpeedButtonClick(); });
     connect(CloseSpeedButton, &QToolButton::clicked, this, [this] { CloseSpeedButtonClick(); });
+}
 
-    auto panel = [this](const char* name, QRect geometry) {
-        auto* frame = new QFrame(this);
-        frame->setObjectName(name);
-        frame->setGeometry(geometry);
-        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        return frame;
-    };
-    QFrame* left = panel("LeftPanel", QRect(0, 25, 78, 107));
-    QFrame* right = panel("RightPanel", QRect(326, 25, 95, 107));
-    QFrame* center = panel("CenterPanel", QRect(78, 25, 248, 107));
+QFrame* TMainForm::RaisedPanel(const char* name, QRect geometry) {
+    auto* frame = new QFrame(this);
+    frame->setObjectName(name);
+    frame->setGeometry(geometry);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    return frame;
+}
 
+// Port, baud rate and protocol, and the debug-data box.
+void TMainForm::BuildSelectors(QWidget* left) {
     auto* portBox = new DropDownComboBox(left);
     portBox->OnDropDown = [this] { PortComboBoxDropDown(); };
     PortComboBox = portBox;
@@ -116,7 +132,10 @@ void TMainForm::BuildLayout() {
     RawDataCheckBox->setObjectName("RawDataCheckBox");
     RawDataCheckBox->setGeometry(6, 88, 71, 17);
     connect(RawDataCheckBox, &QCheckBox::clicked, this, [this] { RawDataCheckBoxClick(); });
+}
 
+// The protocol box's menu of position sources and the port box's menu.
+void TMainForm::BuildPopupMenus() {
     NMEAPopupMenu = new QMenu(this);
     NMEAPopupMenu->setObjectName("NMEAPopupMenu");
     auto* sources = new QActionGroup(NMEAPopupMenu);
@@ -151,7 +170,9 @@ void TMainForm::BuildLayout() {
     PortComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PortComboBox, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { PortPopupMenu->popup(PortComboBox->mapToGlobal(at)); });
+}
 
+void TMainForm::BuildPanelCheckBoxes(QWidget* right) {
     PositionCheckBox = PanelCheckBox(right, "PositionCheckBox", "POSITION", 1);
     StatisticCheckBox = PanelCheckBox(right, "StatisticCheckBox", "STATISTIC", 15);
     SatellitesCheckBox = PanelCheckBox(right, "SatellitesCheckBox", "SATELLITES", 29);
@@ -166,7 +187,9 @@ void TMainForm::BuildLayout() {
         connect(this->*row.Box, &QCheckBox::toggled, this,
                 [this, click = row.Click] { (this->*click)(true); });
     }
+}
 
+void TMainForm::BuildTransportButtons(QWidget* center) {
     SynchroButton = TransportButton(center, "SynchroButton", 8, 0, int(Glyph::Synchro));
     EjectButton = TransportButton(center, "EjectButton", 40, 1, int(Glyph::Eject));
     PlayButton = TransportButton(center, "PlayButton", 64, 2, int(Glyph::Play));
@@ -188,8 +211,9 @@ void TMainForm::BuildLayout() {
     connect(RecordButton, &QToolButton::clicked, this, [this] { RecordButtonClick(true); });
     connect(SoundButton, &QToolButton::clicked, this, [this] { SoundButtonClick(true); });
     connect(ClockButton, &QToolButton::clicked, this, [this] { ClockButtonClick(); });
-    BuildInfoPanel(center);
+}
 
+void TMainForm::BuildTimers() {
     auto timer = [this](const char* name, int interval) {
         auto* t = new QTimer(this);
         t->setObjectName(name);

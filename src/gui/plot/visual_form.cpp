@@ -105,20 +105,37 @@ TVisualForm::~TVisualForm() {
 // Layout.
 
 void TVisualForm::BuildLayout() {
+    BuildImage();
+    BuildReferenceEdits();
+    BuildZoomControl();
+    BuildSpeedButtons();
+    BuildValueLabels();
+    BuildViewBoxes();
+    BuildSatSystemPanel();
+    BuildMapCheckBox();
+    BuildImagePopupMenu();
+}
+
+void TVisualForm::BuildImage() {
     Image = new TPlotImage(this, QSize(kPlotSize, kPlotSize));
     Image->setObjectName("Image");
     Image->move(4, 24);
     Image->OnMouseDown = [this](QPoint at) { ImageMouseDown(at); };
     Image->OnDoubleClick = [this] { ImageDblClick(); };
     Image->BeforePaint = [this] { ComposePicture(); };
+}
 
+// The reference point: latitude, longitude and height.
+void TVisualForm::BuildReferenceEdits() {
     LatEdit = ReferenceEdit("LatEdit", "B:", 24, 316, 334, 92, kLatMask, "00\u00B000.000000N");
     LonEdit = ReferenceEdit("LonEdit", "L:", 36, 316, 327, 99, kLonMask, "000\u00B000.000000E");
     AltEdit = ReferenceEdit("AltEdit", "H:", 48, 316, 360, 66, kAltMask, "+0000.000");
     connect(LatEdit, &QLineEdit::textChanged, this, [this] { LatEditChange(); });
     connect(LonEdit, &QLineEdit::textChanged, this, [this] { LonEditChange(); });
     connect(AltEdit, &QLineEdit::textChanged, this, [this] { AltEditChange(); });
+}
 
+void TVisualForm::BuildZoomControl() {
     auto* radius = new QLabel("Radius", this);
     radius->setObjectName("Label4");
     radius->move(354, 64);
@@ -138,7 +155,9 @@ void TVisualForm::BuildLayout() {
     RRightButton->setToolTip("Zoom out");
     connect(RLeftButton, &QToolButton::clicked, this, [this] { RUpDownClick(Arrow::Left); });
     connect(RRightButton, &QToolButton::clicked, this, [this] { RUpDownClick(Arrow::Right); });
+}
 
+void TVisualForm::BuildSpeedButtons() {
     ClearButton = SpeedButton("ClearButton", "Clear", 326, int(ButtonGlyph::Clear));
     CopyButton = SpeedButton("CopyButton", "Copy", 351, int(ButtonGlyph::Copy));
     SetCurrentButton =
@@ -149,7 +168,10 @@ void TVisualForm::BuildLayout() {
     connect(CopyButton, &QToolButton::clicked, this, [this] { CopyButtonClick(); });
     connect(SetCurrentButton, &QToolButton::clicked, this, [this] { SetCurrentButtonClick(); });
     connect(SetStatisticButton, &QToolButton::clicked, this, [this] { SetStatisticButtonClick(); });
+}
 
+// The spread and offset of the points, per axis.
+void TVisualForm::BuildValueLabels() {
     rmsBLabel = ValueLabel("rmsBLabel", "2RMSb:", 128);
     dMbLabel = ValueLabel("dMbLabel", "dMb:", 140);
     rmsLLabel = ValueLabel("rmsLLabel", "2RMSl:", 152);
@@ -158,7 +180,10 @@ void TVisualForm::BuildLayout() {
     dMhLabel = ValueLabel("dMhLabel", "dMh:", 188);
     rmsXLabel = ValueLabel("rmsXLabel", "2RMSx:", 200);
     dMxLabel = ValueLabel("dMxLabel", "dMx:", 212);
+}
 
+// Course and speed marks, and the satellites' view.
+void TVisualForm::BuildViewBoxes() {
     COGCheckBox = new QCheckBox("COG", this);
     COGCheckBox->setObjectName("COGCheckBox");
     COGCheckBox->setGeometry(317, 228, 45, 15);
@@ -174,13 +199,16 @@ void TVisualForm::BuildLayout() {
     SatCheckBox->setGeometry(362, 244, 64, 15);
     for (QCheckBox* box : {COGCheckBox, SOGCheckBox, SatCheckBox})
         connect(box, &QCheckBox::clicked, this, [this] { SatCheckBoxClick(); });
-    BuildSatSystemPanel();
+}
 
+void TVisualForm::BuildMapCheckBox() {
     MapCheckBox = new QCheckBox("Interactive Map -->", this);
     MapCheckBox->setObjectName("MapCheckBox");
     MapCheckBox->setGeometry(317, 316, 110, 17);
     connect(MapCheckBox, &QCheckBox::clicked, this, [this] { MapCheckBoxClick(); });
+}
 
+void TVisualForm::BuildImagePopupMenu() {
     ImagePopupMenu = new QMenu(this);
     ImagePopupMenu->setObjectName("ImagePopupMenu");
     ClearItem = ImagePopupMenu->addAction("Clear", this, [this] { ClearButtonClick(); });

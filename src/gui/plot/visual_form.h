@@ -177,7 +177,15 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildImage();
+    void BuildReferenceEdits();
+    void BuildZoomControl();
+    void BuildSpeedButtons();
+    void BuildValueLabels();
+    void BuildViewBoxes();
     void BuildSatSystemPanel();
+    void BuildMapCheckBox();
+    void BuildImagePopupMenu();
     QLineEdit* ReferenceEdit(const char* name, const char* caption, int y, int captionX, int editX,
                              int width, const char* mask, const char* text);
     QLabel* ValueLabel(const char* name, const char* caption, int y);
