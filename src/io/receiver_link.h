@@ -29,13 +29,4 @@ public:
     virtual std::string OpenFailureText() const { return {}; }
 };
 
-// No serial port or TCP client yet: opens nothing, sends nothing.
-class NoReceiverLink : public ReceiverLink {
-public:
-    bool Open(const LinkSettings&) override { return false; }
-    void Close() override {}
-    bool IsOpen() const override { return false; }
-    bool Send(std::span<const uint8_t>) override { return false; }
-};
-
 } // namespace veltrano

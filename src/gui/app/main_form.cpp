@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSysInfo>
 #include <QTimer>
 
 #include "gui/app/about_form.h"
@@ -26,36 +25,13 @@ TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(421, 132);
     move(620, 312);
-    TcpHost.clear();
-    TcpPort.clear();
     BuildLayout();
     TopPanel->setText(QStringLiteral("VELTRANO " VELTRANO_VERSION " (Release " __DATE__ ")"));
     ActionBitmap = QImage(ActionImage->width(), ActionImage->height(), QImage::Format_RGB32);
     SetActionState(ActionState::Stop);
     SoundButtonClick(false);
-    ReceivedBytes = 0;
-    ErrorCount = 0;
-    RecordAfterSync = false;
-    FileChosen = false;
-    StepMode = false;
-    BinrCrcEnabled = true;
     ListSerialPorts = SystemSerialPorts;
-    ReadOsVersion();
     setAcceptDrops(true);
-}
-
-void TMainForm::ReadOsVersion() {
-    // "6.1.0-18-amd64": the numbers before the first two dots.
-    const QStringList parts = QSysInfo::kernelVersion().split('.');
-    OsMajor = parts.size() > 0 ? parts[0].toInt() : 0;
-    OsMinor = 0;
-    if (parts.size() > 1) {
-        QString minor = parts[1];
-        qsizetype digits = 0;
-        while (digits < minor.size() && minor[digits].isDigit())
-            ++digits;
-        OsMinor = minor.left(digits).toInt();
-    }
 }
 
 TMainForm::~TMainForm() {

@@ -144,9 +144,6 @@ public:
     bool StepMode = false;
     bool SoundEnabled = false;
     bool BinrCrcEnabled = true;
-    // The system's major and minor version, read at creation (on Linux the kernel's).
-    int OsMajor = 0;
-    int OsMinor = 0;
     std::string TcpHost;
     std::string TcpPort;
     // Repaints of the docked windows at most this often during playback and recording (ms);
@@ -205,7 +202,6 @@ public:
     std::function<QString()> AskDevicePath;
     QTimer* SynchroTimer = nullptr;
     QTimer* WatchTimer = nullptr;
-    QTimer* TcpReadTimer = nullptr;
     QImage ActionBitmap;
 
 protected:
@@ -288,7 +284,6 @@ private:
     // The panels a step changed draw the pipeline's state; a window opens the first time.
     void ShowPanelChanges(const PipelineStep& step);
 
-    void ReadOsVersion();
     void SolutionPacing();
     // Popup menu, "DBG data", the satellites panel's status line and the control panel's send
     // line of the protocol in force.

@@ -249,7 +249,6 @@ void TMainForm::StopButtonClick(bool byUser) {
         if (byUser) DeviceLabel->setText("unknown");
         SynchroTimer->stop();
         Owner.Link->Close();
-        TcpReadTimer->stop();
         break;
     case ActionState::Play:
     case ActionState::Ff:
@@ -274,7 +273,6 @@ void TMainForm::StopButtonClick(bool byUser) {
         ControlCheckBox->setChecked(false);
         ControlCheckBox->setEnabled(false);
         Owner.Link->Close();
-        TcpReadTimer->stop();
         if (!Record.Close()) SetInfo(QString::fromStdString(Record.FailureText()));
         break;
     case ActionState::Open:

@@ -224,7 +224,6 @@ void TMainForm::BuildTimers() {
     WatchTimer = timer("WatchTimer", 1000);
     connect(SynchroTimer, &QTimer::timeout, this, [this] { SynchroTimerTimer(); });
     connect(WatchTimer, &QTimer::timeout, this, [this] { WatchTimerTimer(); });
-    TcpReadTimer = timer("TcpReadTimer", 100);
 }
 
 void TMainForm::BuildInfoPanel(QWidget* center) {
