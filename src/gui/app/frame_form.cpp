@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QFrame>
 
+#include "gui/panels/dialog_helpers.h"
+
 namespace veltrano {
 
 namespace {
@@ -37,8 +39,8 @@ TFrameForm::TFrameForm(Veltrano& owner, const QString& name, const QString& titl
         StaticText1->setAutoFillBackground(true);
         QPalette strip = StaticText1->palette();
         strip.setColor(QPalette::Window, QColor(192, 192, 192));
-        strip.setColor(QPalette::WindowText, Qt::blue);
         StaticText1->setPalette(strip);
+        SetLabelColour(StaticText1, Qt::blue);
         top = kStripHeight;
     }
     auto* bevel = new QFrame(this);

@@ -24,6 +24,7 @@
 #include "io/playback_file.h"
 #include "gui/plot/options_form.h"
 #include "gui/plot/visual_form.h"
+#include "gui/panels/dialog_helpers.h"
 #include "io/read_cycle.h"
 
 namespace veltrano {
@@ -62,9 +63,7 @@ void TMainForm::SetActionState(ActionState state) {
     ActionImage->setPixmap(QPixmap::fromImage(ActionBitmap));
     ActionLabel->setText(QString::fromUtf8(ActionLabelText(state).data(),
                                            static_cast<int>(ActionLabelText(state).size())));
-    QPalette palette = ActionLabel->palette();
-    palette.setColor(QPalette::WindowText, icon.Red ? QColor(255, 0, 0) : QColor(0, 255, 0));
-    ActionLabel->setPalette(palette);
+    SetLabelColour(ActionLabel, icon.Red ? QColor(255, 0, 0) : QColor(0, 255, 0));
     setWindowTitle(
         QString::fromStdString(ApplicationTitle(state, PortComboBox->currentText().toStdString())));
 }
@@ -363,9 +362,7 @@ void TMainForm::RecordButtonClick(bool) {
 void TMainForm::SoundButtonClick(bool byUser) {
     if (byUser) SoundEnabled = !SoundEnabled;
     SoundLabel->setText(SoundEnabled ? "sound on" : "sound off");
-    QPalette palette = SoundLabel->palette();
-    palette.setColor(QPalette::WindowText, SoundEnabled ? QColor(0, 255, 0) : QColor(255, 0, 0));
-    SoundLabel->setPalette(palette);
+    SetLabelColour(SoundLabel, SoundEnabled ? QColor(0, 255, 0) : QColor(255, 0, 0));
 }
 
 void TMainForm::ClockButtonClick() {
@@ -375,9 +372,7 @@ void TMainForm::ClockButtonClick() {
     timer->ShowModal();
     const bool armed = timer->Armed();
     TimerLabel->setText(armed ? "timer on" : "timer off");
-    QPalette palette = TimerLabel->palette();
-    palette.setColor(QPalette::WindowText, armed ? QColor(0, 255, 0) : QColor(255, 0, 0));
-    TimerLabel->setPalette(palette);
+    SetLabelColour(TimerLabel, armed ? QColor(0, 255, 0) : QColor(255, 0, 0));
 }
 
 void TMainForm::TimerStartRecording() {
@@ -391,9 +386,7 @@ void TMainForm::TimerStopRecording() {
     }
     if (Owner.TimerForm) Owner.TimerForm->Disarm();
     TimerLabel->setText("timer off");
-    QPalette palette = TimerLabel->palette();
-    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    TimerLabel->setPalette(palette);
+    SetLabelColour(TimerLabel, QColor(255, 0, 0));
 }
 
 void TMainForm::PlayDelay(int32_t intervalMs) {

@@ -6,6 +6,7 @@
 #include "gui/app/docked_windows.h"
 #include "gui/app/drop_down_combo_box.h"
 #include "gui/app/main_form.h"
+#include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
 
@@ -71,8 +72,8 @@ void TMainForm::BuildTitleBar() {
     TopPanel->setAutoFillBackground(true);
     QPalette title = TopPanel->palette();
     title.setColor(QPalette::Window, kSilver);
-    title.setColor(QPalette::WindowText, Qt::blue);
     TopPanel->setPalette(title);
+    SetLabelColour(TopPanel, Qt::blue);
     QFont bold = font();
     bold.setBold(true);
     TopPanel->setFont(bold);
@@ -242,9 +243,7 @@ void TMainForm::BuildInfoPanel(QWidget* center) {
         l->setObjectName(name);
         l->setGeometry(geometry);
         l->setAlignment(align);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, colour);
-        l->setPalette(p);
+        SetLabelColour(l, colour);
         return l;
     };
     const QColor yellow(255, 255, 0);

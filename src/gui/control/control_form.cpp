@@ -7,6 +7,7 @@
 #include "gui/app/main_form.h"
 #include "core/app/protocol_switch.h"
 #include "gui/app/veltrano.h"
+#include "gui/panels/dialog_helpers.h"
 #include "core/control/send_line.h"
 
 namespace veltrano {
@@ -195,9 +196,7 @@ void TControlForm::BuildServiceRows() {
     MessageLabel->setObjectName("MessageLabel");
     MessageLabel->setGeometry(kRowX + 2, 262, 226, 27);
     MessageLabel->setWordWrap(true);
-    QPalette red = MessageLabel->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    MessageLabel->setPalette(red);
+    SetLabelColour(MessageLabel, QColor(255, 0, 0));
 
     auto* tcp = new QFrame(this);
     tcp->setFrameStyle(QFrame::Panel | QFrame::Raised);

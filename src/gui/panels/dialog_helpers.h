@@ -1,5 +1,5 @@
-// What the time mark and connection status dialogs share: their label font, label colours and
-// their place on the screen.
+// What the time mark and connection status dialogs share: their label font and their place on
+// the screen; and the label colour that every window sets the same way.
 #pragma once
 
 #include <QColor>

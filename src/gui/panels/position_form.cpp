@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gui/app/veltrano.h"
+#include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
 
@@ -98,12 +99,7 @@ void TPositionForm::Put(QLabel* label, const LabelText& text) {
     if (!text.Set) return;
     const QString caption = QString::fromStdString(text.Text);
     if (label->text() != caption) label->setText(caption);
-    const QColor colour = ToColour(text.Colour);
-    if (label->palette().color(QPalette::WindowText) != colour) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
-    }
+    SetLabelColour(label, ToColour(text.Colour));
 }
 
 void TPositionForm::ShowPosition() {

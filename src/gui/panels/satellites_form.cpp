@@ -2,6 +2,7 @@
 #include "gui/panels/satellites_form.h"
 
 #include "gui/app/veltrano.h"
+#include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
 
@@ -86,8 +87,6 @@ TSatellitesForm::TSatellitesForm(Veltrano& owner)
     StatusInfoLabel = label("not available", "StatusInfoLabel", 44, kFlagY, true);
     StatusInfoLabel->setFixedWidth(369);
 
-    QPalette red = palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     for (int row = 0; row < kRowCount; ++row) {
         const RowLabels& r = kRows[row];
         const QString prefix = r.Prefix;
@@ -97,7 +96,7 @@ TSatellitesForm::TSatellitesForm(Veltrano& owner)
         count->setGeometry(kCountRight - kCountWidth, kRowY[row], kCountWidth, kLabelHeight);
         QLabel* num = label(QString(), prefix + "numLabel", kNumberX, kRowY[row], true);
         QLabel* bad = label(QString(), "Bad" + prefix + "numLabel", kNumberX, kRowY[row], true);
-        bad->setPalette(red);
+        SetLabelColour(bad, QColor(255, 0, 0));
         this->*r.Count = count;
         this->*r.Num = num;
         this->*r.Bad = bad;
