@@ -55,7 +55,8 @@ public:
     void CloseSpeedButtonClick();
     void MinimizeSpeedButtonClick();
 
-    // Panel check boxes; "by user" is the sender of the Part's handlers.
+    // Panel check boxes. byUser is true when the box's mark changed (ticked by the user or by the
+    // settings) and false when the windows are only put back in place (PlacePanels).
     void PositionCheckBoxClick(bool byUser = false);
     void StatisticCheckBoxClick(bool byUser = false);
     void SatellitesCheckBoxClick(bool byUser = false);

@@ -422,6 +422,9 @@ void TVisualForm::RUpDownClick(Arrow arrow) {
 }
 
 void TVisualForm::FormMouseWheel(int delta) {
+    // Only every second call zooms. wheelEvent calls this once per whole notch, so here two
+    // notches make one zoom level (the height strip, by contrast, steps on every notch). The
+    // pace is how the plot has always zoomed and users know it: it stays.
     const bool act = WheelToggle;
     WheelToggle = !WheelToggle;
     if (!act) return;
