@@ -12,20 +12,18 @@
 #include "gui/attitude/gl_widget.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
+#include "owner_fixture.h"
 #include "gui/plot/visual_form.h"
 
 namespace veltrano {
 namespace {
 
-class AttitudeDispatchTest : public testing::Test {
+class AttitudeDispatchTest : public test::OwnerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        Owner = std::make_unique<Veltrano>();
-        Main = Owner->MainForm.get();
-        Owner->Link = std::make_unique<test::FakeLink>();
+        OwnerTest::SetUp();
+        UseFakeLink();
     }
-    void TearDown() override { Owner.reset(); }
 
     // A recording of a few seconds of the simulator driving a circle.
     std::vector<uint8_t> Recording(const std::string& protocol, const std::string& sentences) {
@@ -37,19 +35,11 @@ protected:
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return test::ReadBytes(path);
     }
-    void SelectProtocol(ProtocolKind protocol) {
-        Main->ProtComboBox->setCurrentIndex(protocol);
-        Main->ProtComboBoxChange();
-    }
     // Bytes arriving during fast play.
     void Feed(const std::vector<uint8_t>& bytes) {
-        if (Main->State == ActionState::Stop) Main->State = ActionState::Ff;
+        if (Main->State == ActionState::Stop) Main->SetActionState(ActionState::Ff);
         Main->DispatchIncoming(bytes.data(), bytes.size());
     }
-
-    QTemporaryDir Dir;
-    std::unique_ptr<Veltrano> Owner;
-    TMainForm* Main = nullptr;
 };
 
 TEST_F(AttitudeDispatchTest, InertialSentencesOpenTheWindowInInertialMode) {
@@ -99,7 +89,7 @@ TEST_F(AttitudeDispatchTest, BinrHeadingRecordOpensTheWindowEvenWhileSynchronisi
     const std::vector<uint8_t> bytes = Recording("binr", "");
     SelectProtocol(kProtocolBinr);
     Main->PositionCheckBox->setChecked(true);
-    Main->State = ActionState::Sync;
+    Main->SetActionState(ActionState::Sync);
     Feed(bytes);
     TGlWidget& window = *Owner->GlWidget;
     ASSERT_TRUE(window.isVisible());

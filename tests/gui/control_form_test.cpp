@@ -18,6 +18,7 @@
 #include "gui/control/control_form.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
+#include "owner_fixture.h"
 #include "io/link_test_support.h"
 #include "tools/sim/sim_process.h"
 
@@ -44,30 +45,23 @@ Bytes Text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-class ControlFormTest : public testing::Test {
+class ControlFormTest : public test::OwnerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        QDir::setCurrent(Dir.path());
-        Owner = std::make_unique<Veltrano>();
-        Main = Owner->MainForm.get();
+        OwnerTest::SetUp();
         Control = Owner->ControlForm.get();
         Main->BaudComboBox->setCurrentIndex(kBaud115200Index);
     }
-    void TearDown() override { Owner.reset(); }
-
     // Chosen while the port entry is "NONE", so no switch command goes out.
     void SelectProtocol(int protocol) {
-        Main->ProtComboBox->setCurrentIndex(protocol);
-        Main->ProtComboBoxChange();
+        OwnerTest::SelectProtocol(static_cast<ProtocolKind>(protocol));
         Control->SetSendLine(protocol);
     }
+    // A link that is open from the start.
     FakeLink* UseFakeLink() {
-        auto link = std::make_unique<FakeLink>();
-        FakeLink* fake = link.get();
-        fake->IsOpenNow = true;
-        Owner->Link = std::move(link);
-        return fake;
+        FakeLink& fake = OwnerTest::UseFakeLink();
+        fake.IsOpenNow = true;
+        return &fake;
     }
     void ClickAllCommandButtons() {
         for (QToolButton* button :
@@ -95,9 +89,6 @@ protected:
         return Control->SendEdit->palette().color(QPalette::Text) == QColor(255, 0, 0);
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<Veltrano> Owner;
-    TMainForm* Main = nullptr;
     TControlForm* Control = nullptr;
 };
 
@@ -198,12 +189,12 @@ TEST_F(ControlFormTest, ButtonsSendTheControlsValuesOnlyInRec) {
     SetTestValues();
     for (const ActionState state : {ActionState::Stop, ActionState::Play, ActionState::Pause,
                                     ActionState::Sync, ActionState::Ff}) {
-        Main->State = state;
+        Main->SetActionState(state);
         ClickAllCommandButtons();
     }
     EXPECT_TRUE(link->Sent.empty());
 
-    Main->State = ActionState::Rec;
+    Main->SetActionState(ActionState::Rec);
     ClickAllCommandButtons();
     ASSERT_EQ(link->Sent.size(), 8u);
     // DLE, identifier, body, then the CRC trailer and DLE ETX.
@@ -226,14 +217,14 @@ TEST_F(ControlFormTest, ButtonsSendTheControlsValuesOnlyInRec) {
 
 TEST_F(ControlFormTest, FreeLineSendsInEveryStateAndRefusalsAreShown) {
     FakeLink* link = UseFakeLink();
-    Main->State = ActionState::Stop;
+    Main->SetActionState(ActionState::Stop);
     Control->SendEdit->setText("PORST,W");
     Control->SendButton->click();
     ASSERT_EQ(link->Sent.size(), 1u);
     EXPECT_EQ(link->Sent[0], Text("$PORST,W*31\r\n"));
 
     // A filter without digits is no number: nothing goes out, and the panel says why.
-    Main->State = ActionState::Rec;
+    Main->SetActionState(ActionState::Rec);
     Control->FilterMaskEdit->setText("");
     Control->FilterSpeedButton->click();
     EXPECT_EQ(link->Sent.size(), 1u);

@@ -28,6 +28,7 @@
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui_test_support.h"
+#include "owner_fixture.h"
 #include "io/link_test_support.h"
 #include "tools/sim/sim_process.h"
 
@@ -168,21 +169,14 @@ double CpuSecondsOverIdleLoop(int ms) {
     return ProcessCpuSeconds() - start;
 }
 
-class LiveLinkTest : public testing::Test {
+class LiveLinkTest : public test::OwnerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        QDir::setCurrent(Dir.path());
-        Owner = std::make_unique<Veltrano>();
-        Main = Owner->MainForm.get();
+        OwnerTest::SetUp();
         Main->BaudComboBox->setCurrentIndex(kBaud115200Index);
     }
-    void TearDown() override { Owner.reset(); }
-
-    // Chosen while the port entry is "NONE", so no switch command goes out.
     void SelectProtocol(int protocol) {
-        Main->ProtComboBox->setCurrentIndex(protocol);
-        Main->ProtComboBoxChange();
+        OwnerTest::SelectProtocol(static_cast<ProtocolKind>(protocol));
     }
     void SelectPort(const std::string& device) {
         Main->PortComboBox->setItemText(0, QString::fromStdString(device + " - pty"));
@@ -208,10 +202,6 @@ protected:
         relay.RunUntil([&] { return Main->ReceivedBytes == relay.Forwarded.size(); }, 2000);
         return name;
     }
-
-    QTemporaryDir Dir;
-    std::unique_ptr<Veltrano> Owner;
-    TMainForm* Main = nullptr;
 };
 
 struct RecordCase {

@@ -12,6 +12,7 @@
 #include "gui/control/control_form.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
+#include "owner_fixture.h"
 #include "io/output_file.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
@@ -34,28 +35,12 @@ std::tm FixedTime(int minute) {
     return test::MakeTime(2017, 10, 23, 10, minute, 7);
 }
 
-class MainFormTest : public testing::Test {
+class MainFormTest : public test::OwnerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        QDir::setCurrent(Dir.path());
-        Owner = std::make_unique<Veltrano>();
-        Main = Owner->MainForm.get();
-        auto link = std::make_unique<FakeLink>();
-        Link = link.get();
-        Owner->Link = std::move(link);
+        OwnerTest::SetUp();
+        Link = &UseFakeLink();
         Owner->Clock = [this] { return FixedTime(Minute); };
-    }
-    void TearDown() override { Owner.reset(); }
-
-    void SelectProtocol(ProtocolKind protocol) {
-        Main->ProtComboBox->setCurrentIndex(protocol);
-        Main->ProtComboBoxChange();
-    }
-    std::string Path(const char* name) const { return Dir.filePath(name).toStdString(); }
-    bool WaitForStop() {
-        return RunUntil(
-            [&] { return Main->State == ActionState::Stop && !Main->PlaybackRunning(); });
     }
     // Enabled state of the controls of the state table, in its column order.
     std::string Controls() const {
@@ -71,9 +56,6 @@ protected:
         Main->DispatchIncoming(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<Veltrano> Owner;
-    TMainForm* Main = nullptr;
     FakeLink* Link = nullptr;
     int Minute = 15;
 };
@@ -445,7 +427,7 @@ TEST_F(MainFormTest, NmeaVersionSentenceSetsTheDeviceLabel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Legend);
         Main->RawDataCheckBox->setEnabled(false);
-        Main->State = ActionState::Ff;
+        Main->SetActionState(ActionState::Ff);
         const Bytes line = *BuildNmeaCommand(c.Sentence);
         Main->DispatchIncoming(line.data(), line.size());
         EXPECT_EQ(Main->DeviceLabel->text(), c.Device);
@@ -455,10 +437,10 @@ TEST_F(MainFormTest, NmeaVersionSentenceSetsTheDeviceLabel) {
 
 TEST_F(MainFormTest, RejectedSentencesCountOutsideSynchronisationOnly) {
     const std::string bad = "$GPGGA,093123.00,,,,,0,00,99.9,,M,,M,,*FF\r\n";
-    Main->State = ActionState::Sync;
+    Main->SetActionState(ActionState::Sync);
     Feed(bad);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "0");
-    Main->State = ActionState::Pause;
+    Main->SetActionState(ActionState::Pause);
     Feed(bad);
     Feed(bad);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "2");

@@ -19,6 +19,7 @@
 #include "gui/app/tcp_config_form.h"
 #include "gui/app/veltrano.h"
 #include "gui_test_support.h"
+#include "owner_fixture.h"
 #include "io/link_test_support.h"
 #include "core/protocols/frame_builder.h"
 
@@ -68,28 +69,20 @@ std::vector<uint8_t> Drain(PtyPair& pty, int ms = 300) {
     return got;
 }
 
-class PortProtocolTest : public testing::Test {
+class PortProtocolTest : public test::OwnerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
         ASSERT_TRUE(Pty.Ok());
-        QDir::setCurrent(Dir.path());
-        Owner = std::make_unique<Veltrano>();
-        Main = Owner->MainForm.get();
+        OwnerTest::SetUp();
         Main->PortComboBox->setItemText(0, QString::fromStdString(Pty.SlavePath + " - pty"));
         Main->BaudComboBox->setCurrentIndex(5); // 115200
     }
-    void TearDown() override { Owner.reset(); }
-
     void Select(int protocol) {
         Main->ProtComboBox->setCurrentIndex(protocol);
         Main->ProtComboBoxChange();
     }
 
-    QTemporaryDir Dir;
     PtyPair Pty;
-    std::unique_ptr<Veltrano> Owner;
-    TMainForm* Main = nullptr;
 };
 
 TEST_F(PortProtocolTest, SwitchCommandsReachThePortAtTheOldProtocolsParity) {

@@ -17,6 +17,7 @@
 #include "gui/app/veltrano.h"
 #include "gui/control/control_form.h"
 #include "gui_test_support.h"
+#include "owner_fixture.h"
 #include "io/link_test_support.h"
 #include "tools/sim/sim_process.h"
 
@@ -30,16 +31,11 @@ using test::RunUntil;
 constexpr int kBaud9600Index = 1;
 constexpr int kBaud115200Index = 5;
 
-class SyncTest : public testing::Test {
+class SyncTest : public test::OwnerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        QDir::setCurrent(Dir.path());
-        Owner = std::make_unique<Veltrano>();
-        Main = Owner->MainForm.get();
+        OwnerTest::SetUp();
     }
-    void TearDown() override { Owner.reset(); }
-
     // The protocol is chosen while the port entry is still "NONE", so that its switch command
     // reaches no receiver; the protocol change also sets the synchro timer's interval.
     void Prepare(int protocol, const std::string& device, int baudIndex, int synchroMs) {
@@ -62,10 +58,6 @@ protected:
             timeoutMs);
         return texts;
     }
-
-    QTemporaryDir Dir;
-    std::unique_ptr<Veltrano> Owner;
-    TMainForm* Main = nullptr;
 };
 
 TEST_F(SyncTest, BinrReceiverAt57600IsMovedToTheSelected115200) {

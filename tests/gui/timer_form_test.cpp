@@ -15,6 +15,7 @@
 #include "gui/app/veltrano.h"
 #include "fake_link.h"
 #include "gui_test_support.h"
+#include "owner_fixture.h"
 #include "gui/panels/position_form.h"
 #include "support/make_time.h"
 
@@ -33,23 +34,16 @@ QColor TextColour(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
 }
 
-class TimerFormTest : public testing::Test {
+class TimerFormTest : public test::OwnerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Dir.isValid());
-        QDir::setCurrent(Dir.path());
-        Owner = std::make_unique<Veltrano>();
-        Main = Owner->MainForm.get();
+        OwnerTest::SetUp();
         Form = Owner->TimerForm.get();
         // Only the ticks a test asks for.
         Form->Timer->stop();
-        auto link = std::make_unique<FakeLink>();
-        Link = link.get();
-        Owner->Link = std::move(link);
+        Link = &UseFakeLink();
         Owner->Clock = [this] { return Now; };
     }
-    void TearDown() override { Owner.reset(); }
-
     void Arm(const char* startTime, const char* stopTime, const char* date = "23.10.2017") {
         Form->StartTimeEdit->setText(startTime);
         Form->StartDateEdit->setText(date);
@@ -63,9 +57,6 @@ protected:
         Form->TimerTimer();
     }
 
-    QTemporaryDir Dir;
-    std::unique_ptr<Veltrano> Owner;
-    TMainForm* Main = nullptr;
     TTimerForm* Form = nullptr;
     FakeLink* Link = nullptr;
     std::tm Now = At(10, 0);
