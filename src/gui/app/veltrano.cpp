@@ -77,6 +77,10 @@ Veltrano::~Veltrano() {
     MainForm.reset();
 }
 
+QWidget* Veltrano::MainWindow() const {
+    return MainForm.get();
+}
+
 std::vector<QWidget*> Veltrano::OtherWindows() const {
     std::vector<QWidget*> windows;
     for (QWidget* window : std::initializer_list<QWidget*>{

@@ -89,6 +89,10 @@ public:
     std::unique_ptr<TTME_Form> TME_Form;
     std::unique_ptr<TStatusForm> StatusForm;
 
+    // The main window as a plain window, for those that only place themselves by it; nullptr
+    // once it is gone.
+    QWidget* MainWindow() const;
+
     // Every window but the main one, in the order they are created; those not there are left
     // out.
     std::vector<QWidget*> OtherWindows() const;

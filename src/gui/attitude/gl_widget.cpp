@@ -11,7 +11,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "core/attitude/attitude_display.h"
 #include "gui/attitude/attitude_view.h"
@@ -172,7 +171,7 @@ void TGlWidget::ShowDrawingFailure() {
 
 void TGlWidget::showEvent(QShowEvent* event) {
     // A window brought back from the task bar stays where the user left it.
-    if (!event->spontaneous() && Owner.MainForm) CentreOnWindow(*this, *Owner.MainForm);
+    if (!event->spontaneous() && Owner.MainWindow()) CentreOnWindow(*this, *Owner.MainWindow());
     TFrameForm::showEvent(event);
     if (!PrepareDrawing()) {
         QTimer::singleShot(0, this, &QWidget::close);

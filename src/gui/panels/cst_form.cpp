@@ -3,7 +3,6 @@
 
 #include <QShowEvent>
 
-#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "core/panels/connection_status.h"
 #include "gui/panels/dialog_helpers.h"
@@ -57,7 +56,7 @@ void TCST_Form::ShowConnectionStatus() {
 
 void TCST_Form::showEvent(QShowEvent* event) {
     // A window brought back from the task bar stays where the user left it.
-    if (!event->spontaneous() && Owner.MainForm) CentreOnWindow(*this, *Owner.MainForm);
+    if (!event->spontaneous() && Owner.MainWindow()) CentreOnWindow(*this, *Owner.MainWindow());
     TFrameForm::showEvent(event);
     FormShow();
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/panels/dialog_helpers.h"
 
@@ -146,7 +145,7 @@ void TTME_Form::Button_ClearStatisticClick() {
 
 void TTME_Form::showEvent(QShowEvent* event) {
     // A window brought back from the task bar stays where the user left it.
-    if (!event->spontaneous() && Owner.MainForm) CentreOnWindow(*this, *Owner.MainForm);
+    if (!event->spontaneous() && Owner.MainWindow()) CentreOnWindow(*this, *Owner.MainWindow());
     TFrameForm::showEvent(event);
     FormShow();
 }

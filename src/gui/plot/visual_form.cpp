@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-#include "gui/app/main_form.h"
 #include "core/app/settings.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
