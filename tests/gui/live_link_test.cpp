@@ -175,6 +175,7 @@ protected:
         OwnerTest::SetUp();
         Main->BaudComboBox->setCurrentIndex(kBaud115200Index);
     }
+
     void SelectProtocol(int protocol) {
         OwnerTest::SelectProtocol(static_cast<ProtocolKind>(protocol));
     }

@@ -33,9 +33,6 @@ constexpr int kBaud115200Index = 5;
 
 class SyncTest : public test::OwnerTest {
 protected:
-    void SetUp() override {
-        OwnerTest::SetUp();
-    }
     // The protocol is chosen while the port entry is still "NONE", so that its switch command
     // reaches no receiver; the protocol change also sets the synchro timer's interval.
     void Prepare(int protocol, const std::string& device, int baudIndex, int synchroMs) {

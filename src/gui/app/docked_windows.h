@@ -24,11 +24,11 @@ enum class DockColumn {
 
 struct DockedWindow {
     QWidget* (*Form)(const Veltrano& owner); // nullptr while the window does not exist
-    QCheckBox* TMainForm::*Box;               // nullptr: no check box places it
-    void (TMainForm::*Click)(bool byUser);    // the box's handler
+    QCheckBox* TMainForm::*Box;              // nullptr: no check box places it
+    void (TMainForm::*Click)(bool byUser);   // the box's handler
     DockColumn Column;
-    bool RepaintsOnData; // repainted (at most every RepaintIntervalMs) after incoming data
-    bool MovesWithMain;  // dragged along by the main window's title bar
+    bool RepaintsOnData;     // repainted (at most every RepaintIntervalMs) after incoming data
+    bool MovesWithMain;      // dragged along by the main window's title bar
     bool Settings::*Checked; // the box's key in the settings; nullptr: not kept
 };
 

@@ -25,8 +25,7 @@ namespace veltrano {
 
 namespace {
 
-template <auto Window>
-QWidget* FormOf(const Veltrano& owner) {
+template <auto Window> QWidget* FormOf(const Veltrano& owner) {
     return (owner.*Window).get();
 }
 
@@ -41,13 +40,13 @@ constexpr DockedWindow kDockedWindows[] = {
      &TMainForm::SatellitesCheckBoxClick, C::UnderMain, true, true, &Settings::SatellitesChecked},
     {FormOf<&Veltrano::VisualForm>, &TMainForm::VisualCheckBox, &TMainForm::VisualCheckBoxClick,
      C::BesideMain, true, true, &Settings::VisualChecked},
-    {FormOf<&Veltrano::ProfileForm>, &TMainForm::ProfileCheckBox,
-     &TMainForm::ProfileCheckBoxClick, C::UnderPlot, true, true, &Settings::ProfileChecked},
+    {FormOf<&Veltrano::ProfileForm>, &TMainForm::ProfileCheckBox, &TMainForm::ProfileCheckBoxClick,
+     C::UnderPlot, true, true, &Settings::ProfileChecked},
     {FormOf<&Veltrano::SNRForm>, &TMainForm::SNRCheckBox, &TMainForm::SNRCheckBoxClick,
      C::UnderPlot, true, true, &Settings::SnrChecked},
     // Ticked only while the receiver answers; its box is not kept between runs.
-    {FormOf<&Veltrano::ControlForm>, &TMainForm::ControlCheckBox,
-     &TMainForm::ControlCheckBoxClick, C::BesideMain, false, true, nullptr},
+    {FormOf<&Veltrano::ControlForm>, &TMainForm::ControlCheckBox, &TMainForm::ControlCheckBoxClick,
+     C::BesideMain, false, true, nullptr},
     {FormOf<&Veltrano::MapForm>, nullptr, nullptr, C::Free, false, true, nullptr},
     {FormOf<&Veltrano::GlWidget>, nullptr, nullptr, C::Free, true, false, nullptr},
 };
@@ -77,7 +76,7 @@ bool TMainForm::Dock(QCheckBox* box) {
         form->show();
     } else {
         int top = y() + (row->Column == DockColumn::UnderMain ? height()
-                                                                : HeightOf(Owner.VisualForm.get()));
+                                                              : HeightOf(Owner.VisualForm.get()));
         for (auto above = rows.begin(); above != row; ++above) {
             if (above->Column == row->Column && (this->*above->Box)->isChecked())
                 top += HeightOf(above->Form(Owner));

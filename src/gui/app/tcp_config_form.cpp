@@ -5,7 +5,6 @@
 
 #include <utility>
 
-
 namespace veltrano {
 
 TTcpConfigForm::TTcpConfigForm(Veltrano& owner)

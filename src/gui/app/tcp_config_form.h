@@ -24,7 +24,6 @@ class TTcpConfigForm : public TFrameForm {
 public:
     explicit TTcpConfigForm(Veltrano& owner);
 
-
     // Shows the window modally with `current` in the edits; returns the host and port as typed
     // when accepted, std::nullopt when cancelled.
     std::optional<TcpAddress> Edit(const TcpAddress& current);

@@ -18,7 +18,6 @@ class TTimerForm : public TFrameForm {
 public:
     explicit TTimerForm(Veltrano& owner);
 
-
     // A disarmed timer fills the edits with the minute and date of the last tick.
     void FormShow();
     // Arm or disarm, then close.

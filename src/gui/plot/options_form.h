@@ -18,7 +18,6 @@ class TOptionsForm : public TFrameForm {
 public:
     explicit TOptionsForm(Veltrano& owner);
 
-
     void ApplySettings(const Settings& settings) override;
     void StoreSettings(Settings& settings) const override;
 
