@@ -51,9 +51,6 @@ public:
     void FormShow();
     void OpenStartupFile(const QStringList& arguments);
     void AcceptDroppedFile(const QString& path);
-    void TitleImageClick();
-    void CloseSpeedButtonClick();
-    void MinimizeSpeedButtonClick();
 
     // Panel check boxes. byUser is true when the box's mark changed (ticked by the user or by the
     // settings) and false when the windows are only put back in place (PlacePanels).
@@ -64,7 +61,6 @@ public:
     void ProfileCheckBoxClick(bool byUser = false);
     void SNRCheckBoxClick(bool byUser = false);
     void ControlCheckBoxClick(bool byUser = false);
-    void PlacePanels();
     // The settings file: read at the first show, each window taking its own keys, and written
     // at the end from what each window keeps.
     void LoadSettings();
@@ -72,7 +68,6 @@ public:
 
     // Action states and transport handlers (with sender = pressed by the user).
     void SetActionState(ActionState state);
-    void ApplyControls(ActionState state);
     void EjectButtonClick(bool byUser = false);
     void PlayButtonClick(bool byUser = false);
     void RewindButtonClick(bool byUser = false);
@@ -81,10 +76,10 @@ public:
     void RecordButtonClick(bool byUser = false);
     void SoundButtonClick(bool byUser = false);
     // Synchronisation: opens the link and searches the receiver's baud rate, one candidate per
-    // synchro-timer tick; the watch timer re-synchronises a recording that went silent.
+    // synchro-timer tick; the watch timer (WatchTimerTimer) re-synchronises a recording that
+    // went silent.
     void SynchroButtonClick(bool byUser = false);
     void SynchroTimerTimer();
-    void WatchTimerTimer();
     // The serial device went away or the TCP server closed the connection: REC and SYNC end
     // with "Connection lost"; a recording re-synchronises as the watchdog would, if it may.
     void LinkLost();
@@ -92,29 +87,20 @@ public:
     void ClockButtonClick();
     void TimerStartRecording();
     void TimerStopRecording();
-    void PlayDelay(int32_t intervalMs);
 
     // Port list, TCP configuration, protocol change, position source and debug data.
     void PortComboBoxDropDown();
-    void FillPortList();
     void BaudComboBoxCloseUp();
     void TcpConfigItemClick();
     // A device the system does not list (a pseudo-terminal, a /dev/serial/by-id link): asked
-    // for by `AskDevicePath`, kept as the first entry of the port list.
-    void DevicePathItemClick();
+    // for by `AskDevicePath` from the port box's menu, kept as the first entry of the port list.
     void UseDevicePath(const QString& path);
     void ProtComboBoxChange();
-    void AutoItemClick();
-    void GGAItemClick();
-    void RMCItemClick();
-    void GNSItemClick();
     void RawDataCheckBoxClick();
     // Second part of a watch-timer tick: "DBG" in green bold while debug frames arrive.
     void DebugDataIndicator();
     // The number in the baud box; std::nullopt when its text is none.
     std::optional<int> SelectedBaud() const;
-    // The same, and "Baud rate is not a number" in the info line when it is none.
-    std::optional<int> BaudOrSay();
     // The port entry's text before its first blank ("TCP" for the TCP link).
     std::string SelectedPortName() const;
 
@@ -214,6 +200,24 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Handlers reached only through the window's own controls, menus and timers.
+    void TitleImageClick();
+    void CloseSpeedButtonClick();
+    void MinimizeSpeedButtonClick();
+    // Puts every ticked window back beside the main one (the screen changed).
+    void PlacePanels();
+    void ApplyControls(ActionState state);
+    void WatchTimerTimer();
+    void PlayDelay(int32_t intervalMs);
+    void FillPortList();
+    void DevicePathItemClick();
+    void AutoItemClick();
+    void GGAItemClick();
+    void RMCItemClick();
+    void GNSItemClick();
+    // SelectedBaud, and "Baud rate is not a number" in the info line when it is none.
+    std::optional<int> BaudOrSay();
+
     void BuildLayout();
     void PaintFace();
     void BuildTitleBar();
