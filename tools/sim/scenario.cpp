@@ -1,5 +1,6 @@
 // The scenario's sky, solution-state cycle and position model.
 #include "scenario.h"
+#include "core/geo/units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@ namespace veltrano::sim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
 constexpr double kEarthRadius = 6378137.0; // m
 constexpr int64_t kWeekMs = 604800000;
 constexpr int kLeapSeconds = 18; // GPS - UTC
