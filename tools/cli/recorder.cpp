@@ -14,8 +14,8 @@
 #include "core/app/file_names.h"
 #include "core/app/port_list_text.h"
 #include "core/app/protocol_switch.h"
-#include "io/local_clock.h"
 #include "core/panels/position_texts.h"
+#include "io/local_clock.h"
 #include "io/serial_link.h"
 #include "io/tcp_link.h"
 

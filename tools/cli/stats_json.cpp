@@ -6,14 +6,13 @@
 #include <string_view>
 
 #include "core/app/pipeline.h"
-#include "json_writer.h"
 #include "core/geo/units.h"
 #include "core/panels/snr_columns.h"
+#include "json_writer.h"
 
 namespace veltrano::cli {
 
 namespace {
-
 
 std::string_view SystemName(uint8_t code) {
     switch (code) {

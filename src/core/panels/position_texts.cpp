@@ -1,6 +1,6 @@
 // Texts and colours of the position panel for BINR, BINR2 and NMEA solutions.
-#include "core/geo/units.h"
 #include "core/panels/position_texts.h"
+#include "core/geo/units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +43,8 @@ LabelText DopText(double value, double limit) {
 
 // BINR's 32-bit DOPs meet the limit at their own precision: 99.9f still shows.
 LabelText FloatDopText(float value) {
-    if (FloatDopWithin(value, kDopLimit)) return Shown(FormatText("%.1f", static_cast<double>(value)));
+    if (FloatDopWithin(value, kDopLimit))
+        return Shown(FormatText("%.1f", static_cast<double>(value)));
     return Shown("****");
 }
 
@@ -192,7 +193,7 @@ PositionTexts Binr2PositionTexts(const Binr2Decoder& d) {
 
     if (time.TimeValid != 0) {
         t.Utc = Shown(FormatText("%02d:%02d:%02d.%02d", time.Hour, time.Minute, time.Second,
-                             time.Millisecond / 10));
+                                 time.Millisecond / 10));
         t.Date = Shown(DateText(time.Day, time.Month, time.Year));
     } else {
         t.Utc = Shown("  ---:---:---");

@@ -1,6 +1,6 @@
 // Statistic panel: filters, running statistic and label texts for BINR, BINR2 and NMEA.
-#include "core/geo/units.h"
 #include "core/panels/solution_statistic.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +20,7 @@ namespace veltrano {
 namespace {
 
 constexpr double kRmsLimit = 999.99; // m or m/s; beyond it the label shows asterisks
-constexpr size_t kTextRoom = 400; // "%+09.3lf" of any double fits
+constexpr size_t kTextRoom = 400;    // "%+09.3lf" of any double fits
 
 // The position sources of PositionSource.
 constexpr int32_t kSourceAuto = 0;

@@ -1,6 +1,6 @@
 // Scatter plot geometry: transform, scale, radii, labels, mark pixels and marker colours.
-#include "core/geo/units.h"
 #include "core/plot/plot_geometry.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Positions of the three protocols for the scatter plot.
-#include "core/geo/units.h"
 #include "core/plot/plot_position.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 #include <numbers>
@@ -12,7 +12,6 @@
 namespace veltrano {
 
 namespace {
-
 
 void TakeVelocity(PlotPosition& p, float north, float east, bool course, bool speed) {
     if (course) p.Course = CourseOfVelocity(north, east);
@@ -62,12 +61,14 @@ PlotPosition NmeaPlotPosition(const NmeaReader& r, bool course, bool speed) {
     const int kind = gns ? kSentenceGns : gga ? kSentenceGga : kSentenceRmc;
     const int first = gns || gga ? 2 : 3; // latitude field; hemisphere and longitude follow
     p.Latitude = NmeaAngleDegrees(r.Field(kind, first), 2, r.Field(kind, first + 1)) * kDegToRad;
-    p.Longitude = NmeaAngleDegrees(r.Field(kind, first + 2), 3, r.Field(kind, first + 3)) * kDegToRad;
+    p.Longitude =
+        NmeaAngleDegrees(r.Field(kind, first + 2), 3, r.Field(kind, first + 3)) * kDegToRad;
     p.Height = gns || gga ? NmeaFieldNumber(r.Field(kind, 9)) : 0.0;
     if (gga) p.FixQuality = NmeaFieldInteger(r.Field(kSentenceGga, 6));
     p.MapColourCode = NmeaFieldInteger(r.Field(kSentenceGga, 6));
     if (course) p.Course = static_cast<float>(NmeaFieldNumber(r.Field(kSentenceRmc, 8)));
-    if (speed) p.Speed = static_cast<float>(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * kKmhPerKnot);
+    if (speed)
+        p.Speed = static_cast<float>(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * kKmhPerKnot);
     return p;
 }
 

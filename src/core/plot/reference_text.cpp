@@ -1,6 +1,6 @@
 // Reference point edit texts: writing, checking and reading back, and the double-click move.
-#include "core/geo/units.h"
 #include "core/plot/reference_text.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Sky view positions, labels and system colours.
-#include "core/geo/units.h"
 #include "core/plot/sky_geometry.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 
@@ -15,7 +15,6 @@ constexpr SkySystemStyle kGln{SkySystemBox::Gln, {255, 0, 0}, {127, 0, 0}};
 constexpr SkySystemStyle kGll{SkySystemBox::Gll, {255, 127, 0}, {127, 63, 0}};
 constexpr SkySystemStyle kBds{SkySystemBox::Bds, {127, 0, 127}, {95, 0, 95}};
 constexpr SkySystemStyle kSbas{SkySystemBox::Sbas, {0, 127, 0}, {0, 63, 0}};
-
 
 } // namespace
 

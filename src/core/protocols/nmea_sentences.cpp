@@ -1,6 +1,6 @@
 // Formatting of the NMEA sentences generated from binary messages.
-#include "core/geo/units.h"
 #include "core/protocols/nmea_sentences.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,14 +8,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/panels/panel_text.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
-#include "core/panels/panel_text.h"
 
 namespace veltrano {
 
 namespace {
-
 
 // Closes the sentence that starts at `start` (its '$') and ends in '*': checksum and CR LF.
 void FinishSentence(std::string& out, size_t start) {
@@ -30,8 +29,7 @@ void FinishSentence(std::string& out, size_t start) {
 double DegreesMinutes(double degrees) {
     const double whole = std::trunc(degrees);
     const double value = std::fabs(whole + (degrees - whole) * 0.6) * 100.0;
-    return value - std::fabs(whole) * 100.0 >= 59.999995 ? (std::fabs(whole) + 1.0) * 100.0
-                                                          : value;
+    return value - std::fabs(whole) * 100.0 >= 59.999995 ? (std::fabs(whole) + 1.0) * 100.0 : value;
 }
 
 struct Angles {
@@ -105,8 +103,8 @@ void AppendGga(std::string& out, const ClockTime& t, const Angles& a, uint32_t s
                double hdop, double altitude, const double* geoid) {
     const size_t start = out.size();
     out += FormatText("$GPGGA,%02d%02d%06.3lf,%010.5lf,%c,%011.5lf,%c,%c,%d,%0.1f,%.1lf,M,",
-                 t.Hours, t.Minutes, t.Seconds, a.LatDm, a.NorthSouth, a.LonDm, a.EastWest,
-                 Quality(status), used, hdop, altitude);
+                      t.Hours, t.Minutes, t.Seconds, a.LatDm, a.NorthSouth, a.LonDm, a.EastWest,
+                      Quality(status), used, hdop, altitude);
     if (geoid != nullptr) out += FormatText("%.1f", *geoid);
     out += ",M,,*";
     FinishSentence(out, start);
@@ -118,8 +116,8 @@ void AppendRmc(std::string& out, const ClockTime& t, const Angles& a, uint32_t s
     if (dateKnown) std::snprintf(date, sizeof date, "%02d%02d%02d", day, month, year % 100);
     const size_t start = out.size();
     out += FormatText("$GPRMC,%02d%02d%06.3lf,%c,%010.5lf,%c,%011.5lf,%c,%05.1f,%05.1f,%s,,,%c*",
-                 t.Hours, t.Minutes, t.Seconds, (status & 0x01) ? 'A' : 'V', a.LatDm, a.NorthSouth,
-                 a.LonDm, a.EastWest, m.Knots, m.Course, date, RmcMode(status));
+                      t.Hours, t.Minutes, t.Seconds, (status & 0x01) ? 'A' : 'V', a.LatDm,
+                      a.NorthSouth, a.LonDm, a.EastWest, m.Knots, m.Course, date, RmcMode(status));
     FinishSentence(out, start);
 }
 
@@ -269,7 +267,7 @@ void AppendBinr2Version(std::string& out, const Binr2Decoder& d) {
     const Binr2Version& v = d.Version();
     const size_t start = out.size();
     out += FormatText("$ALVER,ZRK,%s,%s%s*", v.DeviceName.data(), v.VersionMajor.data(),
-                 v.VersionMinor.data());
+                      v.VersionMinor.data());
     FinishSentence(out, start);
 }
 

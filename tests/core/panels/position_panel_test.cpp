@@ -124,7 +124,8 @@ TEST(PositionPanelTest, StartsWithTheLabelsOfAnIdleProgram) {
     EXPECT_EQ(panel.Texts().Status.Text, "OLD");
     EXPECT_EQ(panel.Texts().Status.Colour, TextColour::Red);
     EXPECT_EQ(panel.Texts().Date.Text, "---.---.---");
-    EXPECT_EQ(panel.Texts().Lat.Text, "00\xC2\xB0" "00.000000N");
+    EXPECT_EQ(panel.Texts().Lat.Text, "00\xC2\xB0"
+                                      "00.000000N");
 }
 
 } // namespace

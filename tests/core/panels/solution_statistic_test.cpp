@@ -25,7 +25,6 @@
 namespace veltrano {
 namespace {
 
-
 struct FilterSettings {
     const char* Hdop = "0.0";
     const char* Vdop = "0.0";

@@ -12,7 +12,6 @@
 namespace veltrano {
 namespace {
 
-
 TEST(StaticMapUrlTest, CentreZoomAndSize) {
     const struct {
         const char* Legend;
@@ -29,16 +28,17 @@ TEST(StaticMapUrlTest, CentreZoomAndSize) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Legend);
-        const std::string url =
-            StaticMapUrl("maps.example.net", c.LatDeg * kDegToRad, c.LonDeg * kDegToRad, c.Zoom, "K");
+        const std::string url = StaticMapUrl("maps.example.net", c.LatDeg * kDegToRad,
+                                             c.LonDeg * kDegToRad, c.Zoom, "K");
         EXPECT_NE(url.find(c.Query), std::string::npos) << url;
     }
 }
 
 TEST(StaticMapUrlTest, WholeUrl) {
-    EXPECT_EQ(StaticMapUrl("maps.example.net", 55.75 * kDegToRad, 37.61 * kDegToRad, 15, "AIza-key_1.~"),
-              "https://maps.example.net/maps/api/staticmap?center=55.750000,37.610000&zoom=15"
-              "&size=307x307&format=jpg&maptype=roadmap&key=AIza-key_1.~");
+    EXPECT_EQ(
+        StaticMapUrl("maps.example.net", 55.75 * kDegToRad, 37.61 * kDegToRad, 15, "AIza-key_1.~"),
+        "https://maps.example.net/maps/api/staticmap?center=55.750000,37.610000&zoom=15"
+        "&size=307x307&format=jpg&maptype=roadmap&key=AIza-key_1.~");
 }
 
 // A key with query syntax in it must stay one value of the key parameter.

@@ -17,7 +17,6 @@
 namespace veltrano {
 namespace {
 
-
 void FeedBinr(BinrDecoder& d, uint8_t id, const Bytes& body) {
     Bytes frame;
     AppendBinrFrame(frame, id, body, true);
