@@ -1,6 +1,8 @@
 // Test helper: feeds bytes to a decoder and collects its non-zero results.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -25,6 +27,18 @@ std::vector<Result> FeedAll(Decoder& decoder, const ByteRange& bytes) {
         if (code != 0) results.push_back({offset, code});
     }
     return results;
+}
+
+// A fresh decoder after `bytes`, which must complete `count` results, the last one `lastCode`.
+template <typename Decoder, typename ByteRange>
+Decoder DecoderAfter(const ByteRange& bytes, size_t count, int lastCode) {
+    Decoder decoder;
+    const std::vector<Result> results = FeedAll(decoder, bytes);
+    EXPECT_EQ(results.size(), count);
+    if (!results.empty()) {
+        EXPECT_EQ(results.back().Code, lastCode);
+    }
+    return decoder;
 }
 
 inline std::vector<uint8_t> BytesOf(std::string_view text) {

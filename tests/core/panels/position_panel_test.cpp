@@ -78,7 +78,9 @@ TEST_P(PositionDeferTest, DeferredSolutionsEndAsShowingEachOne) {
             }
         }
         if (!solution) continue;
-        if (c.Protocol != kProtocolNmea) ASSERT_TRUE(deferred.HasPending());
+        if (c.Protocol != kProtocolNmea) {
+            ASSERT_TRUE(deferred.HasPending());
+        }
         if (++solutions % 7 == 3) {
             ASSERT_EQ(Labels(deferred), Labels(shown)) << "after solution " << solutions;
             ++checks;

@@ -48,14 +48,10 @@ inline BinrDop Dop(float hdop, float vdop) {
 }
 
 inline BinrDecoder BinrState(const BinrPvt& pvt, const BinrDop& dop = Dop(1.0f, 2.0f)) {
-    BinrDecoder d;
     Bytes stream;
     AppendBinrFrame(stream, kBinrDopMessage, EncodeBinrDop(dop), true);
     AppendBinrFrame(stream, kBinrPvtMessage, EncodeBinrPvt(pvt), true);
-    const auto results = FeedAll(d, stream);
-    EXPECT_EQ(results.size(), 2u);
-    EXPECT_EQ(results.back().Code, kBinrPvtMessage);
-    return d;
+    return DecoderAfter<BinrDecoder>(stream, 2, kBinrPvtMessage);
 }
 
 struct StatusCase {
@@ -99,14 +95,10 @@ inline Binr2Time ValidTime() {
 }
 
 inline Binr2Decoder Binr2State(const Binr2Pvt& pvt, const Binr2Time& time) {
-    Binr2Decoder d;
     Bytes stream;
     AppendBinr2Frame(stream, EncodeBinr2Pvt(pvt));
     AppendBinr2Frame(stream, EncodeBinr2Time(time));
-    const auto results = FeedAll(d, stream);
-    EXPECT_EQ(results.size(), 2u);
-    EXPECT_EQ(results.back().Code, kBinr2TimeMessage);
-    return d;
+    return DecoderAfter<Binr2Decoder>(stream, 2, kBinr2TimeMessage);
 }
 
 } // namespace test

@@ -202,13 +202,9 @@ Binr2Pvt Pvt2(uint32_t status, uint8_t hdop = 10, uint8_t vdop = 10) {
 }
 
 Binr2Decoder Binr2State(const Binr2Pvt& pvt) {
-    Binr2Decoder d;
     Bytes stream;
     AppendBinr2Frame(stream, EncodeBinr2Pvt(pvt));
-    const auto results = test::FeedAll(d, stream);
-    EXPECT_EQ(results.size(), 1u);
-    EXPECT_EQ(results.back().Code, kBinr2PvtMessage);
-    return d;
+    return test::DecoderAfter<Binr2Decoder>(stream, 1, kBinr2PvtMessage);
 }
 
 struct Binr2Case {
