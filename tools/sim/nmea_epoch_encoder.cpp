@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/geo/units.h"
 #include "core/panels/panel_text.h"
 #include "sim_device.h"
 #include "sim_options.h"
@@ -149,7 +150,7 @@ void AppendFix(const SimEpoch& e, const EpochFields& f, bool gns, std::vector<By
                                          valid ? e.Hdop : 99.9, altitude.c_str(), f.Age.c_str())));
 
     const double speed = std::hypot(e.VelNorth, e.VelEast);
-    double course = std::atan2(e.VelEast, e.VelNorth) * 180.0 / 3.14159265358979323846;
+    double course = std::atan2(e.VelEast, e.VelNorth) * 180.0 / kPi;
     if (course < 0) course += 360.0;
     frames.push_back(
         Sentence(FormatText("GNRMC,%s,%c,%s,%s,%.3f,%.2f,%02d%02d%02d,,,%c", f.Time.c_str(),

@@ -3,7 +3,6 @@
 #include "core/geo/units.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "core/geo/nmea_fields.h"
 #include "core/panels/nmea_integer.h"
@@ -26,7 +25,7 @@ int32_t FreshCode(uint32_t status) {
 
 float CourseOfVelocity(float north, float east) {
     if (north == 0 && east == 0) return 0;
-    float c = static_cast<float>(std::atan2(east, north) * 180.0 / std::numbers::pi);
+    float c = static_cast<float>(std::atan2(east, north) * 180.0 / kPi);
     if (c < 0) c += 360;
     return c;
 }

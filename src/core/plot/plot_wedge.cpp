@@ -1,9 +1,9 @@
 // Wedge shapes and outlines of the plot's course, heading, yaw and speed arrows.
 #include "core/plot/plot_wedge.h"
+#include "core/geo/units.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace veltrano {
 
@@ -41,7 +41,7 @@ WedgeShape SpeedWedge(float speed) {
 }
 
 PlotPixel WedgePoint(double r, double tDeg) {
-    const double t = tDeg * std::numbers::pi / 180.0;
+    const double t = tDeg * kPi / 180.0;
     return {TruncatePixel(kPlotHalf + r * std::sin(t)), TruncatePixel(kPlotHalf + r * std::cos(t))};
 }
 
