@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -39,6 +40,14 @@ Decoder DecoderAfter(const ByteRange& bytes, size_t count, int lastCode) {
         EXPECT_EQ(results.back().Code, lastCode);
     }
     return decoder;
+}
+
+// The parts one after the other, as one stream.
+inline std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 inline std::vector<uint8_t> BytesOf(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -84,6 +85,20 @@ void SetOld(PositionTexts& t) {
     t.Alarm = true;
 }
 
+// The status checks BINR and BINR2 share: without a fix the status is OLD, with corrections
+// being applied CORR, and either ends the texts (nullopt); otherwise "2D" or "3D" to go on with.
+std::optional<std::string> BinaryFixDimension(PositionTexts& t, uint32_t s) {
+    if (!(s & 0x01)) {
+        SetOld(t);
+        return std::nullopt;
+    }
+    if (s & 0x20) {
+        t.Status = Shown("CORR");
+        return std::nullopt;
+    }
+    return (s & 0x02) ? "2D" : "3D";
+}
+
 // "dd.mm.yy" of a date.
 std::string DateText(int day, int month, int year) {
     return FormatText("%02d.%02d.%02d", day, month, year % 100);
@@ -142,15 +157,9 @@ PositionTexts BinrPositionTexts(const BinrDecoder& d) {
     t.Date = Shown(pvt.Week >= 0 ? DateText(d.Day(), d.Month(), d.Year()) : kNoDate);
 
     const uint8_t s = pvt.Status;
-    if (!(s & 0x01)) {
-        SetOld(t);
-        return t;
-    }
-    if (s & 0x20) {
-        t.Status = Shown("CORR");
-        return t;
-    }
-    std::string status = (s & 0x02) ? "2D" : "3D";
+    const std::optional<std::string> dimension = BinaryFixDimension(t, s);
+    if (!dimension) return t;
+    std::string status = *dimension;
     TextColour colour = TextColour::Black;
     if (s & 0x08) {
         if (s & 0x80) {
@@ -204,15 +213,9 @@ PositionTexts Binr2PositionTexts(const Binr2Decoder& d) {
         (pvt.ExtFlags & 0x02) ? DiffAgeText(static_cast<float>(pvt.DiffAge * 0.1)) : Shown(kNoAge);
 
     const uint32_t s = pvt.Status;
-    if (!(s & 0x01)) {
-        SetOld(t);
-        return t;
-    }
-    if (s & 0x20) {
-        t.Status = Shown("CORR");
-        return t;
-    }
-    std::string status = (s & 0x02) ? "2D" : "3D";
+    const std::optional<std::string> dimension = BinaryFixDimension(t, s);
+    if (!dimension) return t;
+    std::string status = *dimension;
     if (s & ((1u << 3) | (1u << 13))) status += " diff";
     if (s & (1u << 19)) {
         t.Status = Shown("RTK Int", TextColour::Green);

@@ -15,19 +15,13 @@
 namespace veltrano {
 namespace {
 
+using test::Concat;
 using test::FeedAll;
 using test::Result;
 
 Bytes Frame(uint8_t id, const Bytes& body, bool withCrc = true) {
     Bytes out;
     AppendBinrFrame(out, id, body, withCrc);
-    return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
