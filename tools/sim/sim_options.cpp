@@ -89,11 +89,6 @@ std::string ReadNumber(const std::string& name, const char* text, double low, do
     return {};
 }
 
-template <double SimOptions::*Field, double Low, double High>
-std::string SetNumber(SimOptions& o, const std::string& name, const char* value) {
-    return ReadNumber(name, value, Low, High, o.*Field);
-}
-
 template <bool SimOptions::*Field>
 std::string SetFlag(SimOptions& o, const std::string&, const char*) {
     o.*Field = true;
@@ -139,8 +134,14 @@ const OptionRule kOptionRules[] = {
          o.OutPath = value;
          return SetOutput(o, OutputKind::File);
      }},
-    {"--duration", true, SetNumber<&SimOptions::DurationS, 0.001, 1e7>},
-    {"--size", true, SetNumber<&SimOptions::SizeMb, 1e-6, 1e5>},
+    {"--duration", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.001, 1e7, o.DurationS);
+     }},
+    {"--size", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 1e-6, 1e5, o.SizeMb);
+     }},
     {"--protocol", true,
      [](SimOptions& o, const std::string&, const char* value) {
          return Choose<ProtocolKind>(
@@ -189,10 +190,22 @@ const OptionRule kOptionRules[] = {
      }},
     {"--debug", false, SetFlag<&SimOptions::DebugOutput>},
     {"--verbose", false, SetFlag<&SimOptions::Verbose>},
-    {"--silence-after", true, SetNumber<&SimOptions::SilenceAfterS, 0.0, 1e7>},
-    {"--silence-for", true, SetNumber<&SimOptions::SilenceForS, 0.0, 1e7>},
-    {"--drop-after", true, SetNumber<&SimOptions::DropAfterS, 0.0, 1e7>},
-    {"--noise", true, SetNumber<&SimOptions::NoiseRate, 0.0, 1.0>},
+    {"--silence-after", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.0, 1e7, o.SilenceAfterS);
+     }},
+    {"--silence-for", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.0, 1e7, o.SilenceForS);
+     }},
+    {"--drop-after", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.0, 1e7, o.DropAfterS);
+     }},
+    {"--noise", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.0, 1.0, o.NoiseRate);
+     }},
     {"--garbage-between", false, SetFlag<&SimOptions::GarbageBetween>},
 };
 
