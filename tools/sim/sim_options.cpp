@@ -95,6 +95,16 @@ std::string SetFlag(SimOptions& o, const std::string&, const char*) {
     return {};
 }
 
+// A number within [low, high] into an integer field (cut toward zero).
+template <typename T>
+std::string ReadInteger(const std::string& name, const char* text, double low, double high,
+                        T& out) {
+    double number = 0;
+    std::string error = ReadNumber(name, text, low, high, number);
+    if (error.empty()) out = static_cast<T>(number);
+    return error;
+}
+
 // One of the named choices into `out`, or the message that names `what` was unknown.
 template <typename T>
 std::string Choose(std::initializer_list<std::pair<const char*, T>> choices, const char* what,
@@ -123,10 +133,8 @@ const OptionRule kOptionRules[] = {
      }},
     {"--tcp", true,
      [](SimOptions& o, const std::string& name, const char* value) {
-         double port = 0;
-         std::string error = ReadNumber(name, value, 0, 65535, port);
+         std::string error = ReadInteger(name, value, 0, 65535, o.TcpPort);
          if (!error.empty()) return error;
-         o.TcpPort = static_cast<uint16_t>(port);
          return SetOutput(o, OutputKind::Tcp);
      }},
     {"--out", true,
@@ -171,10 +179,7 @@ const OptionRule kOptionRules[] = {
      }},
     {"--baud", true,
      [](SimOptions& o, const std::string& name, const char* value) {
-         double baud = 0;
-         std::string error = ReadNumber(name, value, 50, 16000000, baud);
-         if (error.empty()) o.Baud = static_cast<uint32_t>(baud);
-         return error;
+         return ReadInteger(name, value, 50, 16000000, o.Baud);
      }},
     {"--parity", true,
      [](SimOptions& o, const std::string&, const char* value) {
