@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "json_writer.h"
 #include "pipeline_input.h"
 #include "stats_json.h"
-#include "json_writer.h"
 #include "support/json_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
