@@ -246,6 +246,7 @@ void AppendExtras(const SimEpoch& e, const EpochFields& f, uint16_t extras,
     if ((extras & kExtraTme) && e.WholeSecond) {
         // A time mark once a second with a few nanoseconds of jitter.
         const double jitter = (SimRandom::HashUnit(static_cast<uint64_t>(e.Index)) - 0.5) * 40e-9;
+        // NOLINTNEXTLINE(bugprone-integer-division): the whole second of the mark
         const double tow = static_cast<double>(e.TimeOfWeekMs / 1000) + jitter;
         frames.push_back(Sentence(
             FormatText("POTME,%lld,%.9f", static_cast<long long>(e.ElapsedMs / 1000), tow)));

@@ -144,7 +144,7 @@ AttitudeTake TakeBinrHeading(const BinrHeading& heading, AttitudeData& data,
                              AttitudePlotValues& plot) {
     data.AttitudeSeen |= kAttitudeSeenBls;
     data.ImuFresh = 0;
-    int16_t state = heading.HeadingStatus & 1;
+    auto state = static_cast<int16_t>(heading.HeadingStatus & 1);
     if (heading.HeadingStatus == 0xC9) state = kHeadingFixed;
     if (heading.HeadingStatus == 0x49) state = kHeadingFloat;
     SetHeading(data, plot, static_cast<float>(heading.Heading * kRadToDeg),

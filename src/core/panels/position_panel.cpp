@@ -20,7 +20,8 @@ PositionPanel::PositionPanel() {
 }
 PositionPanel::~PositionPanel() = default;
 
-void PositionPanel::Merge(PositionTexts texts) {
+// By value: the texts that are set move into the panel.
+void PositionPanel::Merge(PositionTexts texts) { // NOLINT(performance-unnecessary-value-param)
     for (LabelText PositionTexts::*label : kLabels) {
         if ((texts.*label).Set) Shown.*label = std::move(texts.*label);
     }

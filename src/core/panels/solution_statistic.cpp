@@ -114,7 +114,7 @@ void SolutionStatistic::CountSeen(int32_t intervalMs) {
 
 StatisticUpdate SolutionStatistic::Result(std::optional<AcceptedSolution> accepted,
                                           bool counted) const {
-    return StatisticUpdate{std::move(accepted), counted, Labels};
+    return StatisticUpdate{accepted, counted, Labels};
 }
 
 StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, PositionStatistics& stats) {
@@ -137,7 +137,7 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, Position
         Labels.Nanom = std::to_string(NanomCount);
     }
     CountSeen(d.IntervalMs());
-    return Result(std::move(accepted));
+    return Result(accepted);
 }
 
 StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
@@ -168,7 +168,7 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
         Labels.Nanom = std::to_string(NanomCount);
     }
     CountSeen(d.IntervalMs());
-    return Result(std::move(accepted));
+    return Result(accepted);
 }
 
 StatisticUpdate SolutionStatistic::UpdateFromNmea(const NmeaReader& r, UsedPoints& points,

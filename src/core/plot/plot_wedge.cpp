@@ -55,6 +55,8 @@ WedgeOutline OutlineOf(const WedgeShape& wedge) {
         out.Arc.push_back(WedgePoint(wedge.R1, first + i));
     if (out.Arc.empty()) out.Arc.push_back(WedgePoint(wedge.R1, first));
     out.Tip = WedgePoint(wedge.R2, wedge.Angle);
+    // The middle radius in whole pixels, as the wedge is drawn.
+    // NOLINTNEXTLINE(bugprone-integer-division)
     out.Seed = WedgePoint((wedge.R1 + wedge.R2) / 2, wedge.Angle);
     return out;
 }
