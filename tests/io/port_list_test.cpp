@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link_test_support.h"
 #include "io/serial_link.h"
+#include "link_test_support.h"
 
 namespace veltrano {
 namespace {

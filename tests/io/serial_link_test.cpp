@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include "line_settings.h"
-#include "link_test_support.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/nmea_reader.h"
+#include "line_settings.h"
+#include "link_test_support.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {

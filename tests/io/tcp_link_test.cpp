@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "link_test_support.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/frame_builder.h"
+#include "link_test_support.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {

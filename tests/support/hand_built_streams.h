@@ -4,22 +4,21 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
+#include "core/geo/units.h"
 #include "core/protocols/binr2_encoder.h"
 #include "core/protocols/binr_encoder.h"
 
 namespace veltrano::test {
 
 inline Bytes HandBuiltBinr() {
-    constexpr double kDeg = std::numbers::pi / 180.0;
     Bytes out = {0x00, 0x55, 0x10, 0x03}; // junk before the first frame
     AppendBinrFrame(out, kBinrVersionMessage, EncodeBinrVersion("ZRK24 01.23 build 45"), true);
     for (int epoch = 0; epoch < 3; ++epoch) {
         const double t = 3 * 86400000.0 + 45296000.0 + 200.0 * epoch; // Wednesday 12:34:56.000
         BinrPvt p;
-        p.Latitude = (55.75 + 1e-6 * epoch) * kDeg;
-        p.Longitude = (37.6 - 2e-6 * epoch) * kDeg;
+        p.Latitude = (55.75 + 1e-6 * epoch) * kDegToRad;
+        p.Longitude = (37.6 - 2e-6 * epoch) * kDegToRad;
         p.Height = 150.0 + 0.1 * epoch;
         p.RmsError = 1.25f;
         p.TimeOfWeek = t;

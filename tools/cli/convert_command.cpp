@@ -2,14 +2,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
+#include "commands.h"
 #include "core/app/file_names.h"
 #include "core/app/pipeline.h"
-#include "commands.h"
-#include "io/output_file.h"
 #include "core/protocols/nmea_file_writer.h"
+#include "io/output_file.h"
 #include "stream_feed.h"
 
 namespace veltrano::cli {
@@ -45,24 +46,17 @@ bool Exists(const std::string& path) {
            std::filesystem::file_type::not_found;
 }
 
-} // namespace
-
-int RunConvert(int argc, char** argv) {
-    CommandArgs args;
-    if (const auto exit =
-            ParseCommandArgs(argc, argv, "convert", kConvertUsage, true, false, args, true))
-        return *exit;
+// The output path: -o OUT, or the default beside the input; an exit status when there is none.
+std::optional<int> ChooseOutput(const CommandArgs& args, std::string& output) {
     const std::string& path = args.Path;
-    const ProtocolKind protocol = args.Protocol;
-    std::string output = args.Output;
-    const bool chosenOutput = !output.empty();
-    if (protocol == kProtocolNmea) {
+    if (args.Protocol == kProtocolNmea) {
         std::fprintf(stderr,
                      "veltrano-cli convert: '%s' is NMEA already; convert reads BINR or "
                      "BINR2 recordings\n",
                      path.c_str());
         return kExitUsage;
     }
+    output = args.Output;
     if (output.empty()) {
         if (path == "-") {
             std::fputs("veltrano-cli convert: reading standard input needs -o OUT\n", stderr);
@@ -70,45 +64,42 @@ int RunConvert(int argc, char** argv) {
         }
         output = DefaultOutputPath(path);
     }
+    return std::nullopt;
+}
 
-    ByteSource source;
-    std::string error;
-    if (!source.Open(path, error)) {
-        std::fprintf(stderr, "veltrano-cli convert: %s\n", error.c_str());
-        return kExitFailure;
-    }
-    if (SameFile(path, output)) {
+// Refuses to overwrite the input, or a file beside it that was not named.
+bool OutputAllowed(const CommandArgs& args, const std::string& output) {
+    if (SameFile(args.Path, output)) {
         std::fprintf(stderr, "veltrano-cli convert: the output %s would overwrite the input\n",
                      output.c_str());
-        return kExitFailure;
+        return false;
     }
     // A file beside the input may be the only copy of an earlier conversion or a log of its own.
-    if (!chosenOutput && !args.Force && Exists(output)) {
+    if (args.Output.empty() && !args.Force && Exists(output)) {
         std::fprintf(stderr,
                      "veltrano-cli convert: %s exists; give --force to replace it or -o OUT to "
                      "write elsewhere\n",
                      output.c_str());
-        return kExitFailure;
+        return false;
     }
-    // The program's own dispatch rows write the file, as a playback outside synchronisation.
-    auto pipe = std::make_unique<Pipeline>();
-    NmeaFileWriter& writer = pipe->NmeaFile;
-    writer.SetOutput(std::make_unique<OutputFile>());
-    if (!writer.OpenNmeaFile(output)) {
-        std::fprintf(stderr, "veltrano-cli convert: cannot create %s: %s\n", output.c_str(),
-                     writer.ErrorText().c_str());
-        return kExitFailure;
-    }
+    return true;
+}
 
-    uint64_t frames = 0;
-    uint64_t errors = 0;
+struct ConvertCounts {
+    uint64_t Frames = 0;
+    uint64_t Errors = 0;
+};
+
+// Feeds the whole input through the pipeline's dispatch rows, which write the NMEA file.
+bool FeedThrough(ByteSource& source, const std::string& path, ProtocolKind protocol, Pipeline& pipe,
+                 ConvertCounts& counts, std::string& error) {
     auto onResult = [&](uint64_t, int result) {
         if (result < 0) {
-            ++errors;
+            ++counts.Errors;
             return;
         }
-        ++frames;
-        pipe->Dispatch(protocol, result, false);
+        ++counts.Frames;
+        pipe.Dispatch(protocol, result, false);
     };
     // Progress for big files, only where a person watches.
     const bool showProgress = isatty(STDERR_FILENO) && source.Size() > (64u << 20);
@@ -121,8 +112,40 @@ int RunConvert(int argc, char** argv) {
             std::fprintf(stderr, "\rconverting %s: %d%%", path.c_str(), percent);
         }
     };
-    const bool ok = FeedAll(source, protocol, *pipe, onResult, onChunk, error);
+    const bool ok = FeedAll(source, protocol, pipe, onResult, onChunk, error);
     if (showProgress) std::fputs("\n", stderr);
+    return ok;
+}
+
+} // namespace
+
+int RunConvert(int argc, char** argv) {
+    CommandArgs args;
+    if (const auto exit =
+            ParseCommandArgs(argc, argv, "convert", kConvertUsage, true, false, args, true))
+        return *exit;
+    std::string output;
+    if (const auto exit = ChooseOutput(args, output)) return *exit;
+
+    ByteSource source;
+    std::string error;
+    if (!source.Open(args.Path, error)) {
+        std::fprintf(stderr, "veltrano-cli convert: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    if (!OutputAllowed(args, output)) return kExitFailure;
+    // The program's own dispatch rows write the file, as a playback outside synchronisation.
+    auto pipe = std::make_unique<Pipeline>();
+    NmeaFileWriter& writer = pipe->NmeaFile;
+    writer.SetOutput(std::make_unique<OutputFile>());
+    if (!writer.OpenNmeaFile(output)) {
+        std::fprintf(stderr, "veltrano-cli convert: cannot create %s: %s\n", output.c_str(),
+                     writer.ErrorText().c_str());
+        return kExitFailure;
+    }
+
+    ConvertCounts counts;
+    const bool ok = FeedThrough(source, args.Path, args.Protocol, *pipe, counts, error);
     const bool written = writer.CloseNmeaFile();
     if (!ok) {
         std::fprintf(stderr, "veltrano-cli convert: %s\n", error.c_str());
@@ -135,7 +158,8 @@ int RunConvert(int argc, char** argv) {
     }
     std::printf("%s\n", output.c_str());
     std::printf("frames: %llu, errors: %llu, sentences written: %llu\n",
-                static_cast<unsigned long long>(frames), static_cast<unsigned long long>(errors),
+                static_cast<unsigned long long>(counts.Frames),
+                static_cast<unsigned long long>(counts.Errors),
                 static_cast<unsigned long long>(writer.SentencesWritten()));
     return kExitOk;
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/app/file_names.h"
 #include "commands.h"
+#include "core/app/file_names.h"
 
 namespace veltrano::cli {
 

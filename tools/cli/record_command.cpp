@@ -6,8 +6,8 @@
 #include <string>
 
 #include "commands.h"
-#include "recorder.h"
 #include "io/termination_signals.h"
+#include "recorder.h"
 
 namespace veltrano::cli {
 

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "json_writer.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
+#include "json_writer.h"
 
 namespace veltrano::cli {
 

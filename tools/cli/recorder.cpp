@@ -14,8 +14,8 @@
 #include "core/app/file_names.h"
 #include "core/app/port_list_text.h"
 #include "core/app/protocol_switch.h"
-#include "io/local_clock.h"
 #include "core/panels/position_texts.h"
+#include "io/local_clock.h"
 #include "io/serial_link.h"
 #include "io/tcp_link.h"
 
@@ -198,6 +198,8 @@ bool Recorder::StartRecording() {
     if (!Elapsed.isValid()) {
         Elapsed.start();
         if (Options.DurationS > 0)
+            // Half up; the duration is never negative.
+            // NOLINTNEXTLINE(bugprone-incorrect-roundings)
             DurationTimer.start(static_cast<int>(Options.DurationS * 1000.0 + 0.5));
     }
     WatchTimer.start();
@@ -316,7 +318,8 @@ void Recorder::ReportNmeaFileFailure() {
 
 void Recorder::ShowStatus(bool final) {
     const int64_t ms = Elapsed.isValid() ? Elapsed.elapsed() : 0;
-    const double rate = ms > 0 ? static_cast<double>(TotalBytes) * 1000.0 / ms / 1024.0 : 0.0;
+    const double rate =
+        ms > 0 ? static_cast<double>(TotalBytes) * 1000.0 / static_cast<double>(ms) / 1024.0 : 0.0;
     char line[256];
     std::snprintf(line, sizeof line, "%s  %s  %.1f kB/s  err %u  solution %s", Clock(ms).c_str(),
                   ReceivedSizeText(TotalBytes).c_str(), rate, ErrorCount, LastStatus.c_str());

@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "byte_source.h"
+#include "commands.h"
 #include "core/app/action_state_commands.h"
 #include "core/app/pipeline.h"
 #include "core/app/protocol_kind.h"
-#include "byte_source.h"
-#include "commands.h"
 #include "io/receiver_link.h"
 #include "io/record_file.h"
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "core/app/pipeline.h"
 #include "commands.h"
+#include "core/app/pipeline.h"
 #include "json_writer.h"
 #include "stats_json.h"
 #include "stream_feed.h"

@@ -2,19 +2,17 @@
 #include "stats_json.h"
 
 #include <charconv>
-#include <numbers>
 #include <span>
 #include <string_view>
 
 #include "core/app/pipeline.h"
-#include "json_writer.h"
+#include "core/geo/units.h"
 #include "core/panels/snr_columns.h"
+#include "json_writer.h"
 
 namespace veltrano::cli {
 
 namespace {
-
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
 std::string_view SystemName(uint8_t code) {
     switch (code) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/protocol_kind.h"
 #include "byte_source.h"
+#include "core/app/protocol_kind.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/nmea_reader.h"

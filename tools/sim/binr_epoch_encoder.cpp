@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/geo/units.h"
 #include "core/protocols/binr_encoder.h"
 #include "core/protocols/little_endian.h"
 #include "sim_device.h"
@@ -12,8 +13,6 @@
 namespace veltrano::sim {
 
 namespace {
-
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 uint8_t PvtStatus(FixState s) {
     switch (s) {
@@ -44,6 +43,106 @@ uint8_t HeadingStatus(FixState s) {
     }
 }
 
+BinrDop DopOf(const SimEpoch& e) {
+    BinrDop dop;
+    for (const SimSatellite& s : e.Satellites) {
+        if (!s.Used) continue;
+        if (s.System == GnssSystem::Gps) ++dop.GpsUsed;
+        if (s.System == GnssSystem::Glonass) ++dop.GlonassUsed;
+    }
+    dop.Hdop = static_cast<float>(e.Valid() ? e.Hdop : 99.9);
+    dop.Vdop = static_cast<float>(e.Valid() ? e.Vdop : 99.9);
+    return dop;
+}
+
+// The satellite's system in the system flags and, when used, in its system's used mask.
+void MarkSystem(BinrPvtStatus& st, const SimSatellite& s) {
+    const uint32_t bit = (s.Number >= 1 && s.Number <= 32) ? 1u << (s.Number - 1) : 0;
+    switch (s.System) {
+    case GnssSystem::Gps:
+        st.SystemFlags |= 0x02;
+        if (s.Used) st.GpsUsedMask |= bit;
+        break;
+    case GnssSystem::Glonass:
+        st.SystemFlags |= 0x04;
+        if (s.Used) st.GlonassUsedMask |= bit;
+        break;
+    case GnssSystem::Galileo:
+        st.SystemFlags |= 0x10;
+        if (s.Used) st.GalileoUsedMask |= bit;
+        break;
+    case GnssSystem::Sbas:
+        st.SystemFlags |= 0x08;
+        break;
+    default:
+        break;
+    }
+}
+
+// A rejected GPS, GLONASS or Galileo satellite joins the bad list while it has room.
+void AddRejected(BinrPvtStatus& st, const SimSatellite& s) {
+    if (!s.Rejected || st.Count >= kBinrMaxEntries || s.System == GnssSystem::Beidou ||
+        s.System == GnssSystem::Sbas)
+        return;
+    const int base = s.System == GnssSystem::Gps ? 0 : s.System == GnssSystem::Glonass ? 64 : 160;
+    st.BadSatId[st.Count] = static_cast<uint8_t>(base + s.Number);
+    st.BadSatValue[st.Count] = std::bit_cast<uint32_t>(static_cast<float>(s.SnrL1));
+    ++st.Count;
+}
+
+BinrPvtStatus StatusOf(const SimEpoch& e) {
+    BinrPvtStatus st;
+    const bool valid = e.Valid();
+    st.PvtFlags = static_cast<uint8_t>((valid ? 0x11 : 0) | (e.Differential() ? 0x08 : 0));
+    st.MaskFlags = 0x40; // the Galileo mask is filled
+    for (const SimSatellite& s : e.Satellites) {
+        MarkSystem(st, s);
+        AddRejected(st, s);
+    }
+    if (valid) st.SystemFlags |= 0x80;
+    return st;
+}
+
+BinrSatellites SatellitesOf(const SimEpoch& e) {
+    BinrSatellites list;
+    for (const SimSatellite& s : e.Satellites) {
+        if (s.System == GnssSystem::Beidou || list.Count == kBinrMaxEntries) continue;
+        BinrSatellite& r = list.Items[list.Count++];
+        r.System = s.System == GnssSystem::Gps       ? 1
+                   : s.System == GnssSystem::Glonass ? 2
+                   : s.System == GnssSystem::Sbas    ? 4
+                                                     : 8;
+        r.Number = s.Number;
+        r.Elevation = static_cast<int8_t>(std::lround(s.Elevation));
+        r.Azimuth = static_cast<uint16_t>(std::lround(s.Azimuth) % 360);
+        r.Snr = static_cast<uint8_t>(std::lround(s.SnrL1));
+    }
+    return list;
+}
+
+BinrHeading HeadingOf(const SimEpoch& e) {
+    BinrHeading h;
+    h.Heading = static_cast<float>(e.Heading * kDegToRad);
+    h.Pitch = static_cast<float>(e.Pitch * kDegToRad);
+    h.HeadingStatus = HeadingStatus(e.State);
+    return h;
+}
+
+BinrPvt PvtOf(const SimEpoch& e) {
+    BinrPvt p;
+    p.Latitude = e.Latitude * kDegToRad;
+    p.Longitude = e.Longitude * kDegToRad;
+    p.Height = e.Height;
+    p.RmsError = static_cast<float>(std::hypot(e.RmsLat, e.RmsLon));
+    p.TimeOfWeek = static_cast<double>(e.TimeOfWeekMs);
+    p.Week = static_cast<int16_t>(e.GpsWeek % 1024); // the week goes out modulo 1024
+    p.VelNorth = e.VelNorth;
+    p.VelEast = e.VelEast;
+    p.VelUp = e.VelUp;
+    p.Status = PvtStatus(e.State);
+    return p;
+}
+
 } // namespace
 
 Bytes BinrEpochEncoder::Frame(uint8_t id, const Bytes& body) {
@@ -69,93 +168,14 @@ Bytes BinrEpochEncoder::DebugFrame(const SimEpoch& e) {
 }
 
 void BinrEpochEncoder::AppendEpoch(const SimEpoch& e, uint8_t outputs, std::vector<Bytes>& frames) {
-    if (outputs & kBinrOutPvt) {
-        BinrDop dop;
-        for (const SimSatellite& s : e.Satellites) {
-            if (!s.Used) continue;
-            if (s.System == GnssSystem::Gps) ++dop.GpsUsed;
-            if (s.System == GnssSystem::Glonass) ++dop.GlonassUsed;
-        }
-        dop.Hdop = static_cast<float>(e.Valid() ? e.Hdop : 99.9);
-        dop.Vdop = static_cast<float>(e.Valid() ? e.Vdop : 99.9);
-        frames.push_back(Frame(kBinrDopMessage, EncodeBinrDop(dop)));
-    }
-    if (outputs & kBinrOutStatus) {
-        BinrPvtStatus st;
-        const bool valid = e.Valid();
-        st.PvtFlags = static_cast<uint8_t>((valid ? 0x11 : 0) | (e.Differential() ? 0x08 : 0));
-        st.MaskFlags = 0x40; // the Galileo mask is filled
-        for (const SimSatellite& s : e.Satellites) {
-            const uint32_t bit = (s.Number >= 1 && s.Number <= 32) ? 1u << (s.Number - 1) : 0;
-            switch (s.System) {
-            case GnssSystem::Gps:
-                st.SystemFlags |= 0x02;
-                if (s.Used) st.GpsUsedMask |= bit;
-                break;
-            case GnssSystem::Glonass:
-                st.SystemFlags |= 0x04;
-                if (s.Used) st.GlonassUsedMask |= bit;
-                break;
-            case GnssSystem::Galileo:
-                st.SystemFlags |= 0x10;
-                if (s.Used) st.GalileoUsedMask |= bit;
-                break;
-            case GnssSystem::Sbas:
-                st.SystemFlags |= 0x08;
-                break;
-            default:
-                break;
-            }
-            if (s.Rejected && st.Count < kBinrMaxEntries && s.System != GnssSystem::Beidou &&
-                s.System != GnssSystem::Sbas) {
-                const int base = s.System == GnssSystem::Gps       ? 0
-                                 : s.System == GnssSystem::Glonass ? 64
-                                                                   : 160;
-                st.BadSatId[st.Count] = static_cast<uint8_t>(base + s.Number);
-                st.BadSatValue[st.Count] = std::bit_cast<uint32_t>(static_cast<float>(s.SnrL1));
-                ++st.Count;
-            }
-        }
-        if (valid) st.SystemFlags |= 0x80;
-        frames.push_back(Frame(kBinrPvtStatusMessage, EncodeBinrPvtStatus(st)));
-    }
-    if ((outputs & kBinrOutSatellites) && e.WholeSecond) {
-        BinrSatellites list;
-        for (const SimSatellite& s : e.Satellites) {
-            if (s.System == GnssSystem::Beidou || list.Count == kBinrMaxEntries) continue;
-            BinrSatellite& r = list.Items[list.Count++];
-            r.System = s.System == GnssSystem::Gps       ? 1
-                       : s.System == GnssSystem::Glonass ? 2
-                       : s.System == GnssSystem::Sbas    ? 4
-                                                         : 8;
-            r.Number = s.Number;
-            r.Elevation = static_cast<int8_t>(std::lround(s.Elevation));
-            r.Azimuth = static_cast<uint16_t>(std::lround(s.Azimuth) % 360);
-            r.Snr = static_cast<uint8_t>(std::lround(s.SnrL1));
-        }
-        frames.push_back(Frame(kBinrSatellitesMessage, EncodeBinrSatellites(list)));
-    }
-    if (outputs & kBinrOutHeading) {
-        BinrHeading h;
-        h.Heading = static_cast<float>(e.Heading * kDegToRad);
-        h.Pitch = static_cast<float>(e.Pitch * kDegToRad);
-        h.HeadingStatus = HeadingStatus(e.State);
-        frames.push_back(Frame(kBinrHeadingMessage, EncodeBinrHeading(h)));
-    }
-    if (outputs & kBinrOutPvt) {
-        BinrPvt p;
-        p.Latitude = e.Latitude * kDegToRad;
-        p.Longitude = e.Longitude * kDegToRad;
-        p.Height = e.Height;
-        p.RmsError = static_cast<float>(std::hypot(e.RmsLat, e.RmsLon));
-        p.TimeOfWeek = static_cast<double>(e.TimeOfWeekMs);
-        p.Week = static_cast<int16_t>(e.GpsWeek % 1024); // the week goes out modulo 1024
-        p.VelNorth = e.VelNorth;
-        p.VelEast = e.VelEast;
-        p.VelUp = e.VelUp;
-        p.Status = PvtStatus(e.State);
-        frames.push_back(Frame(kBinrPvtMessage, EncodeBinrPvt(p)));
-    }
+    if (outputs & kBinrOutPvt) frames.push_back(Frame(kBinrDopMessage, EncodeBinrDop(DopOf(e))));
+    if (outputs & kBinrOutStatus)
+        frames.push_back(Frame(kBinrPvtStatusMessage, EncodeBinrPvtStatus(StatusOf(e))));
+    if ((outputs & kBinrOutSatellites) && e.WholeSecond)
+        frames.push_back(Frame(kBinrSatellitesMessage, EncodeBinrSatellites(SatellitesOf(e))));
+    if (outputs & kBinrOutHeading)
+        frames.push_back(Frame(kBinrHeadingMessage, EncodeBinrHeading(HeadingOf(e))));
+    if (outputs & kBinrOutPvt) frames.push_back(Frame(kBinrPvtMessage, EncodeBinrPvt(PvtOf(e))));
 }
 
 } // namespace veltrano::sim

@@ -5,7 +5,7 @@
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
 
-extern "C" int ioctl(int fd, unsigned long request, ...);
+extern "C" int ioctl(int fd, unsigned long request, ...); // NOLINT(readability-identifier-naming)
 
 namespace veltrano::sim {
 

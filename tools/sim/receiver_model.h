@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "binr2_epoch_encoder.h"
-#include "nmea_command_reader.h"
-#include "nmea_epoch_encoder.h"
 #include "core/protocols/binr2_framer.h"
 #include "core/protocols/binr_framer.h"
+#include "nmea_command_reader.h"
+#include "nmea_epoch_encoder.h"
 #include "scenario.h"
 #include "sim_options.h"
 #include "sim_random.h"

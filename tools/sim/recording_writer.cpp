@@ -25,6 +25,8 @@ RecordingResult WriteRecording(ReceiverModel& model, const std::string& path, do
         return true;
     };
     bool ok = put(model.Greeting());
+    // Half up; the duration is never negative.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const auto limitMs = static_cast<int64_t>(durationS * 1000.0 + 0.5);
     while (ok) {
         if (sizeBytes > 0 && result.Bytes >= sizeBytes) break;

@@ -1,5 +1,6 @@
 // The scenario's sky, solution-state cycle and position model.
 #include "scenario.h"
+#include "core/geo/units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@ namespace veltrano::sim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
 constexpr double kEarthRadius = 6378137.0; // m
 constexpr int64_t kWeekMs = 604800000;
 constexpr int kLeapSeconds = 18; // GPS - UTC
@@ -179,7 +178,7 @@ void Scenario::UpdateTime(int64_t elapsedMs) {
     const int64_t gpsMs = static_cast<int64_t>(StartWeek) * kWeekMs + StartTimeOfWeekMs + elapsedMs;
     Epoch.GpsWeek = static_cast<int32_t>(gpsMs / kWeekMs);
     Epoch.TimeOfWeekMs = gpsMs % kWeekMs;
-    const int64_t utcMs = gpsMs - kLeapSeconds * 1000;
+    const int64_t utcMs = gpsMs - kLeapSeconds * int64_t{1000};
     const int64_t days = utcMs / 86400000;
     const int64_t dayMs = utcMs % 86400000;
     CivilFromDays(days + 3657, Epoch.Year, Epoch.Month, Epoch.Day); // 1980-01-06 is day 3657

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 namespace veltrano::sim {
 
@@ -71,6 +73,162 @@ bool ParseExtras(const std::string& list, uint16_t& out) {
     return true;
 }
 
+// Applies one option's value (nullptr for a flag); returns the error, empty when it is taken.
+using Setter = std::string (*)(SimOptions& o, const std::string& name, const char* value);
+
+struct OptionRule {
+    const char* Name;
+    bool TakesValue;
+    Setter Set;
+};
+
+std::string ReadNumber(const std::string& name, const char* text, double low, double high,
+                       double& out) {
+    if (!ParseNumber(text, out) || out < low || out > high)
+        return "bad value for " + name + ": '" + text + "'";
+    return {};
+}
+
+template <bool SimOptions::*Field>
+std::string SetFlag(SimOptions& o, const std::string&, const char*) {
+    o.*Field = true;
+    return {};
+}
+
+// A number within [low, high] into an integer field (cut toward zero).
+template <typename T>
+std::string ReadInteger(const std::string& name, const char* text, double low, double high,
+                        T& out) {
+    double number = 0;
+    std::string error = ReadNumber(name, text, low, high, number);
+    if (error.empty()) out = static_cast<T>(number);
+    return error;
+}
+
+// One of the named choices into `out`, or the message that names `what` was unknown.
+template <typename T>
+std::string Choose(std::initializer_list<std::pair<const char*, T>> choices, const char* what,
+                   const char* text, T& out) {
+    for (const auto& [name, choice] : choices) {
+        if (std::strcmp(text, name) == 0) {
+            out = choice;
+            return {};
+        }
+    }
+    return std::string("unknown ") + what + " '" + text + "'";
+}
+
+std::string SetOutput(SimOptions& o, OutputKind kind) {
+    o.Output = kind;
+    return {};
+}
+
+const OptionRule kOptionRules[] = {
+    {"--pty", false,
+     [](SimOptions& o, const std::string&, const char*) { return SetOutput(o, OutputKind::Pty); }},
+    {"--link", true,
+     [](SimOptions& o, const std::string&, const char* value) {
+         o.LinkPath = value;
+         return std::string();
+     }},
+    {"--tcp", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         std::string error = ReadInteger(name, value, 0, 65535, o.TcpPort);
+         if (!error.empty()) return error;
+         return SetOutput(o, OutputKind::Tcp);
+     }},
+    {"--out", true,
+     [](SimOptions& o, const std::string&, const char* value) {
+         o.OutPath = value;
+         return SetOutput(o, OutputKind::File);
+     }},
+    {"--duration", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.001, 1e7, o.DurationS);
+     }},
+    {"--size", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 1e-6, 1e5, o.SizeMb);
+     }},
+    {"--protocol", true,
+     [](SimOptions& o, const std::string&, const char* value) {
+         return Choose<ProtocolKind>(
+             {{"nmea", kProtocolNmea}, {"binr", kProtocolBinr}, {"binr2", kProtocolBinr2}},
+             "protocol", value, o.Protocol);
+     }},
+    {"--seed", true,
+     [](SimOptions& o, const std::string&, const char* value) {
+         char* end = nullptr;
+         o.Seed = std::strtoull(value, &end, 10);
+         if (end == value || *end != '\0') return std::string("bad seed '") + value + "'";
+         return std::string();
+     }},
+    {"--rate", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         double rate = 0;
+         std::string error = ReadNumber(name, value, 1, 20, rate);
+         if (!error.empty()) return error;
+         if (rate != static_cast<int>(rate))
+             return std::string("--rate takes a whole number from 1 to 20");
+         o.RateHz = static_cast<int>(rate);
+         return std::string();
+     }},
+    {"--track", true,
+     [](SimOptions& o, const std::string&, const char* value) {
+         return Choose<bool>({{"circle", true}, {"static", false}}, "track", value, o.Circle);
+     }},
+    {"--baud", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadInteger(name, value, 50, 16000000, o.Baud);
+     }},
+    {"--parity", true,
+     [](SimOptions& o, const std::string&, const char* value) {
+         return Choose<ParityRule>(
+             {{"odd", ParityRule::Odd}, {"none", ParityRule::None}, {"any", ParityRule::Any}},
+             "parity", value, o.Parity);
+     }},
+    {"--gns", false, SetFlag<&SimOptions::Gns>},
+    {"--sentences", true,
+     [](SimOptions& o, const std::string&, const char* value) {
+         if (ParseExtras(value, o.Extras)) return std::string();
+         return std::string("unknown sentence in '") + value + "'";
+     }},
+    {"--debug", false, SetFlag<&SimOptions::DebugOutput>},
+    {"--verbose", false, SetFlag<&SimOptions::Verbose>},
+    {"--silence-after", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.0, 1e7, o.SilenceAfterS);
+     }},
+    {"--silence-for", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.0, 1e7, o.SilenceForS);
+     }},
+    {"--drop-after", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.0, 1e7, o.DropAfterS);
+     }},
+    {"--noise", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadNumber(name, value, 0.0, 1.0, o.NoiseRate);
+     }},
+    {"--garbage-between", false, SetFlag<&SimOptions::GarbageBetween>},
+};
+
+const OptionRule* FindOption(const std::string& name) {
+    for (const OptionRule& rule : kOptionRules)
+        if (name == rule.Name) return &rule;
+    return nullptr;
+}
+
+// The options that only make sense together; the message of the first one missing.
+std::string MissingCompanion(const SimOptions& o) {
+    if (o.Output == OutputKind::None) return "choose an output: --pty, --tcp PORT or --out FILE";
+    if (o.Output == OutputKind::File && o.DurationS <= 0 && o.SizeMb <= 0)
+        return "--out needs --duration S or --size MB";
+    if (o.SilenceAfterS >= 0 && o.SilenceForS <= 0) return "--silence-after needs --silence-for S";
+    return {};
+}
+
 } // namespace
 
 std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string& error, bool& help) {
@@ -78,136 +236,28 @@ std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string& er
     help = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        auto number = [&](double& out, double low, double high) {
-            const char* text = nullptr;
-            if (!value(text)) return false;
-            if (!ParseNumber(text, out) || out < low || out > high) {
-                error = "bad value for " + arg + ": '" + text + "'";
-                return false;
-            }
-            return true;
-        };
-        const char* text = nullptr;
-        double n = 0;
         if (arg == "--help" || arg == "-h") {
             help = true;
             return std::nullopt;
-        } else if (arg == "--pty") {
-            o.Output = OutputKind::Pty;
-        } else if (arg == "--link") {
-            if (!value(text)) return std::nullopt;
-            o.LinkPath = text;
-        } else if (arg == "--tcp") {
-            if (!number(n, 0, 65535)) return std::nullopt;
-            o.Output = OutputKind::Tcp;
-            o.TcpPort = static_cast<uint16_t>(n);
-        } else if (arg == "--out") {
-            if (!value(text)) return std::nullopt;
-            o.Output = OutputKind::File;
-            o.OutPath = text;
-        } else if (arg == "--duration") {
-            if (!number(o.DurationS, 0.001, 1e7)) return std::nullopt;
-        } else if (arg == "--size") {
-            if (!number(o.SizeMb, 1e-6, 1e5)) return std::nullopt;
-        } else if (arg == "--protocol") {
-            if (!value(text)) return std::nullopt;
-            const std::string p = text;
-            if (p == "nmea")
-                o.Protocol = kProtocolNmea;
-            else if (p == "binr")
-                o.Protocol = kProtocolBinr;
-            else if (p == "binr2")
-                o.Protocol = kProtocolBinr2;
-            else {
-                error = "unknown protocol '" + p + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--seed") {
-            if (!value(text)) return std::nullopt;
-            char* end = nullptr;
-            o.Seed = std::strtoull(text, &end, 10);
-            if (end == text || *end != '\0') {
-                error = std::string("bad seed '") + text + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--rate") {
-            if (!number(n, 1, 20) || n != static_cast<int>(n)) {
-                if (error.empty()) error = "--rate takes a whole number from 1 to 20";
-                return std::nullopt;
-            }
-            o.RateHz = static_cast<int>(n);
-        } else if (arg == "--track") {
-            if (!value(text)) return std::nullopt;
-            if (std::strcmp(text, "circle") == 0)
-                o.Circle = true;
-            else if (std::strcmp(text, "static") == 0)
-                o.Circle = false;
-            else {
-                error = std::string("unknown track '") + text + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--baud") {
-            if (!number(n, 50, 16000000)) return std::nullopt;
-            o.Baud = static_cast<uint32_t>(n);
-        } else if (arg == "--parity") {
-            if (!value(text)) return std::nullopt;
-            if (std::strcmp(text, "odd") == 0)
-                o.Parity = ParityRule::Odd;
-            else if (std::strcmp(text, "none") == 0)
-                o.Parity = ParityRule::None;
-            else if (std::strcmp(text, "any") == 0)
-                o.Parity = ParityRule::Any;
-            else {
-                error = std::string("unknown parity '") + text + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--gns") {
-            o.Gns = true;
-        } else if (arg == "--sentences") {
-            if (!value(text)) return std::nullopt;
-            if (!ParseExtras(text, o.Extras)) {
-                error = std::string("unknown sentence in '") + text + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--debug") {
-            o.DebugOutput = true;
-        } else if (arg == "--verbose") {
-            o.Verbose = true;
-        } else if (arg == "--silence-after") {
-            if (!number(o.SilenceAfterS, 0, 1e7)) return std::nullopt;
-        } else if (arg == "--silence-for") {
-            if (!number(o.SilenceForS, 0, 1e7)) return std::nullopt;
-        } else if (arg == "--drop-after") {
-            if (!number(o.DropAfterS, 0, 1e7)) return std::nullopt;
-        } else if (arg == "--noise") {
-            if (!number(o.NoiseRate, 0, 1)) return std::nullopt;
-        } else if (arg == "--garbage-between") {
-            o.GarbageBetween = true;
-        } else {
+        }
+        const OptionRule* rule = FindOption(arg);
+        if (rule == nullptr) {
             error = "unknown option '" + arg + "'";
             return std::nullopt;
         }
+        const char* value = nullptr;
+        if (rule->TakesValue) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return std::nullopt;
+            }
+            value = argv[++i];
+        }
+        error = rule->Set(o, arg, value);
+        if (!error.empty()) return std::nullopt;
     }
-    if (o.Output == OutputKind::None) {
-        error = "choose an output: --pty, --tcp PORT or --out FILE";
-        return std::nullopt;
-    }
-    if (o.Output == OutputKind::File && o.DurationS <= 0 && o.SizeMb <= 0) {
-        error = "--out needs --duration S or --size MB";
-        return std::nullopt;
-    }
-    if (o.SilenceAfterS >= 0 && o.SilenceForS <= 0) {
-        error = "--silence-after needs --silence-for S";
-        return std::nullopt;
-    }
+    error = MissingCompanion(o);
+    if (!error.empty()) return std::nullopt;
     return o;
 }
 

@@ -133,7 +133,8 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     switch (k) {
     case kSentenceGsa:
         if (on.Satellites) {
-            if (auto texts = UsedSatellites.AddGsa(Nmea)) TakeSatelliteTexts(std::move(*texts), step);
+            if (auto texts = UsedSatellites.AddGsa(Nmea))
+                TakeSatelliteTexts(std::move(*texts), step);
         }
         break;
     case kSentenceGpgsv:
@@ -155,9 +156,8 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
             Keep(StatusInfo.Cpu, std::move(t.Cpu));
             Keep(StatusInfo.Icb, std::move(t.Icb));
             step.Changed |= kStatusInfoChanged;
-            if (t.BaseLine &&
-                Points.AddBaseLine(std::optional<double>(t.BaseLine->Distance),
-                                   t.BaseLine->Quality, Statistics)) {
+            if (t.BaseLine && Points.AddBaseLine(std::optional<double>(t.BaseLine->Distance),
+                                                 t.BaseLine->Quality, Statistics)) {
                 step.Changed |= kBaseLineChanged;
             }
         }
@@ -184,7 +184,8 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     case kSentenceUsv:
         if (on.Satellites) {
             UsedSatellites.UsvSeen = true;
-            if (auto texts = UsedSatellites.AddGsa(Nmea)) TakeSatelliteTexts(std::move(*texts), step);
+            if (auto texts = UsedSatellites.AddGsa(Nmea))
+                TakeSatelliteTexts(std::move(*texts), step);
         }
         break;
     case kSentenceImu:
@@ -221,7 +222,8 @@ void Pipeline::BinrPanelRows(int r, bool syncing, PipelineStep& step) {
         break;
     case kBinrHeadingMessage:
         // The heading view follows even while synchronising.
-        if (on.Position) TakeAttitude(TakeBinrHeading(Binr.Heading(), Attitude, AttitudePlot), false, step);
+        if (on.Position)
+            TakeAttitude(TakeBinrHeading(Binr.Heading(), Attitude, AttitudePlot), false, step);
         break;
     case kBinrPvtMessage:
         if (syncing) break;

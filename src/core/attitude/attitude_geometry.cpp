@@ -2,8 +2,8 @@
 #include "core/attitude/attitude_geometry.h"
 
 #include <cmath>
-#include <numbers>
 
+#include "core/geo/units.h"
 #include "core/panels/panel_text.h"
 
 namespace veltrano {
@@ -66,7 +66,7 @@ std::vector<LadderLine> PitchLadder() {
         line.Value = v;
         const float w = static_cast<float>(kWidths[index % 4]);
         line.HalfWidth = w / 2;
-        line.Y = static_cast<float>(std::tan(v / 10.0 * std::numbers::pi / 180.0) * 100.0);
+        line.Y = static_cast<float>(std::tan(v / 10.0 * kPi / 180.0) * 100.0);
         if (v % 100 == 0 && v != 0) {
             line.Label = FormatText("%d", v / 10);
             line.LabelX = static_cast<int>(std::trunc(-11 - w / 2));

@@ -1,10 +1,10 @@
 // Inertial and heading inputs: field positions, solution states and the HDT-after-BLS rule.
 #include "core/attitude/attitude_input.h"
 
-#include <numbers>
 #include <string_view>
 
 #include "core/geo/nmea_fields.h"
+#include "core/geo/units.h"
 #include "core/protocols/binr_records.h"
 #include "core/protocols/nmea_reader.h"
 
@@ -144,12 +144,11 @@ AttitudeTake TakeBinrHeading(const BinrHeading& heading, AttitudeData& data,
                              AttitudePlotValues& plot) {
     data.AttitudeSeen |= kAttitudeSeenBls;
     data.ImuFresh = 0;
-    int16_t state = heading.HeadingStatus & 1;
+    auto state = static_cast<int16_t>(heading.HeadingStatus & 1);
     if (heading.HeadingStatus == 0xC9) state = kHeadingFixed;
     if (heading.HeadingStatus == 0x49) state = kHeadingFloat;
-    constexpr double kDegrees = 180.0 / std::numbers::pi;
-    SetHeading(data, plot, static_cast<float>(heading.Heading * kDegrees),
-               static_cast<float>(heading.Pitch * kDegrees), state);
+    SetHeading(data, plot, static_cast<float>(heading.Heading * kRadToDeg),
+               static_cast<float>(heading.Pitch * kRadToDeg), state);
     return Shown(1);
 }
 

@@ -134,6 +134,8 @@ ReceiverCommand Filter(const ControlValues& v, ProtocolKind protocol) {
     const std::optional<double> f = FilterValue(v.FilterText);
     if (!f) return RefusedCommand("Dynamic filter is not a number");
     // Tenths, rounded; the receiver takes one byte.
+    // Half up, as the receiver rounds the values it takes (never negative here).
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const auto tenths = static_cast<uint8_t>(static_cast<long>(*f * 10 + 0.5) % 256);
     switch (protocol) {
     case kProtocolNmea:

@@ -85,7 +85,7 @@ SendKeyAction FilterSendKey(ProtocolKind protocol, char key) {
     }
     const char upper = Upper(key);
     action.Accept = upper == kBackspace || IsHexDigit(upper);
-    action.Key = action.Accept ? upper : 0;
+    action.Key = action.Accept ? upper : char{0};
     return action;
 }
 

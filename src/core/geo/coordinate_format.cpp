@@ -1,9 +1,9 @@
 // Latitude and longitude texts of the panels (UTF-8, with the degree sign).
 #include "core/geo/coordinate_format.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 namespace veltrano {
 
@@ -15,7 +15,7 @@ constexpr double kDegreeLimit = 2147483648.0;
 
 std::string FormatAngle(double rad, const char* format, char positive, char negative,
                         const char* outOfRange) {
-    const double deg = std::fabs(rad * 180.0 / std::numbers::pi);
+    const double deg = std::fabs(rad * 180.0 / kPi);
     if (!(deg < kDegreeLimit)) return outOfRange;
     const int whole = static_cast<int>(deg);
     // Rounded by the format, so minutes just below a whole minute show as 60.000000.

@@ -1,8 +1,8 @@
 // Running position statistics on the WGS-84 ellipsoid.
 #include "core/geo/position_statistics.h"
+#include "core/geo/units.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace veltrano {
 
@@ -13,8 +13,8 @@ constexpr double kEccentricitySquared = 0.00669437999;
 constexpr double kMeridianNumerator = 6335439.327293721; // a(1 - e^2), m
 
 double WrapLongitude(double rad) {
-    if (rad > std::numbers::pi) return rad - 2 * std::numbers::pi;
-    if (rad < -std::numbers::pi) return rad + 2 * std::numbers::pi;
+    if (rad > kPi) return rad - 2 * kPi;
+    if (rad < -kPi) return rad + 2 * kPi;
     return rad;
 }
 

@@ -8,10 +8,9 @@ namespace veltrano {
 namespace {
 
 constexpr LabelText PositionTexts::*kLabels[] = {
-    &PositionTexts::Lat,   &PositionTexts::Lon,    &PositionTexts::Alt,  &PositionTexts::Rms2D,
-    &PositionTexts::Hdop,  &PositionTexts::Vdop,   &PositionTexts::Speed, &PositionTexts::Course,
-    &PositionTexts::Utc,   &PositionTexts::Date,   &PositionTexts::Status,
-    &PositionTexts::DiffAge,
+    &PositionTexts::Lat,  &PositionTexts::Lon,  &PositionTexts::Alt,    &PositionTexts::Rms2D,
+    &PositionTexts::Hdop, &PositionTexts::Vdop, &PositionTexts::Speed,  &PositionTexts::Course,
+    &PositionTexts::Utc,  &PositionTexts::Date, &PositionTexts::Status, &PositionTexts::DiffAge,
 };
 
 } // namespace
@@ -21,7 +20,8 @@ PositionPanel::PositionPanel() {
 }
 PositionPanel::~PositionPanel() = default;
 
-void PositionPanel::Merge(PositionTexts texts) {
+// By value: the texts that are set move into the panel.
+void PositionPanel::Merge(PositionTexts texts) { // NOLINT(performance-unnecessary-value-param)
     for (LabelText PositionTexts::*label : kLabels) {
         if ((texts.*label).Set) Shown.*label = std::move(texts.*label);
     }
@@ -94,8 +94,10 @@ void PositionPanel::Clear() {
     PendingKind = Pending::None;
     auto black = [](const char* text) { return LabelText{text, TextColour::Black, true}; };
     Shown = PositionTexts{};
-    Shown.Lat = black("00\xC2\xB0" "00.000000N");
-    Shown.Lon = black("000\xC2\xB0" "00.000000E");
+    Shown.Lat = black("00\xC2\xB0"
+                      "00.000000N");
+    Shown.Lon = black("000\xC2\xB0"
+                      "00.000000E");
     Shown.Alt = black("+0000.000");
     Shown.Rms2D = black("0.000");
     Shown.Hdop = black("0.0");

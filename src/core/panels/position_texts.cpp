@@ -1,12 +1,11 @@
 // Texts and colours of the position panel for BINR, BINR2 and NMEA solutions.
 #include "core/panels/position_texts.h"
+#include "core/geo/units.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
-#include <numbers>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -15,40 +14,18 @@
 #include "core/geo/nmea_fields.h"
 #include "core/panels/float_dop.h"
 #include "core/panels/nmea_solution.h"
+#include "core/panels/panel_text.h"
 
 namespace veltrano {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 constexpr double kRmsLimit = 999.9;      // m
 constexpr double kDopLimit = 99.9;       // BINR, and the HDOP of GGA and GNS
 constexpr double kGsaDopLimit = 999.0;   // GSA carries larger DOP values
 constexpr unsigned kBinr2DopLimit = 100; // raw byte, 0.1 units
 constexpr char kNoDate[] = "---.---.---";
 constexpr char kNoAge[] = "---";
-
-// Sized to the result, so a huge value prints all its digits instead of being cut.
-__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
-    char small[64];
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    std::string text; // stays empty if the format fails
-    if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
-        text.assign(small, static_cast<size_t>(length));
-    } else if (length >= 0) {
-        text.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<size_t>(length));
-    }
-    va_end(again);
-    return text;
-}
 
 LabelText Shown(std::string text, TextColour colour = TextColour::Black) {
     return LabelText{std::move(text), colour, true};
@@ -57,7 +34,7 @@ LabelText Shown(std::string text, TextColour colour = TextColour::Black) {
 // "%.1f" or "%.3f" up to the limit; above it (and for NaN, which is no displayable value
 // either) the asterisks.
 LabelText Limited(double value, double limit, const char* format, const char* over) {
-    if (value <= limit) return Shown(Format(format, value));
+    if (value <= limit) return Shown(FormatText(format, value));
     return Shown(over);
 }
 
@@ -67,13 +44,14 @@ LabelText DopText(double value, double limit) {
 
 // BINR's 32-bit DOPs meet the limit at their own precision: 99.9f still shows.
 LabelText FloatDopText(float value) {
-    if (FloatDopWithin(value, kDopLimit)) return Shown(Format("%.1f", static_cast<double>(value)));
+    if (FloatDopWithin(value, kDopLimit))
+        return Shown(FormatText("%.1f", static_cast<double>(value)));
     return Shown("****");
 }
 
 // The limit applies to the raw byte: 100 (10.0) still shows.
 LabelText Binr2DopText(uint8_t raw) {
-    if (raw <= kBinr2DopLimit) return Shown(Format("%.1f", raw * 0.1));
+    if (raw <= kBinr2DopLimit) return Shown(FormatText("%.1f", raw * 0.1));
     return Shown("****");
 }
 
@@ -82,11 +60,11 @@ LabelText RmsText(double metres) {
 }
 
 LabelText SpeedText(double kmh) {
-    return Shown(Format("%05.1f km/h", kmh));
+    return Shown(FormatText("%05.1f km/h", kmh));
 }
 
 LabelText CourseText(double degrees) {
-    return Shown(Format("%05.1f \xC2\xB0", degrees));
+    return Shown(FormatText("%05.1f \xC2\xB0", degrees));
 }
 
 void SetSpeedAndCourse(PositionTexts& t, float velNorth, float velEast) {
@@ -98,7 +76,7 @@ void SetSpeedAndCourse(PositionTexts& t, float velNorth, float velEast) {
         course = std::atan2(e, n) * kRadToDeg;
         if (course < 0.0) course += 360.0;
     }
-    t.Speed = SpeedText(speed * 3.6);
+    t.Speed = SpeedText(speed * kKmhPerMs);
     t.Course = CourseText(course);
 }
 
@@ -107,9 +85,23 @@ void SetOld(PositionTexts& t) {
     t.Alarm = true;
 }
 
+// The status checks BINR and BINR2 share: without a fix the status is OLD, with corrections
+// being applied CORR, and either ends the texts (nullopt); otherwise "2D" or "3D" to go on with.
+std::optional<std::string> BinaryFixDimension(PositionTexts& t, uint32_t s) {
+    if (!(s & 0x01)) {
+        SetOld(t);
+        return std::nullopt;
+    }
+    if (s & 0x20) {
+        t.Status = Shown("CORR");
+        return std::nullopt;
+    }
+    return (s & 0x02) ? "2D" : "3D";
+}
+
 // "dd.mm.yy" of a date.
 std::string DateText(int day, int month, int year) {
-    return Format("%02d.%02d.%02d", day, month, year % 100);
+    return FormatText("%02d.%02d.%02d", day, month, year % 100);
 }
 
 // The integer a field's number stands for, truncated as atoi would; NaN and values beyond int
@@ -156,7 +148,7 @@ PositionTexts BinrPositionTexts(const BinrDecoder& d) {
     PositionTexts t;
     t.Lat = Shown(FormatLatitude(pvt.Latitude));
     t.Lon = Shown(FormatLongitude(pvt.Longitude));
-    t.Alt = Shown(Format("%+09.3lf", pvt.Height));
+    t.Alt = Shown(FormatText("%+09.3lf", pvt.Height));
     t.Rms2D = RmsText(pvt.RmsError);
     SetSpeedAndCourse(t, static_cast<float>(pvt.VelNorth), static_cast<float>(pvt.VelEast));
     t.Hdop = FloatDopText(dop.Hdop);
@@ -165,15 +157,9 @@ PositionTexts BinrPositionTexts(const BinrDecoder& d) {
     t.Date = Shown(pvt.Week >= 0 ? DateText(d.Day(), d.Month(), d.Year()) : kNoDate);
 
     const uint8_t s = pvt.Status;
-    if (!(s & 0x01)) {
-        SetOld(t);
-        return t;
-    }
-    if (s & 0x20) {
-        t.Status = Shown("CORR");
-        return t;
-    }
-    std::string status = (s & 0x02) ? "2D" : "3D";
+    const std::optional<std::string> dimension = BinaryFixDimension(t, s);
+    if (!dimension) return t;
+    std::string status = *dimension;
     TextColour colour = TextColour::Black;
     if (s & 0x08) {
         if (s & 0x80) {
@@ -202,7 +188,7 @@ PositionTexts Binr2PositionTexts(const Binr2Decoder& d) {
     t.Lon = Shown(FormatLongitude(longitude * kDegToRad));
     // In 64 bits: the difference of an extreme height and separation leaves int32.
     const int64_t heightCm = int64_t{pvt.Height} - pvt.GeoidSeparation;
-    t.Alt = Shown(Format("%+09.3lf", static_cast<double>(heightCm) * 0.01 + fine[2] * 1e-4));
+    t.Alt = Shown(FormatText("%+09.3lf", static_cast<double>(heightCm) * 0.01 + fine[2] * 1e-4));
 
     const float rmsLat = static_cast<float>(pvt.RmsLat * 0.1 + fine[3] * 0.001);
     const float rmsLon = static_cast<float>(pvt.RmsLon * 0.1 + fine[4] * 0.001);
@@ -215,8 +201,8 @@ PositionTexts Binr2PositionTexts(const Binr2Decoder& d) {
     t.Vdop = Binr2DopText(pvt.Vdop);
 
     if (time.TimeValid != 0) {
-        t.Utc = Shown(Format("%02d:%02d:%02d.%02d", time.Hour, time.Minute, time.Second,
-                             time.Millisecond / 10));
+        t.Utc = Shown(FormatText("%02d:%02d:%02d.%02d", time.Hour, time.Minute, time.Second,
+                                 time.Millisecond / 10));
         t.Date = Shown(DateText(time.Day, time.Month, time.Year));
     } else {
         t.Utc = Shown("  ---:---:---");
@@ -227,15 +213,9 @@ PositionTexts Binr2PositionTexts(const Binr2Decoder& d) {
         (pvt.ExtFlags & 0x02) ? DiffAgeText(static_cast<float>(pvt.DiffAge * 0.1)) : Shown(kNoAge);
 
     const uint32_t s = pvt.Status;
-    if (!(s & 0x01)) {
-        SetOld(t);
-        return t;
-    }
-    if (s & 0x20) {
-        t.Status = Shown("CORR");
-        return t;
-    }
-    std::string status = (s & 0x02) ? "2D" : "3D";
+    const std::optional<std::string> dimension = BinaryFixDimension(t, s);
+    if (!dimension) return t;
+    std::string status = *dimension;
     if (s & ((1u << 3) | (1u << 13))) status += " diff";
     if (s & (1u << 19)) {
         t.Status = Shown("RTK Int", TextColour::Green);
@@ -266,20 +246,20 @@ PositionTexts NmeaPositionTexts(const NmeaReader& r, bool obsChecked) {
     int code = 0;
     switch (source) {
     case NmeaSource::Gns:
-        t.Alt = Shown(Format("%+09.3lf", NmeaFieldNumber(field(9))));
+        t.Alt = Shown(FormatText("%+09.3lf", NmeaFieldNumber(field(9))));
         t.Hdop = DopText(NmeaFieldNumber(field(8)), kDopLimit);
         code = GnsSolutionType(field(6));
         t.DiffAge = DiffAgeField(field(13));
         break;
     case NmeaSource::Gga:
-        t.Alt = Shown(Format("%+08.2lf", NmeaFieldNumber(field(9))));
+        t.Alt = Shown(FormatText("%+08.2lf", NmeaFieldNumber(field(9))));
         t.Hdop = DopText(NmeaFieldNumber(field(8)), kDopLimit);
         code = FieldInteger(field(6));
         t.DiffAge = DiffAgeField(field(13));
         break;
     case NmeaSource::Rmc:
         // RMC carries no height.
-        t.Alt = Shown(Format("%+08.2lf", 0.0));
+        t.Alt = Shown(FormatText("%+08.2lf", 0.0));
         code = field(2).starts_with('V') ? 0 : 1;
         break;
     }
@@ -287,7 +267,7 @@ PositionTexts NmeaPositionTexts(const NmeaReader& r, bool obsChecked) {
     // Date, speed and course come from the last RMC whatever drives the position.
     const std::string_view date = r.Field(kSentenceRmc, 9);
     t.Date = Shown(date.empty() ? std::string(kNoDate) : RmcDateText(date));
-    t.Speed = SpeedText(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * 1.852);
+    t.Speed = SpeedText(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * kKmhPerKnot);
     t.Course = CourseText(NmeaFieldNumber(r.Field(kSentenceRmc, 8)));
 
     // The GSA HDOP stands in only while no GGA came.
@@ -332,7 +312,7 @@ LabelText DiffAgeText(float seconds) {
                               : seconds < 30.0f ? TextColour::Orange
                                                 : TextColour::Red;
     if (seconds > 999.0f) return Shown("***", colour);
-    return Shown(Format("%03.0f", static_cast<double>(seconds)), colour);
+    return Shown(FormatText("%03.0f", static_cast<double>(seconds)), colour);
 }
 
 LabelText BssDiffAgeText(const NmeaReader& r) {

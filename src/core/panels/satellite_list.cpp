@@ -120,7 +120,7 @@ void SatelliteList::TakeBinrSatellites(const BinrDecoder& d, const UsedSatellite
             e.SystemCode = kSystemQ;
             e.Number = static_cast<uint8_t>(s.Number - 32);
         }
-        e.Elevation = s.Elevation;
+        e.Elevation = s.Elevation; // NOLINT(bugprone-signed-char-misuse): a signed angle
         e.Azimuth = s.Azimuth;
         e.Snr1 = s.Snr;
         e.Snr2 = 0;

@@ -1,9 +1,9 @@
 // Statistic panel: filters, running statistic and label texts for BINR, BINR2 and NMEA.
 #include "core/panels/solution_statistic.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <utility>
 
 #include "core/geo/coordinate_format.h"
@@ -19,10 +19,8 @@ namespace veltrano {
 
 namespace {
 
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kRmsLimit = 999.99; // m or m/s; beyond it the label shows asterisks
-constexpr double kKnotsToMs = 1.852 / 3.6;
-constexpr size_t kTextRoom = 400; // "%+09.3lf" of any double fits
+constexpr size_t kTextRoom = 400;    // "%+09.3lf" of any double fits
 
 // The position sources of PositionSource.
 constexpr int32_t kSourceAuto = 0;
@@ -116,7 +114,7 @@ void SolutionStatistic::CountSeen(int32_t intervalMs) {
 
 StatisticUpdate SolutionStatistic::Result(std::optional<AcceptedSolution> accepted,
                                           bool counted) const {
-    return StatisticUpdate{std::move(accepted), counted, Labels};
+    return StatisticUpdate{accepted, counted, Labels};
 }
 
 StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, PositionStatistics& stats) {
@@ -139,7 +137,7 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, Position
         Labels.Nanom = std::to_string(NanomCount);
     }
     CountSeen(d.IntervalMs());
-    return Result(std::move(accepted));
+    return Result(accepted);
 }
 
 StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
@@ -170,7 +168,7 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
         Labels.Nanom = std::to_string(NanomCount);
     }
     CountSeen(d.IntervalMs());
-    return Result(std::move(accepted));
+    return Result(accepted);
 }
 
 StatisticUpdate SolutionStatistic::UpdateFromNmea(const NmeaReader& r, UsedPoints& points,
@@ -204,7 +202,7 @@ StatisticUpdate SolutionStatistic::UpdateFromNmea(const NmeaReader& r, UsedPoint
     }
 
     const float speed =
-        static_cast<float>(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * kKnotsToMs); // m/s
+        static_cast<float>(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * kMsPerKnot); // m/s
     // GNS and GGA put the position in fields 2 to 5, RMC one further on behind its status.
     const int kind = fromGns ? kSentenceGns : fromGga ? kSentenceGga : kSentenceRmc;
     const int at = kind == kSentenceRmc ? 1 : 0;

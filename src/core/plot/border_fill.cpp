@@ -46,7 +46,7 @@ void BorderFill(const PixelBuffer& b, int seedX, int seedY, uint32_t border, uin
             bool inRun = false;
             for (int x = left; x <= right; ++x) {
                 const bool o = open(x, ny);
-                if (o && !inRun) pending.push_back({x, ny});
+                if (o && !inRun) pending.emplace_back(x, ny);
                 inRun = o;
             }
         }

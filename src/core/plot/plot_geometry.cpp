@@ -1,15 +1,14 @@
 // Scatter plot geometry: transform, scale, radii, labels, mark pixels and marker colours.
 #include "core/plot/plot_geometry.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 namespace veltrano {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kEccentricity2 = 0.00669437999;
 constexpr double kSemiMajorAxis = 6378137;
 constexpr double kMeridianNumerator = 6335439.327293721; // a (1 - e^2)

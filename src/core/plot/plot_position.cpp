@@ -1,8 +1,8 @@
 // Positions of the three protocols for the scatter plot.
 #include "core/plot/plot_position.h"
+#include "core/geo/units.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "core/geo/nmea_fields.h"
 #include "core/panels/nmea_integer.h"
@@ -11,9 +11,6 @@
 namespace veltrano {
 
 namespace {
-
-constexpr double kDegree = std::numbers::pi / 180.0;
-constexpr double kKnotKmh = 1.852;
 
 void TakeVelocity(PlotPosition& p, float north, float east, bool course, bool speed) {
     if (course) p.Course = CourseOfVelocity(north, east);
@@ -28,7 +25,7 @@ int32_t FreshCode(uint32_t status) {
 
 float CourseOfVelocity(float north, float east) {
     if (north == 0 && east == 0) return 0;
-    float c = static_cast<float>(std::atan2(east, north) * 180.0 / std::numbers::pi);
+    float c = static_cast<float>(std::atan2(east, north) * 180.0 / kPi);
     if (c < 0) c += 360;
     return c;
 }
@@ -46,8 +43,8 @@ PlotPosition BinrPlotPosition(const BinrPvt& pvt, bool course, bool speed) {
 
 PlotPosition Binr2PlotPosition(const Binr2Pvt& pvt, bool course, bool speed) {
     PlotPosition p;
-    p.Latitude = (pvt.Latitude * 1e-7 + pvt.Fine[0] * 1e-9) * kDegree;
-    p.Longitude = (pvt.Longitude * 1e-7 + pvt.Fine[1] * 1e-9) * kDegree;
+    p.Latitude = (pvt.Latitude * 1e-7 + pvt.Fine[0] * 1e-9) * kDegToRad;
+    p.Longitude = (pvt.Longitude * 1e-7 + pvt.Fine[1] * 1e-9) * kDegToRad;
     p.Height = (static_cast<double>(pvt.Height) - pvt.GeoidSeparation) * 0.01 + pvt.Fine[2] * 1e-4;
     p.MapColourCode = FreshCode(pvt.Status);
     TakeVelocity(p, static_cast<float>(pvt.VelNorth * 0.01), static_cast<float>(pvt.VelEast * 0.01),
@@ -62,13 +59,15 @@ PlotPosition NmeaPlotPosition(const NmeaReader& r, bool course, bool speed) {
     PlotPosition p;
     const int kind = gns ? kSentenceGns : gga ? kSentenceGga : kSentenceRmc;
     const int first = gns || gga ? 2 : 3; // latitude field; hemisphere and longitude follow
-    p.Latitude = NmeaAngleDegrees(r.Field(kind, first), 2, r.Field(kind, first + 1)) * kDegree;
-    p.Longitude = NmeaAngleDegrees(r.Field(kind, first + 2), 3, r.Field(kind, first + 3)) * kDegree;
+    p.Latitude = NmeaAngleDegrees(r.Field(kind, first), 2, r.Field(kind, first + 1)) * kDegToRad;
+    p.Longitude =
+        NmeaAngleDegrees(r.Field(kind, first + 2), 3, r.Field(kind, first + 3)) * kDegToRad;
     p.Height = gns || gga ? NmeaFieldNumber(r.Field(kind, 9)) : 0.0;
     if (gga) p.FixQuality = NmeaFieldInteger(r.Field(kSentenceGga, 6));
     p.MapColourCode = NmeaFieldInteger(r.Field(kSentenceGga, 6));
     if (course) p.Course = static_cast<float>(NmeaFieldNumber(r.Field(kSentenceRmc, 8)));
-    if (speed) p.Speed = static_cast<float>(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * kKnotKmh);
+    if (speed)
+        p.Speed = static_cast<float>(NmeaFieldNumber(r.Field(kSentenceRmc, 7)) * kKmhPerKnot);
     return p;
 }
 

@@ -1,9 +1,9 @@
 // Wedge shapes and outlines of the plot's course, heading, yaw and speed arrows.
 #include "core/plot/plot_wedge.h"
+#include "core/geo/units.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace veltrano {
 
@@ -41,7 +41,7 @@ WedgeShape SpeedWedge(float speed) {
 }
 
 PlotPixel WedgePoint(double r, double tDeg) {
-    const double t = tDeg * std::numbers::pi / 180.0;
+    const double t = tDeg * kPi / 180.0;
     return {TruncatePixel(kPlotHalf + r * std::sin(t)), TruncatePixel(kPlotHalf + r * std::cos(t))};
 }
 
@@ -55,6 +55,8 @@ WedgeOutline OutlineOf(const WedgeShape& wedge) {
         out.Arc.push_back(WedgePoint(wedge.R1, first + i));
     if (out.Arc.empty()) out.Arc.push_back(WedgePoint(wedge.R1, first));
     out.Tip = WedgePoint(wedge.R2, wedge.Angle);
+    // The middle radius in whole pixels, as the wedge is drawn.
+    // NOLINTNEXTLINE(bugprone-integer-division)
     out.Seed = WedgePoint((wedge.R1 + wedge.R2) / 2, wedge.Angle);
     return out;
 }

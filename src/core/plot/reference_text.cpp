@@ -1,10 +1,10 @@
 // Reference point edit texts: writing, checking and reading back, and the double-click move.
 #include "core/plot/reference_text.h"
+#include "core/geo/units.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <numbers>
 #include <vector>
 
 #include "core/geo/nmea_fields.h"
@@ -14,7 +14,6 @@ namespace veltrano {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr long long kMicroMinutesPerDegree = 60000000;
 constexpr double kMaxMinutes = 59.999999;
 // Whole degrees that still print; anything beyond (and NaN) shows asterisks.

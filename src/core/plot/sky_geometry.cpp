@@ -1,8 +1,8 @@
 // Sky view positions, labels and system colours.
 #include "core/plot/sky_geometry.h"
+#include "core/geo/units.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "core/panels/satellite_entry.h"
 
@@ -15,8 +15,6 @@ constexpr SkySystemStyle kGln{SkySystemBox::Gln, {255, 0, 0}, {127, 0, 0}};
 constexpr SkySystemStyle kGll{SkySystemBox::Gll, {255, 127, 0}, {127, 63, 0}};
 constexpr SkySystemStyle kBds{SkySystemBox::Bds, {127, 0, 127}, {95, 0, 95}};
 constexpr SkySystemStyle kSbas{SkySystemBox::Sbas, {0, 127, 0}, {0, 63, 0}};
-
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 } // namespace
 
@@ -49,8 +47,8 @@ PlotPixel SkyPosition(int32_t elevation, int32_t azimuth) {
     // Integer product and halving first, then the float scale, as the disc rings were laid out.
     const int64_t scaled = (90 - static_cast<int64_t>(elevation)) * kPlotSize / 2;
     const float r = static_cast<float>(scaled) * (1.0f / 90.0f);
-    const double x = std::sin((180.0 - azimuth) * kDegree) * r + kPlotHalf;
-    const double y = std::cos((azimuth + 180.0) * kDegree) * r + kPlotHalf;
+    const double x = std::sin((180.0 - azimuth) * kDegToRad) * r + kPlotHalf;
+    const double y = std::cos((azimuth + 180.0) * kDegToRad) * r + kPlotHalf;
     return {TruncatePixel(x), TruncatePixel(y)};
 }
 

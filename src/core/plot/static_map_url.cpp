@@ -1,9 +1,9 @@
 // Static map URL: the request text for the plot's map background.
 #include "core/plot/static_map_url.h"
+#include "core/geo/units.h"
 
 #include <charconv>
 #include <cmath>
-#include <numbers>
 #include <optional>
 
 namespace veltrano {
@@ -75,7 +75,7 @@ std::optional<std::string_view> HostOfAuthority(std::string_view authority) {
 
 void AppendDegrees(std::string& out, double radians) {
     char buffer[64];
-    const double degrees = radians * 180.0 / std::numbers::pi;
+    const double degrees = radians * 180.0 / kPi;
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, degrees, std::chars_format::fixed, 6);
     out.append(buffer, result.ptr);

@@ -61,7 +61,7 @@ Bytes EncodeBinrPvtStatus(const BinrPvtStatus& s) {
 }
 
 Bytes EncodeBinrSatellites(const BinrSatellites& list) {
-    Bytes b(7u * list.Count, 0);
+    Bytes b(size_t{7} * list.Count, 0);
     for (size_t i = 0; i < list.Count; ++i) {
         const BinrSatellite& s = list.Items[i];
         uint8_t* r = &b[7 * i];

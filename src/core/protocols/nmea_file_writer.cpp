@@ -2,6 +2,7 @@
 #include "core/protocols/nmea_file_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "core/protocols/nmea_sentences.h"
@@ -11,7 +12,7 @@ namespace veltrano {
 namespace {
 
 // Large enough that a fast playback writes in few system calls, small enough to lose little.
-constexpr size_t kHandOverBytes = 16 * 1024;
+constexpr size_t kHandOverBytes = size_t{16} * 1024;
 constexpr std::chrono::seconds kHandOverAge{1};
 
 } // namespace
@@ -77,7 +78,8 @@ void NmeaFileWriter::Write(void (*append)(std::string&, const Decoder&), const D
     const size_t start = Pending.size();
     if (start == 0) PendingSince = now;
     append(Pending, d);
-    Sentences += static_cast<uint64_t>(std::count(Pending.begin() + start, Pending.end(), '\n'));
+    Sentences += static_cast<uint64_t>(
+        std::count(Pending.begin() + static_cast<std::ptrdiff_t>(start), Pending.end(), '\n'));
     if (Pending.size() > kHandOverBytes || now - PendingSince >= kHandOverAge) HandOver();
 }
 

@@ -1,14 +1,14 @@
 // Formatting of the NMEA sentences generated from binary messages.
 #include "core/protocols/nmea_sentences.h"
+#include "core/geo/units.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <string_view>
 
+#include "core/panels/panel_text.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
 
@@ -16,39 +16,12 @@ namespace veltrano {
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
-constexpr double kKnotsPerKmh = 0.5399568034557235;
-
-// Appends printf-formatted text of any length.
-[[gnu::format(printf, 2, 3)]] void AppendFormat(std::string& out, const char* format, ...) {
-    char local[256];
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(local, sizeof local, format, args);
-    va_end(args);
-    if (needed < 0) {
-        va_end(copy);
-        return;
-    }
-    if (static_cast<size_t>(needed) < sizeof local) {
-        out.append(local, static_cast<size_t>(needed));
-    } else {
-        const size_t at = out.size();
-        out.resize(at + static_cast<size_t>(needed) + 1);
-        std::vsnprintf(out.data() + at, static_cast<size_t>(needed) + 1, format, copy);
-        out.resize(at + static_cast<size_t>(needed));
-    }
-    va_end(copy);
-}
-
 // Closes the sentence that starts at `start` (its '$') and ends in '*': checksum and CR LF.
 void FinishSentence(std::string& out, size_t start) {
     uint8_t sum = 0;
     for (size_t i = start + 1; i + 1 < out.size(); ++i)
         sum ^= static_cast<uint8_t>(out[i]);
-    AppendFormat(out, "%02X\r\n", sum);
+    out += FormatText("%02X\r\n", sum);
 }
 
 // Degrees x 100 plus minutes, as NMEA writes an angle (unsigned: the hemisphere letter carries
@@ -56,8 +29,7 @@ void FinishSentence(std::string& out, size_t start) {
 double DegreesMinutes(double degrees) {
     const double whole = std::trunc(degrees);
     const double value = std::fabs(whole + (degrees - whole) * 0.6) * 100.0;
-    return value - std::fabs(whole) * 100.0 >= 59.999995 ? (std::fabs(whole) + 1.0) * 100.0
-                                                          : value;
+    return value - std::fabs(whole) * 100.0 >= 59.999995 ? (std::fabs(whole) + 1.0) * 100.0 : value;
 }
 
 struct Angles {
@@ -73,7 +45,7 @@ Motion MotionFrom(float vNorth, float vEast) {
     const double vn = vNorth;
     const double ve = vEast;
     Motion m{};
-    m.Knots = std::sqrt(vn * vn + ve * ve) * 3.6 * kKnotsPerKmh;
+    m.Knots = std::sqrt(vn * vn + ve * ve) * kKmhPerMs * kKnotsPerKmh;
     if (vn != 0.0 || ve != 0.0) {
         m.Course = std::atan2(ve, vn) * kRadToDeg;
         if (m.Course < 0) m.Course += 360.0;
@@ -130,10 +102,10 @@ Angles Binr2Angles(const Binr2Pvt& p) {
 void AppendGga(std::string& out, const ClockTime& t, const Angles& a, uint32_t status, int used,
                double hdop, double altitude, const double* geoid) {
     const size_t start = out.size();
-    AppendFormat(out, "$GPGGA,%02d%02d%06.3lf,%010.5lf,%c,%011.5lf,%c,%c,%d,%0.1f,%.1lf,M,",
-                 t.Hours, t.Minutes, t.Seconds, a.LatDm, a.NorthSouth, a.LonDm, a.EastWest,
-                 Quality(status), used, hdop, altitude);
-    if (geoid != nullptr) AppendFormat(out, "%.1f", *geoid);
+    out += FormatText("$GPGGA,%02d%02d%06.3lf,%010.5lf,%c,%011.5lf,%c,%c,%d,%0.1f,%.1lf,M,",
+                      t.Hours, t.Minutes, t.Seconds, a.LatDm, a.NorthSouth, a.LonDm, a.EastWest,
+                      Quality(status), used, hdop, altitude);
+    if (geoid != nullptr) out += FormatText("%.1f", *geoid);
     out += ",M,,*";
     FinishSentence(out, start);
 }
@@ -143,9 +115,9 @@ void AppendRmc(std::string& out, const ClockTime& t, const Angles& a, uint32_t s
     char date[32] = "";
     if (dateKnown) std::snprintf(date, sizeof date, "%02d%02d%02d", day, month, year % 100);
     const size_t start = out.size();
-    AppendFormat(out, "$GPRMC,%02d%02d%06.3lf,%c,%010.5lf,%c,%011.5lf,%c,%05.1f,%05.1f,%s,,,%c*",
-                 t.Hours, t.Minutes, t.Seconds, (status & 0x01) ? 'A' : 'V', a.LatDm, a.NorthSouth,
-                 a.LonDm, a.EastWest, m.Knots, m.Course, date, RmcMode(status));
+    out += FormatText("$GPRMC,%02d%02d%06.3lf,%c,%010.5lf,%c,%011.5lf,%c,%05.1f,%05.1f,%s,,,%c*",
+                      t.Hours, t.Minutes, t.Seconds, (status & 0x01) ? 'A' : 'V', a.LatDm,
+                      a.NorthSouth, a.LonDm, a.EastWest, m.Knots, m.Course, date, RmcMode(status));
     FinishSentence(out, start);
 }
 
@@ -155,26 +127,26 @@ void AppendGsa(std::string& out, uint32_t gpsMask, uint32_t glonassMask, uint32_
     int listed = 0;
     for (int k = 0; k < 32; ++k) {
         if (gpsMask & (1u << k)) {
-            AppendFormat(list, "%d,", k + 1);
+            list += FormatText("%d,", k + 1);
             ++listed;
         }
     }
     for (int k = 0; k < 24; ++k) {
         if (glonassMask & (1u << k)) {
-            AppendFormat(list, "%d,", k + 65);
+            list += FormatText("%d,", k + 65);
             ++listed;
         }
     }
     for (; listed < 24; ++listed)
         list += ',';
     const size_t start = out.size();
-    AppendFormat(out, "$GPGSA,A,%d,%s,%0.1f,%0.1f*", FixMode(status), list.c_str(), hdop, vdop);
+    out += FormatText("$GPGSA,A,%d,%s,%0.1f,%0.1f*", FixMode(status), list.c_str(), hdop, vdop);
     FinishSentence(out, start);
 }
 
 void AppendRms(std::string& out, uint32_t status, double rms) {
     const size_t start = out.size();
-    AppendFormat(out, "$PORZD,%c,%.1f*", (status & 0x01) ? 'A' : 'V', rms);
+    out += FormatText("$PORZD,%c,%.1f*", (status & 0x01) ? 'A' : 'V', rms);
     FinishSentence(out, start);
 }
 
@@ -187,10 +159,10 @@ void AppendGsv(std::string& out, int count, const Entries& items, ToEntry toEntr
     const int sentences = (count + 3) / 4;
     for (int i = 1; i <= sentences; ++i) {
         const size_t start = out.size();
-        AppendFormat(out, "$GPGSV,%d,%d,%d", sentences, i, count);
+        out += FormatText("$GPGSV,%d,%d,%d", sentences, i, count);
         for (int k = 4 * (i - 1); k < 4 * i && k < count; ++k) {
             const GsvEntry e = toEntry(items[static_cast<size_t>(k)]);
-            AppendFormat(out, ",%02d,%02d,%03d,%02d", e.Number, e.Elevation, e.Azimuth, e.Snr);
+            out += FormatText(",%02d,%02d,%03d,%02d", e.Number, e.Elevation, e.Azimuth, e.Snr);
         }
         out += '*';
         FinishSentence(out, start);
@@ -239,7 +211,7 @@ void AppendBinrVersion(std::string& out, const BinrDecoder& d) {
     const BinrVersion& v = d.Version();
     const std::string_view text(v.VersionText.data(), strnlen(v.VersionText.data(), 5));
     const size_t start = out.size();
-    AppendFormat(out, "$ALVER,ZRK,%.*s,", static_cast<int>(text.size()), text.data());
+    out += FormatText("$ALVER,ZRK,%.*s,", static_cast<int>(text.size()), text.data());
     // A zero byte here would end the line early; it is left out.
     for (const size_t i : {7, 8, 10, 11})
         if (v.Body[i] != 0) out += static_cast<char>(v.Body[i]);
@@ -294,8 +266,8 @@ void AppendBinr2Gsv(std::string& out, const Binr2Decoder& d) {
 void AppendBinr2Version(std::string& out, const Binr2Decoder& d) {
     const Binr2Version& v = d.Version();
     const size_t start = out.size();
-    AppendFormat(out, "$ALVER,ZRK,%s,%s%s*", v.DeviceName.data(), v.VersionMajor.data(),
-                 v.VersionMinor.data());
+    out += FormatText("$ALVER,ZRK,%s,%s%s*", v.DeviceName.data(), v.VersionMajor.data(),
+                      v.VersionMinor.data());
     FinishSentence(out, start);
 }
 

@@ -9,9 +9,9 @@
 
 #include "core/attitude/attitude_display.h"
 #include "core/attitude/attitude_input.h"
-#include "support/nmea_line.h"
 #include "core/protocols/binr_records.h"
 #include "core/protocols/nmea_reader.h"
+#include "support/nmea_line.h"
 
 namespace veltrano {
 namespace {

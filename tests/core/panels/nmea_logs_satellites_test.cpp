@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/text_file.h"
+
 #include "core/panels/nmea_integer.h"
 #include "core/panels/satellite_list.h"
 #include "core/panels/used_satellites.h"
@@ -67,22 +69,8 @@ constexpr Disagreement kDisagreements[] = {
     {"unicore-um621.log", 898, 2, 33},
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The lines of a text, each with its LF.
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end);
-    }
-    return lines;
-}
+using test::LinesWithEnds;
+using test::ReadInputFile;
 
 bool IsGsv(int kind) {
     return kind == kSentenceGpgsv || kind == kSentenceGlgsv || kind == kSentenceGagsv ||
@@ -194,13 +182,13 @@ std::array<int, 4> PublishedPerTalker(const SatelliteList& l, int& unknown) {
 class NmeaLogSatellites : public testing::TestWithParam<const char*> {};
 
 TEST_P(NmeaLogSatellites, GsvCyclesPublishTheAnnouncedSatellites) {
-    const std::string log = ReadFile(kLogDir / GetParam());
+    const std::string log = ReadInputFile(kLogDir / GetParam());
     Player p;
     CycleGroups cycle;
     int checked = 0;
     int gsvSentences = 0;
     int lineNumber = 0;
-    for (const std::string_view line : Lines(log)) {
+    for (const std::string_view line : LinesWithEnds(log)) {
         ++lineNumber;
         // The '#' lines are comments of the collection, not receiver output.
         if (line.starts_with('#')) continue;
@@ -269,7 +257,7 @@ std::optional<uint8_t> SystemOfGnssId(int gnssId) {
 
 TEST_P(NmeaLogSatellites, UsedSatellitesAgreeWithTheIndependentDecoder) {
     const std::string_view file = GetParam();
-    const std::string chk = ReadFile(kLogDir / (std::string(file) + ".chk"));
+    const std::string chk = ReadInputFile(kLogDir / (std::string(file) + ".chk"));
     std::set<std::tuple<int, int, int>> expectedDisagreements;
     for (const Disagreement& d : kDisagreements)
         if (d.File == file) expectedDisagreements.insert({d.Line, d.GnssId, d.SvId});
@@ -278,7 +266,7 @@ TEST_P(NmeaLogSatellites, UsedSatellitesAgreeWithTheIndependentDecoder) {
     std::set<std::tuple<int, int, int>> disagreements;
     int compared = 0;
     int lineNumber = 0;
-    for (const std::string_view line : Lines(chk)) {
+    for (const std::string_view line : LinesWithEnds(chk)) {
         ++lineNumber;
         if (!line.starts_with('{')) {
             p.Feed(line);

@@ -78,7 +78,9 @@ TEST_P(PositionDeferTest, DeferredSolutionsEndAsShowingEachOne) {
             }
         }
         if (!solution) continue;
-        if (c.Protocol != kProtocolNmea) ASSERT_TRUE(deferred.HasPending());
+        if (c.Protocol != kProtocolNmea) {
+            ASSERT_TRUE(deferred.HasPending());
+        }
         if (++solutions % 7 == 3) {
             ASSERT_EQ(Labels(deferred), Labels(shown)) << "after solution " << solutions;
             ++checks;
@@ -124,7 +126,8 @@ TEST(PositionPanelTest, StartsWithTheLabelsOfAnIdleProgram) {
     EXPECT_EQ(panel.Texts().Status.Text, "OLD");
     EXPECT_EQ(panel.Texts().Status.Colour, TextColour::Red);
     EXPECT_EQ(panel.Texts().Date.Text, "---.---.---");
-    EXPECT_EQ(panel.Texts().Lat.Text, "00\xC2\xB0" "00.000000N");
+    EXPECT_EQ(panel.Texts().Lat.Text, "00\xC2\xB0"
+                                      "00.000000N");
 }
 
 } // namespace

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/nmea_line.h"
 #include "core/protocols/binr2_encoder.h"
 #include "core/protocols/binr_encoder.h"
 #include "support/feed.h"
+#include "support/nmea_line.h"
 
 namespace veltrano {
 

@@ -1,11 +1,11 @@
 // Statistic panel core: the filters of each protocol, the NMEA choice of source, type and DOPs,
 // the counters, the rate and the label texts, fed from real frames and sentences.
+#include "core/geo/units.h"
 #include "core/panels/solution_statistic.h"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,8 +24,6 @@
 
 namespace veltrano {
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 struct FilterSettings {
     const char* Hdop = "0.0";
@@ -47,8 +45,8 @@ void Apply(StatisticFilter& f, const FilterSettings& s) {
 
 BinrPvt Pvt(uint8_t status, double timeOfWeekMs = 45296000.0) {
     BinrPvt p;
-    p.Latitude = 55.75 * kDeg;
-    p.Longitude = 37.6 * kDeg;
+    p.Latitude = 55.75 * kDegToRad;
+    p.Longitude = 37.6 * kDegToRad;
     p.Height = 150.25;
     p.TimeOfWeek = timeOfWeekMs;
     p.Week = 1000;
@@ -133,10 +131,10 @@ TEST(SolutionStatistic, BinrSolutionTexts) {
     StatisticUpdate u = s.UpdateFromBinr(d, stats);
     ASSERT_TRUE(u.Accepted);
     EXPECT_EQ(u.Accepted->Protocol, kProtocolBinr);
-    EXPECT_DOUBLE_EQ(u.Accepted->Latitude, 55.75 * kDeg);
+    EXPECT_DOUBLE_EQ(u.Accepted->Latitude, 55.75 * kDegToRad);
     EXPECT_DOUBLE_EQ(u.Accepted->Height, 150.25);
-    EXPECT_EQ(u.Texts.Lat, FormatLatitude(55.75 * kDeg));
-    EXPECT_EQ(u.Texts.Lon, FormatLongitude(37.6 * kDeg));
+    EXPECT_EQ(u.Texts.Lat, FormatLatitude(55.75 * kDegToRad));
+    EXPECT_EQ(u.Texts.Lon, FormatLongitude(37.6 * kDegToRad));
     EXPECT_EQ(u.Texts.Alt, "+0150.250");
     EXPECT_EQ(u.Texts.Rms2D, "0.000");
     EXPECT_EQ(u.Texts.RmsH, "0.000");
@@ -145,7 +143,7 @@ TEST(SolutionStatistic, BinrSolutionTexts) {
 
     // 0.1 degree further north, 200 ms later: 11 km apart, so the scatter shows asterisks.
     BinrPvt next = Pvt(0x01, 45296200.0);
-    next.Latitude += 0.1 * kDeg;
+    next.Latitude += 0.1 * kDegToRad;
     next.Height = 152.25;
     FeedBinr(d, next);
     u = s.UpdateFromBinr(d, stats);
@@ -204,13 +202,9 @@ Binr2Pvt Pvt2(uint32_t status, uint8_t hdop = 10, uint8_t vdop = 10) {
 }
 
 Binr2Decoder Binr2State(const Binr2Pvt& pvt) {
-    Binr2Decoder d;
     Bytes stream;
     AppendBinr2Frame(stream, EncodeBinr2Pvt(pvt));
-    const auto results = test::FeedAll(d, stream);
-    EXPECT_EQ(results.size(), 1u);
-    EXPECT_EQ(results.back().Code, kBinr2PvtMessage);
-    return d;
+    return test::DecoderAfter<Binr2Decoder>(stream, 1, kBinr2PvtMessage);
 }
 
 struct Binr2Case {
@@ -269,8 +263,8 @@ TEST(SolutionStatistic, Binr2ValuesWithTheFineExtension) {
     const StatisticUpdate u = s.UpdateFromBinr2(Binr2State(p), stats);
     ASSERT_TRUE(u.Accepted);
     EXPECT_EQ(u.Accepted->Protocol, kProtocolBinr2);
-    EXPECT_DOUBLE_EQ(u.Accepted->Latitude, (55.75 + 12e-9) * kDeg);
-    EXPECT_DOUBLE_EQ(u.Accepted->Longitude, (37.6 - 34e-9) * kDeg);
+    EXPECT_DOUBLE_EQ(u.Accepted->Latitude, (55.75 + 12e-9) * kDegToRad);
+    EXPECT_DOUBLE_EQ(u.Accepted->Longitude, (37.6 - 34e-9) * kDegToRad);
     EXPECT_DOUBLE_EQ(u.Accepted->Height, 150.0056);
     EXPECT_EQ(u.Texts.Alt, "+0150.006");
     EXPECT_FLOAT_EQ(s.RmsSpeed, static_cast<float>(std::hypot(3.0003, -3.9996)));
@@ -432,8 +426,8 @@ TEST(SolutionStatistic, RmcOnlyKeepsTheHeightOutOfTheStatistic) {
     StatisticUpdate u = s.UpdateFromNmea(r, points, stats);
     ASSERT_TRUE(u.Accepted);
     EXPECT_FALSE(u.Accepted->HasHeight);
-    EXPECT_DOUBLE_EQ(u.Accepted->Latitude, -(20 + 37.7279 / 60) * kDeg);
-    EXPECT_DOUBLE_EQ(u.Accepted->Longitude, -(87 + 4.0848 / 60) * kDeg);
+    EXPECT_DOUBLE_EQ(u.Accepted->Latitude, -(20 + 37.7279 / 60) * kDegToRad);
+    EXPECT_DOUBLE_EQ(u.Accepted->Longitude, -(87 + 4.0848 / 60) * kDegToRad);
     EXPECT_EQ(u.Texts.RmsV, "5.144"); // 10 knots
 
     Feed(r, {"GPRMC,120001.00,A,2037.7379,S,08704.0848,W,000.0,045.5,050324,,,A"});
@@ -455,7 +449,7 @@ TEST(SolutionStatistic, GnsGivesPositionAndHeight) {
     Feed(r, {Gga("4"), "GNGNS,120000.00,0130.0000,S,00000.0000,W,AR,08,1.0,-12.5"});
     const StatisticUpdate u = s.UpdateFromNmea(r, points, stats);
     ASSERT_TRUE(u.Accepted);
-    EXPECT_DOUBLE_EQ(u.Accepted->Latitude, -1.5 * kDeg);
+    EXPECT_DOUBLE_EQ(u.Accepted->Latitude, -1.5 * kDegToRad);
     EXPECT_EQ(u.Accepted->Longitude, 0.0);
     EXPECT_DOUBLE_EQ(u.Accepted->Height, -12.5);
     EXPECT_EQ(u.Texts.Alt, "-0012.500");
@@ -528,7 +522,7 @@ TEST(SolutionStatistic, ResetClearsLabelsAndStatisticButKeepsRateAndFields) {
     EXPECT_EQ(stats.Count(), 0);
     EXPECT_EQ(stats.BaseLineCount, 0);
     EXPECT_EQ(stats.BaseLineMean, 0.0);
-    EXPECT_DOUBLE_EQ(s.MeanLat, 55.75 * kDeg);
+    EXPECT_DOUBLE_EQ(s.MeanLat, 55.75 * kDegToRad);
 
     // Counting starts again from the reset.
     FeedBinr(d, Pvt(0x01, 45297000.0));

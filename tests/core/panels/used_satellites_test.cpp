@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/nmea_line.h"
 #include "support/feed.h"
+#include "support/nmea_line.h"
 
 namespace veltrano {
 

@@ -1,8 +1,8 @@
 // Reference point edits: texts written, validation of typed texts, and the double-click move.
+#include "core/geo/units.h"
 #include "core/plot/reference_text.h"
 
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <string>
 
@@ -13,7 +13,6 @@
 namespace veltrano {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 const std::string kDeg = "\xC2\xB0";
 
 double Rad(double degrees) {

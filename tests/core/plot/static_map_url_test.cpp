@@ -1,18 +1,16 @@
 // Tests of the static map URL: centre numbers, key encoding and which host settings are usable.
+#include "core/geo/units.h"
 #include "core/plot/static_map_url.h"
 
 #include <clocale>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace veltrano {
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 TEST(StaticMapUrlTest, CentreZoomAndSize) {
     const struct {
@@ -30,16 +28,17 @@ TEST(StaticMapUrlTest, CentreZoomAndSize) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Legend);
-        const std::string url =
-            StaticMapUrl("maps.example.net", c.LatDeg * kDeg, c.LonDeg * kDeg, c.Zoom, "K");
+        const std::string url = StaticMapUrl("maps.example.net", c.LatDeg * kDegToRad,
+                                             c.LonDeg * kDegToRad, c.Zoom, "K");
         EXPECT_NE(url.find(c.Query), std::string::npos) << url;
     }
 }
 
 TEST(StaticMapUrlTest, WholeUrl) {
-    EXPECT_EQ(StaticMapUrl("maps.example.net", 55.75 * kDeg, 37.61 * kDeg, 15, "AIza-key_1.~"),
-              "https://maps.example.net/maps/api/staticmap?center=55.750000,37.610000&zoom=15"
-              "&size=307x307&format=jpg&maptype=roadmap&key=AIza-key_1.~");
+    EXPECT_EQ(
+        StaticMapUrl("maps.example.net", 55.75 * kDegToRad, 37.61 * kDegToRad, 15, "AIza-key_1.~"),
+        "https://maps.example.net/maps/api/staticmap?center=55.750000,37.610000&zoom=15"
+        "&size=307x307&format=jpg&maptype=roadmap&key=AIza-key_1.~");
 }
 
 // A key with query syntax in it must stay one value of the key parameter.
@@ -54,7 +53,7 @@ TEST(StaticMapUrlTest, KeyIsPercentEncoded) {
 // point, or the service would read four numbers.
 TEST(StaticMapUrlTest, CommaLocale) {
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE.UTF-8";
-    const std::string url = StaticMapUrl("h", 55.75 * kDeg, 37.61 * kDeg, 15, "K");
+    const std::string url = StaticMapUrl("h", 55.75 * kDegToRad, 37.61 * kDegToRad, 15, "K");
     std::setlocale(LC_ALL, "C");
     EXPECT_NE(url.find("center=55.750000,37.610000&"), std::string::npos) << url;
 }

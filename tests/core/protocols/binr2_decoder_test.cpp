@@ -11,19 +11,13 @@
 namespace veltrano {
 namespace {
 
+using test::Concat;
 using test::FeedAll;
 using test::Result;
 
 Bytes Frame(const Bytes& payload) {
     Bytes out;
     AppendBinr2Frame(out, payload);
-    return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 

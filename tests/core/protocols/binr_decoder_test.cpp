@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "core/protocols/binr_decoder.h"
@@ -9,23 +10,18 @@
 #include "core/protocols/crc16.h"
 #include "core/protocols/little_endian.h"
 #include "support/feed.h"
+#include "support/legend_name.h"
 
 namespace veltrano {
 namespace {
 
+using test::Concat;
 using test::FeedAll;
 using test::Result;
 
 Bytes Frame(uint8_t id, const Bytes& body, bool withCrc = true) {
     Bytes out;
     AppendBinrFrame(out, id, body, withCrc);
-    return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -84,7 +80,7 @@ TEST_P(BinrFramingTest, Results) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BinrFramingTest, ::testing::ValuesIn(FramingCases()),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return test::LegendName(info.param.Legend); });
 
 TEST(BinrDecoderTest, StuffedBodyByteIsStoredOnce) {
     Bytes body = kDopBody;
@@ -152,8 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{kBinrVersionMessage, 75, false}, LengthCase{kBinrPvtStatusMessage, 16, true},
         LengthCase{kBinrPvtStatusMessage, 21, true}, LengthCase{kBinrPvtStatusMessage, 15, false},
         LengthCase{kBinrPvtStatusMessage, 18, false}, LengthCase{kBinrSatellitesMessage, 0, true},
-        LengthCase{kBinrSatellitesMessage, 14, true},
-        LengthCase{kBinrSatellitesMessage, 8, false}));
+        LengthCase{kBinrSatellitesMessage, 14, true}, LengthCase{kBinrSatellitesMessage, 8, false}),
+    [](const auto& info) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Message%02X_%zuBytes_%s", info.param.Id,
+                      info.param.Length, info.param.Accepted ? "Accepted" : "Refused");
+        return std::string(name);
+    });
 
 TEST(BinrDecoderTest, RejectedLengthLeavesStoredMessage) {
     BinrDecoder decoder;

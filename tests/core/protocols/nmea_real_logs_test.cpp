@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "support/feed.h"
+#include "support/text_file.h"
 
 namespace veltrano {
 namespace {
@@ -70,22 +71,8 @@ const RealLog kLogs[] = {
     {"unicore-um621.log", {16}, {}},
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The lines of a text, each with its LF.
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end);
-    }
-    return lines;
-}
+using test::LinesWithEnds;
+using test::ReadInputFile;
 
 std::string_view Trimmed(std::string_view line) {
     const size_t first = line.find_first_not_of(" \r\n");
@@ -96,8 +83,8 @@ std::string_view Trimmed(std::string_view line) {
 class RealNmeaLogTest : public ::testing::TestWithParam<RealLog> {};
 
 TEST_P(RealNmeaLogTest, EveryReceiverLineIsAccepted) {
-    const std::string log = ReadFile(kLogDir / GetParam().File);
-    const std::vector<std::string_view> lines = Lines(log);
+    const std::string log = ReadInputFile(kLogDir / GetParam().File);
+    const std::vector<std::string_view> lines = LinesWithEnds(log);
     size_t first = 0;
     // The leading '#' lines are comments of the collection, not receiver output.
     while (first < lines.size() && lines[first].starts_with('#'))
@@ -125,8 +112,8 @@ TEST_P(RealNmeaLogTest, EveryReceiverLineIsAccepted) {
 
     // Sentence counts of the collection's index, column "types(count)".
     std::map<std::string, uint32_t> indexCounts;
-    const std::string index = ReadFile(kLogDir / "INDEX.tsv");
-    for (const std::string_view row : Lines(index)) {
+    const std::string index = ReadInputFile(kLogDir / "INDEX.tsv");
+    for (const std::string_view row : LinesWithEnds(index)) {
         std::vector<std::string> columns;
         std::stringstream in{std::string(Trimmed(row))};
         for (std::string column; std::getline(in, column, '\t');)
@@ -146,8 +133,8 @@ TEST_P(RealNmeaLogTest, EveryReceiverLineIsAccepted) {
 
 TEST_P(RealNmeaLogTest, CommentHeaderFollowsTheLineRules) {
     // Fed with its header, a log shows the reader's refusals on text no one wrote for it.
-    const std::string log = ReadFile(kLogDir / GetParam().File);
-    const std::vector<std::string_view> lines = Lines(log);
+    const std::string log = ReadInputFile(kLogDir / GetParam().File);
+    const std::vector<std::string_view> lines = LinesWithEnds(log);
     NmeaReader reader;
     std::vector<int> rejected;
     std::vector<int> dropped;
@@ -208,105 +195,125 @@ struct PendingFix {
     bool TimeCompared = false;
 };
 
-TEST_P(RealNmeaLogTest, PositionsAndTimesAgreeWithDecoderReports) {
-    // The .chk holds the sentences, each followed by the JSON reports the other decoder wrote
-    // after reading it. Its TPV report carries the fix it holds at that moment, and it takes
-    // position and time from the last sentence that brought them; many receivers are reported
-    // only at the end of an epoch (after GLL, GSA or ZDA). So a sentence is answered by the
-    // first TPV after it, unless a sentence bringing other texts comes first: a GGA, RMC, GNS
-    // or GLL with another time, latitude or longitude text, or a ZDA with another time.
-    // Sentences of the same epoch with identical texts share the report. Sentences without a
-    // fix (GGA quality 0, RMC status V, GNS mode all N) are left out: the decoder keeps its
-    // older fix for them, so their report does not show their texts (unicore-um621 has such
-    // RMCs). A report without time, or without latitude and longitude, is compared only in
-    // what it has; a sentence waits for the next report of its epoch for the rest.
-    const std::string chk = ReadFile(kLogDir / (std::string(GetParam().File) + ".chk"));
-    NmeaReader reader;
-    std::vector<PendingFix> pending;
-    int positions = 0;
-    int times = 0;
+// The .chk holds the sentences, each followed by the JSON reports the other decoder wrote
+// after reading it. Its TPV report carries the fix it holds at that moment, and it takes
+// position and time from the last sentence that brought them; many receivers are reported
+// only at the end of an epoch (after GLL, GSA or ZDA). So a sentence is answered by the
+// first TPV after it, unless a sentence bringing other texts comes first: a GGA, RMC, GNS
+// or GLL with another time, latitude or longitude text, or a ZDA with another time.
+// Sentences of the same epoch with identical texts share the report. Sentences without a
+// fix (GGA quality 0, RMC status V, GNS mode all N) are left out: the decoder keeps its
+// older fix for them, so their report does not show their texts (unicore-um621 has such
+// RMCs). A report without time, or without latitude and longitude, is compared only in
+// what it has; a sentence waits for the next report of its epoch for the rest.
+class DecoderReportComparison {
+public:
+    // Takes a sentence the reader accepted: a fix waits for its report, other texts end waits.
+    void Sentence(const SentenceSlot& s, std::string_view line) {
+        const std::string_view address = s.Field(0);
+        if (address.size() != 5 && address.size() != 7) return;
+        const std::string_view type = address.substr(address.size() - 3);
+        if (type == "ZDA") {
+            std::erase_if(Pending, [&](const PendingFix& p) { return p.Time != s.Field(1); });
+            return;
+        }
+        if (type != "GGA" && type != "RMC" && type != "GNS" && type != "GLL") return;
+        int time = 1;
+        int lat = 2; // then hemisphere, longitude, hemisphere
+        if (type == "RMC") lat = 3;
+        if (type == "GLL") {
+            time = 5;
+            lat = 1;
+        }
+        std::string key(s.Field(time));
+        for (int i = lat; i < lat + 4; ++i)
+            key += "|" + std::string(s.Field(i));
+        std::erase_if(Pending, [&](const PendingFix& p) { return p.Key != key; });
+        if (HasFix(s, type) && !s.Field(time).empty() && !s.Field(lat).empty() &&
+            !s.Field(lat + 2).empty()) {
+            PendingFix p;
+            p.Sentence = line;
+            p.Key = key;
+            p.Time = s.Field(time);
+            p.LatField = s.Field(lat);
+            p.LonField = s.Field(lat + 2);
+            p.Lat = NmeaAngleDegrees(s.Field(lat), 2, s.Field(lat + 1));
+            p.Lon = NmeaAngleDegrees(s.Field(lat + 2), 3, s.Field(lat + 3));
+            Pending.push_back(p);
+        }
+    }
 
-    for (const std::string_view rawLine : Lines(chk)) {
-        const std::string_view line = Trimmed(rawLine);
-        if (line.starts_with('$')) {
-            const std::vector<Result> results = FeedAll(reader, std::string(line) + "\r\n");
-            ASSERT_EQ(results.size(), 1U) << line;
-            ASSERT_GT(results[0].Code, 0) << line;
-            const SentenceSlot& s = reader.LastLine();
-            const std::string_view address = s.Field(0);
-            if (address.size() != 5 && address.size() != 7) continue;
-            const std::string_view type = address.substr(address.size() - 3);
-            int time = 1;
-            int lat = 2; // then hemisphere, longitude, hemisphere
-            if (type == "RMC") lat = 3;
-            if (type == "GLL") {
-                time = 5;
-                lat = 1;
-            }
-            const bool positionSentence =
-                type == "GGA" || type == "RMC" || type == "GNS" || type == "GLL";
-            if (positionSentence) {
-                std::string key(s.Field(time));
-                for (int i = lat; i < lat + 4; ++i)
-                    key += "|" + std::string(s.Field(i));
-                std::erase_if(pending, [&](const PendingFix& p) { return p.Key != key; });
-                bool fix = false;
-                if (type == "GGA") fix = !s.Field(6).empty() && s.Field(6) != "0";
-                if (type == "RMC") fix = s.Field(2) == "A";
-                if (type == "GNS") {
-                    fix = s.Field(6).find_first_not_of('N') != std::string_view::npos;
-                }
-                if (fix && !s.Field(time).empty() && !s.Field(lat).empty() &&
-                    !s.Field(lat + 2).empty()) {
-                    PendingFix p;
-                    p.Sentence = line;
-                    p.Key = key;
-                    p.Time = s.Field(time);
-                    p.LatField = s.Field(lat);
-                    p.LonField = s.Field(lat + 2);
-                    p.Lat = NmeaAngleDegrees(s.Field(lat), 2, s.Field(lat + 1));
-                    p.Lon = NmeaAngleDegrees(s.Field(lat + 2), 3, s.Field(lat + 3));
-                    pending.push_back(p);
-                }
-            } else if (type == "ZDA") {
-                std::erase_if(pending, [&](const PendingFix& p) { return p.Time != s.Field(1); });
-            }
-            continue;
-        }
-        if (!line.starts_with('{') || line.find(R"("class":"TPV")") == std::string_view::npos) {
-            continue;
-        }
+    // Compares a TPV report with the fixes waiting for it, in what it carries.
+    void Report(std::string_view line) {
         const std::optional<double> lat = JsonNumber(line, "lat");
         const std::optional<double> lon = JsonNumber(line, "lon");
         const std::optional<std::string_view> time = JsonTimeOfDay(line);
-        for (PendingFix& p : pending) {
+        for (PendingFix& p : Pending) {
             SCOPED_TRACE(p.Sentence + "\n" + std::string(line));
             if (lat && lon && !p.PositionCompared) {
                 EXPECT_NEAR(p.Lat, *lat, AngleTolerance(p.LatField));
                 EXPECT_NEAR(p.Lon, *lon, AngleTolerance(p.LonField));
                 p.PositionCompared = true;
-                ++positions;
+                ++Positions;
             }
             if (time && !p.TimeCompared) {
-                // The panel's text keeps two decimals of the seconds; the report has three.
-                const std::string shown = NmeaTimeText(p.Time);
-                EXPECT_EQ(shown.substr(0, 6), time->substr(0, 6));
-                const double shownSeconds = NmeaFieldNumber(std::string_view(shown).substr(6));
-                const double reportSeconds = NmeaFieldNumber(time->substr(6));
-                EXPECT_GE(reportSeconds, shownSeconds - 1e-9);
-                EXPECT_LT(reportSeconds, shownSeconds + 0.01);
+                CompareTime(p.Time, *time);
                 p.TimeCompared = true;
-                ++times;
+                ++Times;
             }
         }
-        std::erase_if(pending,
+        std::erase_if(Pending,
                       [](const PendingFix& p) { return p.PositionCompared && p.TimeCompared; });
     }
+
+    int Positions = 0;
+    int Times = 0;
+
+private:
+    static bool HasFix(const SentenceSlot& s, std::string_view type) {
+        if (type == "GGA") return !s.Field(6).empty() && s.Field(6) != "0";
+        if (type == "RMC") return s.Field(2) == "A";
+        if (type == "GNS") return s.Field(6).find_first_not_of('N') != std::string_view::npos;
+        return false;
+    }
+
+    // The panel's text keeps two decimals of the seconds; the report has three.
+    static void CompareTime(const std::string& field, std::string_view report) {
+        const std::string shown = NmeaTimeText(field);
+        EXPECT_EQ(shown.substr(0, 6), report.substr(0, 6));
+        const double shownSeconds = NmeaFieldNumber(std::string_view(shown).substr(6));
+        const double reportSeconds = NmeaFieldNumber(report.substr(6));
+        EXPECT_GE(reportSeconds, shownSeconds - 1e-9);
+        EXPECT_LT(reportSeconds, shownSeconds + 0.01);
+    }
+
+    std::vector<PendingFix> Pending;
+};
+
+bool IsTpvReport(std::string_view line) {
+    return line.starts_with('{') && line.find(R"("class":"TPV")") != std::string_view::npos;
+}
+
+TEST_P(RealNmeaLogTest, PositionsAndTimesAgreeWithDecoderReports) {
+    const std::string chk = ReadInputFile(kLogDir / (std::string(GetParam().File) + ".chk"));
+    NmeaReader reader;
+    DecoderReportComparison comparison;
+    for (const std::string_view rawLine : LinesWithEnds(chk)) {
+        const std::string_view line = Trimmed(rawLine);
+        if (line.starts_with('$')) {
+            const std::vector<Result> results = FeedAll(reader, std::string(line) + "\r\n");
+            ASSERT_EQ(results.size(), 1U) << line;
+            ASSERT_GT(results[0].Code, 0) << line;
+            comparison.Sentence(reader.LastLine(), line);
+        } else if (IsTpvReport(line)) {
+            comparison.Report(line);
+        }
+    }
     // Every one of the twenty logs has fixes with a time.
-    EXPECT_GT(positions, 0);
-    EXPECT_GT(times, 0);
-    RecordProperty("positions_compared", positions);
-    RecordProperty("times_compared", times);
+    EXPECT_GT(comparison.Positions, 0);
+    EXPECT_GT(comparison.Times, 0);
+    RecordProperty("positions_compared", comparison.Positions);
+    RecordProperty("times_compared", comparison.Times);
 }
 
 std::string LogName(const ::testing::TestParamInfo<RealLog>& info) {

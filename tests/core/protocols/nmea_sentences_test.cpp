@@ -3,11 +3,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/geo/units.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr2_encoder.h"
 #include "core/protocols/binr_decoder.h"
@@ -16,8 +16,6 @@
 
 namespace veltrano {
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 void FeedBinr(BinrDecoder& d, uint8_t id, const Bytes& body) {
     Bytes frame;

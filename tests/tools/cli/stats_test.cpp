@@ -12,8 +12,8 @@
 
 #include "support/cli_run.h"
 #include "support/json_check.h"
-#include "tools/sim/sim_process.h"
 #include "support/nmea_line.h"
+#include "tools/sim/sim_process.h"
 
 namespace veltrano {
 namespace {
@@ -187,7 +187,8 @@ TEST_F(CliTest, StatsStripShowsTheLastCompleteGsvCycleOfRealLogs) {
 // Two time marks 0.99999995 s apart and a connection status: the windows they open.
 TEST_F(CliTest, StatsShowsTimeMarksAndConnectionStatus) {
     const std::string stream = test::NmeaLine("PXTME,1,100.000000100") +
-                               test::NmeaLine("PXTME,2,101.000000050") + test::NmeaLine("PXCST,2,-70,H,1,1");
+                               test::NmeaLine("PXTME,2,101.000000050") +
+                               test::NmeaLine("PXCST,2,-70,H,1,1");
     test::WriteFile(Dir / "marks.nme", Bytes(stream.begin(), stream.end()));
     const CliRun run = Cli("stats '" + (Dir / "marks.nme").string() + "'");
     ASSERT_EQ(run.Exit, 0) << run.Err;

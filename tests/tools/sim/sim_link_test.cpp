@@ -16,11 +16,11 @@
 #include <termios.h>
 #include <thread>
 
-#include "line_settings.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/frame_builder.h"
 #include "core/protocols/nmea_reader.h"
+#include "line_settings.h"
 #include "sim_process.h"
 #include "support/feed.h"
 
