@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "core/attitude/attitude_input.h"
+#include "core/protocols/frame_builder.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
-#include "core/attitude/attitude_input.h"
 #include "gui/attitude/attitude_view.h"
 #include "gui/attitude/gl_widget.h"
-#include "core/protocols/frame_builder.h"
 
 namespace veltrano {
 namespace {

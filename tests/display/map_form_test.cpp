@@ -14,8 +14,8 @@
 
 #include <functional>
 
-#include "gui/app/veltrano.h"
 #include "display_test_support.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano {
 namespace {

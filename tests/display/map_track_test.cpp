@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/app/main_form.h"
 #include "core/app/settings.h"
-#include "gui/app/veltrano.h"
 #include "display_test_support.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
 #include "gui/plot/visual_form.h"
 

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fake_link.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/attitude/gl_widget.h"
-#include "fake_link.h"
+#include "gui/plot/visual_form.h"
 #include "gui_test_support.h"
 #include "owner_fixture.h"
-#include "gui/plot/visual_form.h"
 
 namespace veltrano {
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "fake_link.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/control/control_form.h"
-#include "fake_link.h"
 #include "gui_test_support.h"
-#include "owner_fixture.h"
 #include "io/link_test_support.h"
+#include "owner_fixture.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "core/protocols/frame_builder.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
-#include "gui_test_support.h"
 #include "gui/panels/cst_form.h"
-#include "core/protocols/frame_builder.h"
+#include "gui_test_support.h"
 
 namespace veltrano {
 namespace {

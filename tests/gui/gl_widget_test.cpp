@@ -10,13 +10,13 @@
 #include <numbers>
 #include <string>
 
-#include "gui/app/main_form.h"
-#include "gui/app/veltrano.h"
 #include "core/attitude/attitude_input.h"
-#include "gui/attitude/gl_widget.h"
-#include "gui/plot/visual_form.h"
 #include "core/protocols/binr_encoder.h"
 #include "core/protocols/frame_builder.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
+#include "gui/attitude/gl_widget.h"
+#include "gui/plot/visual_form.h"
 
 namespace veltrano {
 namespace {

@@ -28,8 +28,8 @@
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui_test_support.h"
-#include "owner_fixture.h"
 #include "io/link_test_support.h"
+#include "owner_fixture.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {

@@ -7,20 +7,20 @@
 
 #include <cstdio>
 
+#include "core/panels/position_texts.h"
+#include "core/protocols/frame_builder.h"
+#include "fake_link.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/control/control_form.h"
-#include "fake_link.h"
-#include "gui_test_support.h"
-#include "owner_fixture.h"
-#include "io/output_file.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
-#include "core/panels/position_texts.h"
 #include "gui/panels/snr_form.h"
 #include "gui/panels/statistic_form.h"
 #include "gui/plot/visual_form.h"
-#include "core/protocols/frame_builder.h"
+#include "gui_test_support.h"
+#include "io/output_file.h"
+#include "owner_fixture.h"
 #include "support/make_time.h"
 
 namespace veltrano {

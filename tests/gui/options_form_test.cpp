@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "gui/app/veltrano.h"
-#include "gui_test_support.h"
 #include "gui/plot/options_form.h"
+#include "gui_test_support.h"
 
 namespace veltrano {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "fake_link.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
-#include "fake_link.h"
 #include "gui_test_support.h"
 #include "support/make_time.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "owner_fixture.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/satellites_form.h"
 #include "gui/panels/statistic_form.h"
+#include "owner_fixture.h"
 
 namespace veltrano {
 namespace {
@@ -38,7 +38,8 @@ protected:
 
 TEST_P(PanelsStatsTest, PanelsShowTheStatsDocument) {
     const StatsCase& c = GetParam();
-    test::WriteBytes(Path(c.FileName), test::ReadBytes(std::string(VELTRANO_SAMPLES) + "/" + c.Sample));
+    test::WriteBytes(Path(c.FileName),
+                     test::ReadBytes(std::string(VELTRANO_SAMPLES) + "/" + c.Sample));
     QFile ini(Dir.filePath("veltrano.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Checked]\r\nPositionCheckBox=1\r\nStatisticCheckBox=1\r\nSatellitesCheckBox=1\r\n"
@@ -51,20 +52,32 @@ TEST_P(PanelsStatsTest, PanelsShowTheStatsDocument) {
     const QJsonObject stats = Golden(c.Golden);
     const QJsonObject position = stats["position"].toObject();
     const TPositionForm& p = *Owner->PositionForm;
-    for (const auto& [label, key] :
-         {std::pair{p.LatLabel, "lat"}, {p.LonLabel, "lon"}, {p.AltLabel, "alt"},
-          {p.rms2DLabel, "rms2D"}, {p.HDOPLabel, "hdop"}, {p.VDOPLabel, "vdop"},
-          {p.SpeedLabel, "speed"}, {p.CourseLabel, "course"}, {p.UTCLabel, "utc"},
-          {p.DateLabel, "date"}, {p.StatusLabel, "status"}, {p.DiffAgeLabel, "diffAge"}})
+    for (const auto& [label, key] : {std::pair{p.LatLabel, "lat"},
+                                     {p.LonLabel, "lon"},
+                                     {p.AltLabel, "alt"},
+                                     {p.rms2DLabel, "rms2D"},
+                                     {p.HDOPLabel, "hdop"},
+                                     {p.VDOPLabel, "vdop"},
+                                     {p.SpeedLabel, "speed"},
+                                     {p.CourseLabel, "course"},
+                                     {p.UTCLabel, "utc"},
+                                     {p.DateLabel, "date"},
+                                     {p.StatusLabel, "status"},
+                                     {p.DiffAgeLabel, "diffAge"}})
         Expect(label, position, key);
 
     const QJsonObject statistic = stats["statistic"].toObject();
     const TStatisticForm& s = *Owner->StatisticForm;
-    for (const auto& [label, key] :
-         {std::pair{s.LatLabel, "lat"}, {s.LonLabel, "lon"}, {s.AltLabel, "alt"},
-          {s.rms2DLabel, "rms2D"}, {s.rmsHLabel, "rmsH"}, {s.rmsVLabel, "rmsV"},
-          {s.NLabel, "n"}, {s.NallLabel, "nall"}, {s.NanomLabel, "nanom"},
-          {s.freqLabel, "freq"}})
+    for (const auto& [label, key] : {std::pair{s.LatLabel, "lat"},
+                                     {s.LonLabel, "lon"},
+                                     {s.AltLabel, "alt"},
+                                     {s.rms2DLabel, "rms2D"},
+                                     {s.rmsHLabel, "rmsH"},
+                                     {s.rmsVLabel, "rmsV"},
+                                     {s.NLabel, "n"},
+                                     {s.NallLabel, "nall"},
+                                     {s.NanomLabel, "nanom"},
+                                     {s.freqLabel, "freq"}})
         Expect(label, statistic, key);
 
     const QJsonObject rows = stats["satellites"].toObject()["rows"].toObject();

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "gui_test_support.h"
 #include "gui/plot/point_cycle.h"
 #include "gui/plot/point_redraw.h"
+#include "gui_test_support.h"
 
 namespace veltrano {
 namespace {

@@ -14,14 +14,14 @@
 #include <termios.h>
 #include <thread>
 
-#include "gui/app/main_form.h"
 #include "core/app/protocol_switch.h"
+#include "core/protocols/frame_builder.h"
+#include "gui/app/main_form.h"
 #include "gui/app/tcp_config_form.h"
 #include "gui/app/veltrano.h"
 #include "gui_test_support.h"
-#include "owner_fixture.h"
 #include "io/link_test_support.h"
-#include "core/protocols/frame_builder.h"
+#include "owner_fixture.h"
 
 namespace veltrano {
 namespace {

@@ -5,10 +5,10 @@
 #include <clocale>
 #include <string>
 
-#include "gui/app/process_setup.h"
-#include "gui_test_support.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/nmea_sentences.h"
+#include "gui/app/process_setup.h"
+#include "gui_test_support.h"
 
 namespace veltrano {
 namespace {

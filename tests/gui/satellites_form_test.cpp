@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/veltrano.h"
-#include "gui_test_support.h"
-#include "gui/panels/satellites_form.h"
 #include "core/protocols/binr_encoder.h"
 #include "core/protocols/frame_builder.h"
+#include "gui/app/veltrano.h"
+#include "gui/panels/satellites_form.h"
+#include "gui_test_support.h"
 
 namespace veltrano {
 namespace {
@@ -98,8 +98,7 @@ TEST(SatellitesFormTest, NmeaStatusLineAndBaseLine) {
     EXPECT_TRUE(form.obsLabel->isHidden());
     EXPECT_EQ(Text(form.StatusInfoLabel), "not available");
 
-    FeedNmea(*owner,
-             "GPGGA,120000.00,5545.1234,N,03736.6543,E,5,08,1.2,150.25,M,14.0,M,,");
+    FeedNmea(*owner, "GPGGA,120000.00,5545.1234,N,03736.6543,E,5,08,1.2,150.25,M,14.0,M,,");
     FeedNmea(*owner, "GPBSS,10,1,9,,");
     form.ShowBssInfo();
     EXPECT_EQ(Text(form.StatusInfoLabel), "BSS  all:    10  err:     1  valid:     9  dist: N/A");

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "gui/app/veltrano.h"
 #include "core/app/settings.h"
+#include "gui/app/veltrano.h"
 #include "gui/panels/snr_form.h"
 
 namespace veltrano {

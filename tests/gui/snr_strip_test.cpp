@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gui/app/veltrano.h"
-#include "gui_test_support.h"
 #include "gui/panels/snr_form.h"
+#include "gui_test_support.h"
 
 namespace veltrano {
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "gui_test_support.h"
 #include "gui/plot/static_map.h"
 #include "gui/plot/visual_logo.h"
+#include "gui_test_support.h"
 
 namespace veltrano {
 namespace {

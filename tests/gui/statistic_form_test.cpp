@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/main_form.h"
-#include "gui/app/veltrano.h"
-#include "gui_test_support.h"
 #include "core/geo/coordinate_format.h"
 #include "core/panels/nmea_solution.h"
+#include "core/protocols/frame_builder.h"
+#include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 #include "gui/panels/statistic_form.h"
 #include "gui/panels/status_form.h"
 #include "gui/plot/visual_form.h"
-#include "core/protocols/frame_builder.h"
+#include "gui_test_support.h"
 
 namespace veltrano {
 namespace {

@@ -17,8 +17,8 @@
 #include "gui/app/veltrano.h"
 #include "gui/control/control_form.h"
 #include "gui_test_support.h"
-#include "owner_fixture.h"
 #include "io/link_test_support.h"
+#include "owner_fixture.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {

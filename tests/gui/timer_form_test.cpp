@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/app/tone.h"
+#include "fake_link.h"
 #include "gui/app/main_form.h"
 #include "gui/app/sound.h"
 #include "gui/app/timer_form.h"
-#include "core/app/tone.h"
 #include "gui/app/veltrano.h"
-#include "fake_link.h"
+#include "gui/panels/position_form.h"
 #include "gui_test_support.h"
 #include "owner_fixture.h"
-#include "gui/panels/position_form.h"
 #include "support/make_time.h"
 
 namespace veltrano {

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "core/protocols/frame_builder.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
-#include "gui_test_support.h"
 #include "gui/panels/tme_form.h"
-#include "core/protocols/frame_builder.h"
+#include "gui_test_support.h"
 
 namespace veltrano {
 namespace {

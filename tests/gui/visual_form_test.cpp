@@ -12,15 +12,15 @@
 #include <numbers>
 #include <string>
 
+#include "core/plot/point_base.h"
+#include "core/protocols/nmea_reader.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
-#include "gui_test_support.h"
 #include "gui/map/map_form.h"
-#include "core/plot/point_base.h"
 #include "gui/plot/static_map.h"
 #include "gui/plot/visual_form.h"
 #include "gui/plot/visual_form_image.h"
-#include "core/protocols/nmea_reader.h"
+#include "gui_test_support.h"
 #include "support/nmea_line.h"
 
 namespace veltrano {

@@ -7,13 +7,13 @@
 
 #include "core/app/ini_file.h"
 #include "core/app/settings.h"
-#include "owner_fixture.h"
+#include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
 #include "gui/panels/snr_form.h"
-#include "gui/plot/options_form.h"
-#include "gui/panels/position_form.h"
 #include "gui/panels/statistic_form.h"
+#include "gui/plot/options_form.h"
 #include "gui/plot/visual_form.h"
+#include "owner_fixture.h"
 
 namespace veltrano {
 namespace {

@@ -11,20 +11,20 @@
 #include <chrono>
 
 #include "core/app/file_names.h"
+#include "core/geo/coordinate_format.h"
 #include "gui/app/main_form.h"
 #include "gui/app/timer_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/control/control_form.h"
-#include "core/geo/coordinate_format.h"
 #include "gui/map/map_form.h"
+#include "gui/panels/dialog_helpers.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/satellites_form.h"
 #include "gui/panels/snr_form.h"
 #include "gui/panels/statistic_form.h"
-#include "io/playback_file.h"
 #include "gui/plot/options_form.h"
 #include "gui/plot/visual_form.h"
-#include "gui/panels/dialog_helpers.h"
+#include "io/playback_file.h"
 #include "io/read_cycle.h"
 
 namespace veltrano {

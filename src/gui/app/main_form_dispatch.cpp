@@ -1,8 +1,8 @@
 // Main window: the entry of incoming bytes into the pipeline, the error counter, and carrying
 // out what each decoder result asks of the windows.
 #include "core/app/baud_search.h"
-#include "gui/app/main_form.h"
 #include "core/app/protocol_switch.h"
+#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"

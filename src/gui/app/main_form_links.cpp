@@ -5,9 +5,9 @@
 #include <QThread>
 
 #include "core/app/baud_search.h"
-#include "gui/app/main_form.h"
 #include "core/app/port_list_text.h"
 #include "core/app/protocol_switch.h"
+#include "gui/app/main_form.h"
 #include "gui/app/tcp_config_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/control/control_form.h"

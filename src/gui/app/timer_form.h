@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "gui/app/frame_form.h"
 #include "core/app/recording_timer.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

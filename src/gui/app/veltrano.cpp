@@ -7,9 +7,7 @@
 #include "gui/app/tcp_config_form.h"
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"
-#include "io/local_clock.h"
 #include "gui/map/map_form.h"
-#include "io/output_file.h"
 #include "gui/panels/cst_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
@@ -20,6 +18,8 @@
 #include "gui/panels/tme_form.h"
 #include "gui/plot/options_form.h"
 #include "gui/plot/visual_form.h"
+#include "io/local_clock.h"
+#include "io/output_file.h"
 
 #include <initializer_list>
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "gui/app/frame_form.h"
 #include "core/app/pipeline.h"
+#include "core/geo/position_statistics.h"
+#include "gui/app/frame_form.h"
 #include "gui/app/sound.h"
 #include "gui/app/timer_form.h"
-#include "core/geo/position_statistics.h"
 #include "io/receiver_link.h"
 #include "io/serial_link.h"
 #include "io/tcp_link.h"

@@ -11,8 +11,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "gui/app/veltrano.h"
 #include "core/attitude/attitude_display.h"
+#include "gui/app/veltrano.h"
 #include "gui/attitude/attitude_view.h"
 #include "gui/panels/dialog_helpers.h"
 

@@ -9,10 +9,10 @@
 
 #include <functional>
 
-#include "gui/app/frame_form.h"
 #include "core/attitude/attitude_data.h"
 #include "core/attitude/attitude_input.h"
 #include "core/attitude/attitude_model.h"
+#include "gui/app/frame_form.h"
 
 class QFrame;
 

@@ -4,11 +4,11 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "gui/app/main_form.h"
 #include "core/app/protocol_switch.h"
+#include "core/control/send_line.h"
+#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/panels/dialog_helpers.h"
-#include "core/control/send_line.h"
 
 namespace veltrano {
 

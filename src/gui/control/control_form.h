@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gui/app/frame_form.h"
 #include "core/control/control_commands.h"
+#include "gui/app/frame_form.h"
 
 class QKeyEvent;
 

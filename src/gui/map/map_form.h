@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "gui/app/frame_form.h"
 #include "core/app/settings.h"
+#include "gui/app/frame_form.h"
 
 class QWebEngineView;
 class QWebEngineProfile;

@@ -3,8 +3,8 @@
 
 #include <QShowEvent>
 
-#include "gui/app/veltrano.h"
 #include "core/panels/connection_status.h"
+#include "gui/app/veltrano.h"
 #include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {

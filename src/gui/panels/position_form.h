@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "gui/app/frame_form.h"
 #include "core/panels/position_texts.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

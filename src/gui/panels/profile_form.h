@@ -61,7 +61,7 @@ private:
     QImage ProfileBitmap;
     QPoint PenPos; // end of the last line drawn, where the next trace segment starts
     int Position = 0;
-    float Scale = 1; // metres at the top and bottom edges
+    float Scale = 1;     // metres at the top and bottom edges
     int PlusCentreX = 0; // labels stay centred where the layout put them
     int MinusCentreX = 0;
 };

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "gui/app/frame_form.h"
 #include "core/panels/used_satellites.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

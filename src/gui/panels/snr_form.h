@@ -9,9 +9,9 @@
 
 #include <span>
 
-#include "gui/app/frame_form.h"
 #include "core/panels/satellite_entry.h"
 #include "core/panels/snr_columns.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "gui/app/frame_form.h"
 #include "core/panels/solution_statistic.h"
+#include "gui/app/frame_form.h"
 
 namespace veltrano {
 

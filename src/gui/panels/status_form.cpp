@@ -3,9 +3,9 @@
 
 #include <QShowEvent>
 
-#include "gui/app/veltrano.h"
 #include "core/panels/nmea_solution.h"
 #include "core/panels/used_points.h"
+#include "gui/app/veltrano.h"
 #include "gui/plot/visual_form.h"
 
 namespace veltrano {

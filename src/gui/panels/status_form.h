@@ -27,7 +27,6 @@ public:
     // Zeroes the counters and the base line mean; the labels keep their texts.
     void Button_ClearClick();
 
-
     QCheckBox* CheckBox_Status3D = nullptr;
     QCheckBox* CheckBox_Status3Ddiff = nullptr;
     QCheckBox* CheckBox_StatusFloat = nullptr;

@@ -131,8 +131,9 @@ void TTME_Form::FitAxes() {
     const std::deque<TimeMarkPoint>& points = Owner.Pipe.TimeMarks.Points;
     if (points.empty()) return;
     const auto [low, high] = std::minmax_element(
-        points.begin(), points.end(),
-        [](const TimeMarkPoint& a, const TimeMarkPoint& b) { return a.DeviationNs < b.DeviationNs; });
+        points.begin(), points.end(), [](const TimeMarkPoint& a, const TimeMarkPoint& b) {
+            return a.DeviationNs < b.DeviationNs;
+        });
     SetRange(AxisX, points.front().Counter, points.back().Counter);
     SetRange(AxisY, low->DeviationNs, high->DeviationNs);
 }

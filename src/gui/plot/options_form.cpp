@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "gui/app/button_glyphs.h"
 #include "core/app/settings.h"
 #include "core/plot/max_points_text.h"
+#include "gui/app/button_glyphs.h"
 
 namespace veltrano {
 

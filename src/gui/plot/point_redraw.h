@@ -8,8 +8,8 @@
 
 #include "core/app/action_state.h"
 #include "core/plot/point_base.h"
-#include "gui/plot/point_cycle.h"
 #include "core/plot/redraw_playback.h"
+#include "gui/plot/point_cycle.h"
 
 namespace veltrano {
 

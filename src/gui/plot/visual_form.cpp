@@ -10,12 +10,12 @@
 #include <algorithm>
 
 #include "core/app/settings.h"
+#include "core/plot/reference_text.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
 #include "gui/panels/status_form.h"
 #include "gui/plot/options_form.h"
 #include "gui/plot/point_redraw.h"
-#include "core/plot/reference_text.h"
 #include "gui/plot/static_map.h"
 #include "gui/plot/visual_form_image.h"
 

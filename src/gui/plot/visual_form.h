@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-#include "gui/app/frame_form.h"
 #include "core/panels/satellite_entry.h"
 #include "core/plot/density_map.h"
 #include "core/plot/plot_geometry.h"
@@ -24,6 +23,7 @@
 #include "core/plot/plot_wedge.h"
 #include "core/plot/reference_point.h"
 #include "core/plot/sky_geometry.h"
+#include "gui/app/frame_form.h"
 
 class QPainter;
 

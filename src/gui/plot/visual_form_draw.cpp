@@ -8,14 +8,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/plot/border_fill.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/panels/profile_form.h"
-#include "core/plot/border_fill.h"
 #include "gui/plot/point_redraw.h"
 #include "gui/plot/static_map.h"
-#include "gui/plot/visual_logo.h"
 #include "gui/plot/visual_form_image.h"
+#include "gui/plot/visual_logo.h"
 
 namespace veltrano {
 

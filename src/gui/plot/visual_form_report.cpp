@@ -8,9 +8,9 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include "core/plot/plot_report.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
-#include "core/plot/plot_report.h"
 
 namespace veltrano {
 
