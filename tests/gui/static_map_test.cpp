@@ -16,14 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "core/geo/units.h"
 #include "gui/plot/static_map.h"
 #include "gui/plot/visual_logo.h"
 #include "gui_test_support.h"
 
 namespace veltrano {
 namespace {
-
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 QByteArray Jpeg(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -130,7 +129,7 @@ TEST_F(StaticMapTest, FetchesTheMapWithTheFixedRequestForm) {
     qputenv(kMapApiKeyVariable, "test key&1");
     Map.SetHost(server.Host().toStdString());
 
-    ASSERT_TRUE(Map.DownloadStaticMap(55.75 * kDeg, 37.61 * kDeg, 15));
+    ASSERT_TRUE(Map.DownloadStaticMap(55.75 * kDegToRad, 37.61 * kDegToRad, 15));
     ASSERT_TRUE(test::RunUntil([&] { return Settled(); }));
 
     ASSERT_EQ(Maps.size(), 1u);
@@ -174,7 +173,7 @@ TEST_F(StaticMapTest, AnswersThatGiveNoMap) {
         Failures = 0;
         FakeMapServer server(c.Answer);
         Map.SetHost(server.Host().toStdString());
-        ASSERT_TRUE(Map.DownloadStaticMap(-33.86 * kDeg, -151.21 * kDeg, 12));
+        ASSERT_TRUE(Map.DownloadStaticMap(-33.86 * kDegToRad, -151.21 * kDegToRad, 12));
         ASSERT_TRUE(test::RunUntil([&] { return Settled(); }));
         EXPECT_EQ(Maps.size(), c.MapExpected ? 1u : 0u);
         EXPECT_EQ(Failures, c.MapExpected ? 0 : 1);

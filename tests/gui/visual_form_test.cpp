@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/geo/units.h"
 #include "core/plot/point_base.h"
 #include "core/protocols/nmea_reader.h"
 #include "gui/app/main_form.h"
@@ -28,7 +29,6 @@ namespace {
 
 using test::RunUntil;
 
-constexpr double kPi = std::numbers::pi;
 const QRgb kOlive = qRgb(128, 128, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kSilver = qRgb(192, 192, 192);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/geo/units.h"
 #include "core/plot/border_fill.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
@@ -21,7 +22,6 @@ namespace veltrano {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 const QColor kOlive(128, 128, 0);
 const QColor kLime(0, 255, 0);
 const QColor kAqua(0, 255, 255);
@@ -130,8 +130,7 @@ void TVisualForm::RebuildPlot() {
     if (Owner.ProfileForm) Owner.ProfileForm->ClearProfile();
     Owner.Pipe.Sky.Clear();
     if (MapCheckBox->isChecked() && OnMapCenter) {
-        OnMapCenter(Reference.RefLatitude * kDegreesPerRadian,
-                    Reference.RefLongitude * kDegreesPerRadian, StoredR);
+        OnMapCenter(Reference.RefLatitude * kRadToDeg, Reference.RefLongitude * kRadToDeg, StoredR);
     }
 }
 
@@ -211,8 +210,8 @@ void TVisualForm::UpdatePlot() {
         Owner.ProfileForm->AddHeight(Reference.RefHeight - current.Height);
     if (MapCheckBox->isChecked() && OnMapPoint) {
         const int course = std::isfinite(current.Course) ? static_cast<int>(current.Course) : 0;
-        OnMapPoint(current.Latitude * kDegreesPerRadian, current.Longitude * kDegreesPerRadian,
-                   course, MapColourWord(current.MapColourCode));
+        OnMapPoint(current.Latitude * kRadToDeg, current.Longitude * kRadToDeg, course,
+                   MapColourWord(current.MapColourCode));
     }
 }
 
