@@ -59,12 +59,7 @@ TEST_F(CstFormTest, ShowsTheStatesInTheirColours) {
 
 TEST_F(CstFormTest, OpensCentredOnTheMainWindowAndMarksItself) {
     Owner.MainForm->move(200, 300); // left hidden, so no settings file is read or written
-    ASSERT_EQ(Form.Tag, 0);
-    Form.show();
-    EXPECT_EQ(Form.Tag, 1);
-    const QPoint offset = Form.frameGeometry().center() - Owner.MainForm->frameGeometry().center();
-    EXPECT_LE(offset.manhattanLength(), 2);
-    Form.close();
+    test::ExpectOpensCentredAndMarked(Form, *Owner.MainForm);
 }
 
 } // namespace

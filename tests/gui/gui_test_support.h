@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/app/frame_form.h"
 #include "gui/app/main_form.h"
 
 namespace veltrano::test {
@@ -48,6 +51,17 @@ inline void Dispatch(TMainForm& main, ProtocolKind protocol, std::string_view by
         if (protocol == kProtocolBinr) main.DispatchBinrByte(b);
         if (protocol == kProtocolBinr2) main.DispatchBinr2Byte(b);
     }
+}
+
+// A dialog shown for the first time marks itself as opened and stands centred on the main
+// window (left hidden by the caller, so no settings file is read or written).
+inline void ExpectOpensCentredAndMarked(TFrameForm& form, const QWidget& main) {
+    ASSERT_EQ(form.Tag, 0);
+    form.show();
+    EXPECT_EQ(form.Tag, 1);
+    const QPoint offset = form.frameGeometry().center() - main.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2);
+    form.close();
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {

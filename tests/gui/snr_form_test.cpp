@@ -7,18 +7,12 @@
 #include "core/app/settings.h"
 #include "gui/app/veltrano.h"
 #include "gui/panels/snr_form.h"
+#include "support/satellite_entry_make.h"
 
 namespace veltrano {
 namespace {
 
-SatelliteEntry Sat(uint8_t code, uint8_t number, uint8_t snr1, uint8_t snr2 = 0) {
-    SatelliteEntry s;
-    s.SystemCode = code;
-    s.Number = number;
-    s.Snr1 = snr1;
-    s.Snr2 = snr2;
-    return s;
-}
+using test::Sat;
 
 const QColor kBlue(0, 0, 255);
 const QColor kOlive(128, 128, 0);

@@ -128,12 +128,7 @@ TEST_F(TmeFormTest, KeepsThePointsInCounterOrder) {
 TEST_F(TmeFormTest, OpensCentredOnTheMainWindowAndMarksItself) {
     // The main window stays hidden: showing it would load and later save the settings file.
     Owner.MainForm->move(300, 200);
-    ASSERT_EQ(Form.Tag, 0);
-    Form.show();
-    EXPECT_EQ(Form.Tag, 1);
-    const QPoint offset = Form.frameGeometry().center() - Owner.MainForm->frameGeometry().center();
-    EXPECT_LE(offset.manhattanLength(), 2);
-    Form.close();
+    test::ExpectOpensCentredAndMarked(Form, *Owner.MainForm);
 }
 
 } // namespace

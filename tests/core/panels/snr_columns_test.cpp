@@ -1,6 +1,7 @@
 // Signal-to-noise strip geometry: which satellites take a column, the bars' pixels, the texts
 // and their places, with the design picture of 816 x 65.
 #include "core/panels/snr_columns.h"
+#include "support/satellite_entry_make.h"
 
 #include <ostream>
 #include <vector>
@@ -26,14 +27,7 @@ constexpr int kH = 65;
 constexpr SnrColour kBlue{0, 0, 255};
 constexpr SnrColour kGreen{0, 128, 0};
 
-SatelliteEntry Sat(uint8_t code, uint8_t number, uint8_t snr1, uint8_t snr2 = 0) {
-    SatelliteEntry s;
-    s.SystemCode = code;
-    s.Number = number;
-    s.Snr1 = snr1;
-    s.Snr2 = snr2;
-    return s;
-}
+using test::Sat;
 
 SnrColumns Compute(const std::vector<SatelliteEntry>& list, bool all = false) {
     return ComputeSnrColumns(list, all, kW, kH);
