@@ -13,6 +13,14 @@
 
 #include "support/qt_test_app.h"
 
+#ifdef VELTRANO_SANITIZED
+// The OpenGL driver and the web engine keep memory to the end, so leaks are not checked in this
+// binary; said from inside it, because test discovery runs it outside ctest's environment.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+#endif
+
 namespace {
 
 pid_t XvfbPid = -1;
