@@ -71,22 +71,13 @@ void WritePosition(JsonWriter& json, PositionPanel& panel) {
         {"hdop", &t.Hdop}, {"vdop", &t.Vdop}, {"speed", &t.Speed},   {"course", &t.Course},
         {"utc", &t.Utc},   {"date", &t.Date}, {"status", &t.Status}, {"diffAge", &t.DiffAge},
     };
+    // Every label has a text: the last solution's, or the panel's starting caption.
     json.BeginObject("position");
-    for (const auto& [key, label] : labels) {
-        if (label->Set) {
-            json.Text(key, label->Text);
-        } else {
-            json.Null(key);
-        }
-    }
+    for (const auto& [key, label] : labels)
+        json.Text(key, label->Text);
     json.BeginObject("colours");
-    for (const auto& [key, label] : labels) {
-        if (label->Set) {
-            json.Field(key, ColourName(label->Colour));
-        } else {
-            json.Null(key);
-        }
-    }
+    for (const auto& [key, label] : labels)
+        json.Field(key, ColourName(label->Colour));
     json.EndObject();
     json.EndObject();
 }

@@ -135,15 +135,12 @@ void TMainForm::ShowPanelChanges(const PipelineStep& step) {
     if (changed & kSkyPublished) ShowSky();
     if (changed & kPlotPointAdded) Owner.VisualForm->PositionAdded();
     if (changed & kPlotCompose) Owner.VisualForm->SatCheckBoxClick();
-    // A connection status or time mark opens its window the first time it comes.
-    if (changed & kConnectionChanged) {
-        if (Owner.CST_Form->Tag == 0) Owner.CST_Form->show();
-        Owner.CST_Form->ShowConnectionStatus();
-    }
-    if (changed & kTimeMarkChanged) {
-        if (Owner.TME_Form->Tag == 0) Owner.TME_Form->show();
-        Owner.TME_Form->ShowTimeMark();
-    }
+    // A window opens the first time its data come; it marks itself when shown.
+    if (step.Open == PanelWindow::ConnectionStatus && Owner.CST_Form->Tag == 0)
+        Owner.CST_Form->show();
+    if (step.Open == PanelWindow::TimeMarks && Owner.TME_Form->Tag == 0) Owner.TME_Form->show();
+    if (changed & kConnectionChanged) Owner.CST_Form->ShowConnectionStatus();
+    if (changed & kTimeMarkChanged) Owner.TME_Form->ShowTimeMark();
     if (step.Attitude) Owner.GlWidget->AttitudeTaken(*step.Attitude, step.AttitudeInertial);
 }
 
