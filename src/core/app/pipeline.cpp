@@ -135,10 +135,7 @@ PipelineStep Pipeline::DispatchBinr(int r, bool syncing) {
     case kBinrPvtMessage:
         if (syncing) break;
         step.Solution = true;
-        NmeaFile.WriteBinrGga(Binr);
-        NmeaFile.WriteBinrRmc(Binr);
-        NmeaFile.WriteBinrGsa(Binr);
-        NmeaFile.WriteBinrRms(Binr);
+        NmeaFile.WriteBinrSolution(Binr);
         break;
     default:
         break;
@@ -163,10 +160,7 @@ PipelineStep Pipeline::DispatchBinr2(int r, bool syncing) {
     case kBinr2TimeMessage:
         if (syncing) break;
         step.Solution = true;
-        NmeaFile.WriteBinr2Gga(Binr2);
-        NmeaFile.WriteBinr2Rmc(Binr2);
-        NmeaFile.WriteBinr2Gsa(Binr2);
-        NmeaFile.WriteBinr2Rms(Binr2);
+        NmeaFile.WriteBinr2Solution(Binr2);
         break;
     case kBinr2VersionMessage:
         step.DeviceText = Binr2VersionText();

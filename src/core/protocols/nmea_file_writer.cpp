@@ -115,6 +115,9 @@ void NmeaFileWriter::WriteBinrGsv(const BinrDecoder& d) {
 void NmeaFileWriter::WriteBinrVersion(const BinrDecoder& d) {
     Write(&AppendBinrVersion, d);
 }
+void NmeaFileWriter::WriteBinrSolution(const BinrDecoder& d) {
+    Write(&AppendBinrSolution, d);
+}
 void NmeaFileWriter::WriteBinr2Gga(const Binr2Decoder& d) {
     Write(&AppendBinr2Gga, d);
 }
@@ -132,6 +135,9 @@ void NmeaFileWriter::WriteBinr2Gsv(const Binr2Decoder& d) {
 }
 void NmeaFileWriter::WriteBinr2Version(const Binr2Decoder& d) {
     Write(&AppendBinr2Version, d);
+}
+void NmeaFileWriter::WriteBinr2Solution(const Binr2Decoder& d) {
+    Write(&AppendBinr2Solution, d);
 }
 
 } // namespace veltrano

@@ -48,12 +48,15 @@ public:
     void WriteBinrRms(const BinrDecoder& d);
     void WriteBinrGsv(const BinrDecoder& d);
     void WriteBinrVersion(const BinrDecoder& d);
+    // GGA, RMC, GSA and the RMS sentence of one solution, in that order, as one write.
+    void WriteBinrSolution(const BinrDecoder& d);
     void WriteBinr2Gga(const Binr2Decoder& d);
     void WriteBinr2Rmc(const Binr2Decoder& d);
     void WriteBinr2Gsa(const Binr2Decoder& d);
     void WriteBinr2Rms(const Binr2Decoder& d);
     void WriteBinr2Gsv(const Binr2Decoder& d);
     void WriteBinr2Version(const Binr2Decoder& d);
+    void WriteBinr2Solution(const Binr2Decoder& d);
 
     uint64_t SentencesWritten() const { return Sentences; }
     // True once creating, writing or closing failed since the file was opened.

@@ -4,11 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "core/panels/panel_text.h"
+#include "core/panels/number_text.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
 
@@ -16,13 +15,49 @@ namespace veltrano {
 
 namespace {
 
-// Closes the sentence that starts at `start` (its '$') and ends in '*': checksum and CR LF.
-void FinishSentence(std::string& out, size_t start) {
-    uint8_t sum = 0;
-    for (size_t i = start + 1; i + 1 < out.size(); ++i)
-        sum ^= static_cast<uint8_t>(out[i]);
-    out += FormatText("%02X\r\n", sum);
-}
+// One sentence built in place, then appended whole: the texts written per record stay clear
+// of printf and of a string's growth checks per field. Room: the longest sentence holds five
+// numbers of at most kMaxNumberText characters (GGA), or 56 satellite numbers (GSA).
+class Line {
+public:
+    explicit Line(const char* head) { Text(head); }
+    Line& operator<<(char c) {
+        *End++ = c;
+        return *this;
+    }
+    Line& Text(std::string_view text) {
+        std::memcpy(End, text.data(), text.size());
+        End += text.size();
+        return *this;
+    }
+    Line& Fixed(double value, int precision, int width = 0) {
+        End = WriteFixed(End, value, precision, width, width > 0);
+        return *this;
+    }
+    Line& Int(int64_t value, int width = 0) {
+        End = WriteInt(End, value, width, width > 0);
+        return *this;
+    }
+    size_t Size() const { return static_cast<size_t>(End - Buffer); }
+    std::string_view View() const { return {Buffer, Size()}; }
+    Line& Clock(int hours, int minutes, double seconds) {
+        return Int(hours, 2).Int(minutes, 2).Fixed(seconds, 3, 6);
+    }
+    // Closes the sentence after its '*' (checksum of what lies between '$' and '*', CR LF)
+    // and appends it to `out`.
+    void AppendTo(std::string& out) {
+        uint8_t sum = 0;
+        for (const char* c = Buffer + 1; c + 1 < End; ++c)
+            sum ^= static_cast<uint8_t>(*c);
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        *this << kHex[sum >> 4] << kHex[sum & 0xF] << '\r' << '\n';
+        out.append(Buffer, End);
+    }
+
+private:
+    char Buffer[4096];
+    char* End = Buffer;
+};
 
 // Degrees x 100 plus minutes, as NMEA writes an angle (unsigned: the hemisphere letter carries
 // the sign). Minutes that would print as 60.00000 at five decimals carry into the degrees.
@@ -99,55 +134,78 @@ Angles Binr2Angles(const Binr2Pvt& p) {
             p.Longitude >= 0 ? 'E' : 'W'};
 }
 
-void AppendGga(std::string& out, const ClockTime& t, const Angles& a, uint32_t status, int used,
-               double hdop, double altitude, const double* geoid) {
-    const size_t start = out.size();
-    out += FormatText("$GPGGA,%02d%02d%06.3lf,%010.5lf,%c,%011.5lf,%c,%c,%d,%0.1f,%.1lf,M,",
-                      t.Hours, t.Minutes, t.Seconds, a.LatDm, a.NorthSouth, a.LonDm, a.EastWest,
-                      Quality(status), used, hdop, altitude);
-    if (geoid != nullptr) out += FormatText("%.1f", *geoid);
-    out += ",M,,*";
-    FinishSentence(out, start);
+// The time and position of a solution as GGA and RMC both write them, rendered once:
+// "hhmmss.sss" ("%02d%02d%06.3lf") and "llll.lllll,N,yyyyy.yyyyy,E" ("%010.5lf,%c,%011.5lf,%c").
+class FixText {
+public:
+    FixText(const ClockTime& t, const Angles& a) : Texts("") {
+        Texts.Clock(t.Hours, t.Minutes, t.Seconds);
+        ClockEnd = Texts.Size();
+        Texts.Fixed(a.LatDm, 5, 10) << ',' << a.NorthSouth << ',';
+        Texts.Fixed(a.LonDm, 5, 11) << ',' << a.EastWest;
+    }
+    std::string_view Clock() const { return Texts.View().substr(0, ClockEnd); }
+    std::string_view LatLon() const { return Texts.View().substr(ClockEnd); }
+
+private:
+    Line Texts;
+    size_t ClockEnd = 0;
+};
+
+void AppendGga(std::string& out, const FixText& fix, uint32_t status, int used, double hdop,
+               double altitude, const double* geoid) {
+    Line line("$GPGGA,");
+    line.Text(fix.Clock()) << ',';
+    line.Text(fix.LatLon()) << ',' << Quality(status) << ',';
+    line.Int(used) << ',';
+    line.Fixed(hdop, 1) << ',';
+    line.Fixed(altitude, 1).Text(",M,");
+    if (geoid != nullptr) line.Fixed(*geoid, 1);
+    line.Text(",M,,*").AppendTo(out);
 }
 
-void AppendRmc(std::string& out, const ClockTime& t, const Angles& a, uint32_t status,
-               const Motion& m, bool dateKnown, int day, int month, int year) {
-    char date[32] = "";
-    if (dateKnown) std::snprintf(date, sizeof date, "%02d%02d%02d", day, month, year % 100);
-    const size_t start = out.size();
-    out += FormatText("$GPRMC,%02d%02d%06.3lf,%c,%010.5lf,%c,%011.5lf,%c,%05.1f,%05.1f,%s,,,%c*",
-                      t.Hours, t.Minutes, t.Seconds, (status & 0x01) ? 'A' : 'V', a.LatDm,
-                      a.NorthSouth, a.LonDm, a.EastWest, m.Knots, m.Course, date, RmcMode(status));
-    FinishSentence(out, start);
+void AppendRmc(std::string& out, const FixText& fix, uint32_t status, const Motion& m,
+               bool dateKnown, int day, int month, int year) {
+    Line line("$GPRMC,");
+    line.Text(fix.Clock()) << ',' << ((status & 0x01) ? 'A' : 'V') << ',';
+    line.Text(fix.LatLon()) << ',';
+    line.Fixed(m.Knots, 1, 5) << ',';
+    line.Fixed(m.Course, 1, 5) << ',';
+    if (dateKnown) line.Int(day, 2).Int(month, 2).Int(year % 100, 2);
+    line.Text(",,,") << RmcMode(status) << '*';
+    line.AppendTo(out);
 }
 
 void AppendGsa(std::string& out, uint32_t gpsMask, uint32_t glonassMask, uint32_t status,
                double hdop, double vdop) {
-    std::string list;
+    Line line("$GPGSA,A,");
+    line.Int(FixMode(status)) << ',';
     int listed = 0;
     for (int k = 0; k < 32; ++k) {
         if (gpsMask & (1u << k)) {
-            list += FormatText("%d,", k + 1);
+            line.Int(k + 1) << ',';
             ++listed;
         }
     }
     for (int k = 0; k < 24; ++k) {
         if (glonassMask & (1u << k)) {
-            list += FormatText("%d,", k + 65);
+            line.Int(k + 65) << ',';
             ++listed;
         }
     }
     for (; listed < 24; ++listed)
-        list += ',';
-    const size_t start = out.size();
-    out += FormatText("$GPGSA,A,%d,%s,%0.1f,%0.1f*", FixMode(status), list.c_str(), hdop, vdop);
-    FinishSentence(out, start);
+        line << ',';
+    line << ',';
+    line.Fixed(hdop, 1) << ',';
+    line.Fixed(vdop, 1) << '*';
+    line.AppendTo(out);
 }
 
 void AppendRms(std::string& out, uint32_t status, double rms) {
-    const size_t start = out.size();
-    out += FormatText("$PORZD,%c,%.1f*", (status & 0x01) ? 'A' : 'V', rms);
-    FinishSentence(out, start);
+    Line line("$PORZD,");
+    line << ((status & 0x01) ? 'A' : 'V') << ',';
+    line.Fixed(rms, 1) << '*';
+    line.AppendTo(out);
 }
 
 struct GsvEntry {
@@ -158,30 +216,67 @@ template <typename Entries, typename ToEntry>
 void AppendGsv(std::string& out, int count, const Entries& items, ToEntry toEntry) {
     const int sentences = (count + 3) / 4;
     for (int i = 1; i <= sentences; ++i) {
-        const size_t start = out.size();
-        out += FormatText("$GPGSV,%d,%d,%d", sentences, i, count);
+        Line line("$GPGSV,");
+        line.Int(sentences) << ',';
+        line.Int(i) << ',';
+        line.Int(count);
         for (int k = 4 * (i - 1); k < 4 * i && k < count; ++k) {
             const GsvEntry e = toEntry(items[static_cast<size_t>(k)]);
-            out += FormatText(",%02d,%02d,%03d,%02d", e.Number, e.Elevation, e.Azimuth, e.Snr);
+            line << ',';
+            line.Int(e.Number, 2) << ',';
+            line.Int(e.Elevation, 2) << ',';
+            line.Int(e.Azimuth, 3) << ',';
+            line.Int(e.Snr, 2);
         }
-        out += '*';
-        FinishSentence(out, start);
+        line << '*';
+        line.AppendTo(out);
     }
+}
+
+FixText BinrFix(const BinrPvt& p) {
+    return {BinrClock(p), BinrAngles(p)};
+}
+
+void BinrGga(std::string& out, const BinrDecoder& d, const FixText& fix) {
+    AppendGga(out, fix, d.Pvt().Status, d.Dop().GpsUsed + d.Dop().GlonassUsed, d.Dop().Hdop,
+              d.Pvt().Height, nullptr);
+}
+
+void BinrRmc(std::string& out, const BinrDecoder& d, const FixText& fix) {
+    const BinrPvt& p = d.Pvt();
+    AppendRmc(out, fix, p.Status,
+              MotionFrom(static_cast<float>(p.VelNorth), static_cast<float>(p.VelEast)),
+              p.Week >= 0, d.Day(), d.Month(), d.Year());
+}
+
+FixText Binr2Fix(const Binr2Decoder& d) {
+    return {Binr2Clock(d.Time()), Binr2Angles(d.Pvt())};
+}
+
+void Binr2Gga(std::string& out, const Binr2Decoder& d, const FixText& fix) {
+    const Binr2Pvt& p = d.Pvt();
+    const double altitude = (p.Height - p.GeoidSeparation) * 0.01 + p.Fine[2] * 1e-4;
+    const double geoid = p.GeoidSeparation * 0.01;
+    AppendGga(out, fix, p.Status, p.GpsUsed + p.GlonassUsed, p.Hdop * 0.1, altitude, &geoid);
+}
+
+void Binr2Rmc(std::string& out, const Binr2Decoder& d, const FixText& fix) {
+    const Binr2Pvt& p = d.Pvt();
+    const Binr2Time& t = d.Time();
+    AppendRmc(
+        out, fix, p.Status,
+        MotionFrom(static_cast<float>(p.VelNorth * 0.01), static_cast<float>(p.VelEast * 0.01)),
+        t.TimeValid != 0, t.Day, t.Month, t.Year);
 }
 
 } // namespace
 
 void AppendBinrGga(std::string& out, const BinrDecoder& d) {
-    const BinrPvt& p = d.Pvt();
-    AppendGga(out, BinrClock(p), BinrAngles(p), p.Status, d.Dop().GpsUsed + d.Dop().GlonassUsed,
-              d.Dop().Hdop, p.Height, nullptr);
+    BinrGga(out, d, BinrFix(d.Pvt()));
 }
 
 void AppendBinrRmc(std::string& out, const BinrDecoder& d) {
-    const BinrPvt& p = d.Pvt();
-    AppendRmc(out, BinrClock(p), BinrAngles(p), p.Status,
-              MotionFrom(static_cast<float>(p.VelNorth), static_cast<float>(p.VelEast)),
-              p.Week >= 0, d.Day(), d.Month(), d.Year());
+    BinrRmc(out, d, BinrFix(d.Pvt()));
 }
 
 void AppendBinrGsa(std::string& out, const BinrDecoder& d) {
@@ -210,30 +305,21 @@ void AppendBinrGsv(std::string& out, const BinrDecoder& d) {
 void AppendBinrVersion(std::string& out, const BinrDecoder& d) {
     const BinrVersion& v = d.Version();
     const std::string_view text(v.VersionText.data(), strnlen(v.VersionText.data(), 5));
-    const size_t start = out.size();
-    out += FormatText("$ALVER,ZRK,%.*s,", static_cast<int>(text.size()), text.data());
+    Line line("$ALVER,ZRK,");
+    line.Text(text) << ',';
     // A zero byte here would end the line early; it is left out.
     for (const size_t i : {7, 8, 10, 11})
-        if (v.Body[i] != 0) out += static_cast<char>(v.Body[i]);
-    out += '*';
-    FinishSentence(out, start);
+        if (v.Body[i] != 0) line << static_cast<char>(v.Body[i]);
+    line << '*';
+    line.AppendTo(out);
 }
 
 void AppendBinr2Gga(std::string& out, const Binr2Decoder& d) {
-    const Binr2Pvt& p = d.Pvt();
-    const double altitude = (p.Height - p.GeoidSeparation) * 0.01 + p.Fine[2] * 1e-4;
-    const double geoid = p.GeoidSeparation * 0.01;
-    AppendGga(out, Binr2Clock(d.Time()), Binr2Angles(p), p.Status, p.GpsUsed + p.GlonassUsed,
-              p.Hdop * 0.1, altitude, &geoid);
+    Binr2Gga(out, d, Binr2Fix(d));
 }
 
 void AppendBinr2Rmc(std::string& out, const Binr2Decoder& d) {
-    const Binr2Pvt& p = d.Pvt();
-    const Binr2Time& t = d.Time();
-    AppendRmc(
-        out, Binr2Clock(t), Binr2Angles(p), p.Status,
-        MotionFrom(static_cast<float>(p.VelNorth * 0.01), static_cast<float>(p.VelEast * 0.01)),
-        t.TimeValid != 0, t.Day, t.Month, t.Year);
+    Binr2Rmc(out, d, Binr2Fix(d));
 }
 
 void AppendBinr2Gsa(std::string& out, const Binr2Decoder& d) {
@@ -265,10 +351,26 @@ void AppendBinr2Gsv(std::string& out, const Binr2Decoder& d) {
 
 void AppendBinr2Version(std::string& out, const Binr2Decoder& d) {
     const Binr2Version& v = d.Version();
-    const size_t start = out.size();
-    out += FormatText("$ALVER,ZRK,%s,%s%s*", v.DeviceName.data(), v.VersionMajor.data(),
-                      v.VersionMinor.data());
-    FinishSentence(out, start);
+    Line line("$ALVER,ZRK,");
+    line.Text(v.DeviceName.data()) << ',';
+    line.Text(v.VersionMajor.data()).Text(v.VersionMinor.data()) << '*';
+    line.AppendTo(out);
+}
+
+void AppendBinrSolution(std::string& out, const BinrDecoder& d) {
+    const FixText fix = BinrFix(d.Pvt());
+    BinrGga(out, d, fix);
+    BinrRmc(out, d, fix);
+    AppendBinrGsa(out, d);
+    AppendBinrRms(out, d);
+}
+
+void AppendBinr2Solution(std::string& out, const Binr2Decoder& d) {
+    const FixText fix = Binr2Fix(d);
+    Binr2Gga(out, d, fix);
+    Binr2Rmc(out, d, fix);
+    AppendBinr2Gsa(out, d);
+    AppendBinr2Rms(out, d);
 }
 
 } // namespace veltrano

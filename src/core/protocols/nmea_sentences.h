@@ -15,6 +15,8 @@ void AppendBinrGsa(std::string& out, const BinrDecoder& d);
 void AppendBinrRms(std::string& out, const BinrDecoder& d);
 void AppendBinrGsv(std::string& out, const BinrDecoder& d);
 void AppendBinrVersion(std::string& out, const BinrDecoder& d);
+// GGA, RMC, GSA and the RMS sentence of one solution.
+void AppendBinrSolution(std::string& out, const BinrDecoder& d);
 
 void AppendBinr2Gga(std::string& out, const Binr2Decoder& d);
 void AppendBinr2Rmc(std::string& out, const Binr2Decoder& d);
@@ -22,5 +24,6 @@ void AppendBinr2Gsa(std::string& out, const Binr2Decoder& d);
 void AppendBinr2Rms(std::string& out, const Binr2Decoder& d);
 void AppendBinr2Gsv(std::string& out, const Binr2Decoder& d);
 void AppendBinr2Version(std::string& out, const Binr2Decoder& d);
+void AppendBinr2Solution(std::string& out, const Binr2Decoder& d);
 
 } // namespace veltrano
