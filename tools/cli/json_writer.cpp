@@ -1,8 +1,10 @@
 // JSON line output with shortest round-trip numbers.
 #include "json_writer.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/protocols/nmea_reader.h"
 
@@ -144,11 +146,31 @@ size_t Utf8Sequence(std::string_view text, size_t i) {
     return length;
 }
 
+// 1 for the bytes a JSON string holds as they are: printable ASCII but '"' and '\\'.
+constexpr std::array<uint8_t, 256> MakePlainTable() {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        table[c] = (c == '"' || c == '\\') ? 0 : 1;
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> kPlain = MakePlainTable();
+
 } // namespace
 
 void JsonWriter::String(std::string_view text, bool utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
+    // Nearly every text needs no escape: one pass without branches finds that out, then the
+    // text goes in as one copy.
+    uint8_t clean = 1;
+    for (const char c : text)
+        clean &= kPlain[static_cast<unsigned char>(c)];
     Buffer += '"';
+    if (clean != 0) {
+        Buffer.append(text);
+        Buffer += '"';
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
     size_t plain = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -187,12 +209,35 @@ void JsonWriter::Field(std::string_view key, std::string_view text) {
 
 void JsonWriter::Fields(std::string_view key, const SentenceSlot& slot) {
     Key(key);
-    Buffer += '[';
+    uint8_t clean = 1;
     for (int i = 0; i < slot.FieldCount; ++i) {
-        if (i > 0) Buffer += ',';
-        String(slot.Field(i));
+        for (const char c : slot.Field(i))
+            clean &= kPlain[static_cast<unsigned char>(c)];
     }
-    Buffer += ']';
+    if (clean == 0) { // a '"' or '\\' somewhere: the general way
+        Buffer += '[';
+        for (int i = 0; i < slot.FieldCount; ++i) {
+            if (i > 0) Buffer += ',';
+            String(slot.Field(i));
+        }
+        Buffer += ']';
+        return;
+    }
+    // Written in place: each field's whole storage is copied, then the end set back to its
+    // length; the room is that of the widest fields.
+    const size_t start = Buffer.size();
+    Buffer.resize(start + 2 + static_cast<size_t>(slot.FieldCount) * (kNmeaFieldSize + 3));
+    char* to = Buffer.data() + start;
+    *to++ = '[';
+    for (int i = 0; i < slot.FieldCount; ++i) {
+        if (i > 0) *to++ = ',';
+        *to++ = '"';
+        std::memcpy(to, slot.Fields[i], kNmeaFieldSize);
+        to += slot.Lengths[i];
+        *to++ = '"';
+    }
+    *to++ = ']';
+    Buffer.resize(static_cast<size_t>(to - Buffer.data()));
 }
 
 void JsonWriter::End() {

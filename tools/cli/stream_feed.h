@@ -33,9 +33,19 @@ bool FeedAll(ByteSource& source, ProtocolKind protocol, DecoderSet& decoders, On
             if (n < 0) return false;
             if (n == 0) return true;
             const uint8_t* bytes = buffer.data();
-            for (long i = 0; i < n; ++i) {
-                const int result = decoder.FeedByte(bytes[i]);
-                if (result != 0) onResult(base + static_cast<uint64_t>(i) + 1, result);
+            if constexpr (requires(size_t used) { decoder.FeedRun(bytes, 0, used); }) {
+                const auto count = static_cast<size_t>(n);
+                for (size_t i = 0; i < count;) {
+                    size_t used = 0;
+                    const int result = decoder.FeedRun(bytes + i, count - i, used);
+                    i += used;
+                    if (result != 0) onResult(base + i, result);
+                }
+            } else {
+                for (long i = 0; i < n; ++i) {
+                    const int result = decoder.FeedByte(bytes[i]);
+                    if (result != 0) onResult(base + static_cast<uint64_t>(i) + 1, result);
+                }
             }
             base += static_cast<uint64_t>(n);
             onChunk(base);

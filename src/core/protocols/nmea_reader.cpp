@@ -272,7 +272,9 @@ void NmeaReader::CopyFields(SentenceSlot& out, const uint8_t* ends, int fields) 
     for (int i = 0; i < count; ++i) {
         const int end = ends[i];
         std::memcpy(out.Fields[i], Line + start, kNmeaFieldSize);
-        out.Fields[i][std::min(end - start, kNmeaFieldSize - 1)] = '\0';
+        const int length = std::min(end - start, kNmeaFieldSize - 1);
+        out.Fields[i][length] = '\0';
+        out.Lengths[i] = static_cast<uint8_t>(length);
         start = end + 1;
     }
     out.FieldCount = static_cast<uint8_t>(count);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace veltrano {
@@ -45,11 +47,13 @@ inline constexpr int kNmeaSlotCount = 21;
 // The fields of one sentence: field 0 is the address without '$' or '#'.
 struct SentenceSlot {
     char Fields[kNmeaMaxFields][kNmeaFieldSize] = {};
+    uint8_t Lengths[kNmeaMaxFields] = {}; // of each field's text, so nobody counts it again
     uint8_t FieldCount = 0;
 
     // Field text; an absent field (index at or past the count) reads as empty.
     std::string_view Field(int i) const {
-        return (i >= 0 && i < FieldCount) ? std::string_view(Fields[i]) : std::string_view();
+        return (i >= 0 && i < FieldCount) ? std::string_view(Fields[i], Lengths[i])
+                                          : std::string_view();
     }
 };
 
@@ -70,6 +74,19 @@ constexpr std::array<uint16_t, 256> MakeFastPathBias() {
 
 inline constexpr std::array<uint16_t, 256> kFastPathBias = MakeFastPathBias();
 
+// True when all eight bytes of w are ones the fast path appends (see MakeFastPathBias), by
+// the usual word-wide byte tests, each exact as a yes or no.
+constexpr bool AllPlain(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHigh = 0x8080808080808080;
+    auto anyZero = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    const uint64_t below = (w - kOnes * 0x20) & ~w & kHigh; // a byte under 0x20
+    const uint64_t above = (w & kHigh) | anyZero(w ^ (kOnes * 0x7F));
+    const uint64_t marks = anyZero(w ^ (kOnes * '$')) | anyZero(w ^ (kOnes * '#')) |
+                           anyZero(w ^ (kOnes * '*'));
+    return (below | above | marks) == 0;
+}
+
 } // namespace nmea_detail
 
 class NmeaReader {
@@ -82,6 +99,10 @@ public:
 
     // Takes the next byte of the stream; returns a SentenceKind.
     int FeedByte(uint8_t b);
+    // Takes bytes from data[0, n) until one completes or rejects a line (its SentenceKind is
+    // returned) or they run out (0); `used` says how many were taken. The same results as
+    // FeedByte, with the plain bytes of a line taken in a tight loop.
+    int FeedRun(const uint8_t* data, size_t n, size_t& used);
 
     // Slot of a stored kind (2..5, 7..23 except 6); nullptr for kinds that have no slot.
     const SentenceSlot* Slot(int kind) const;
@@ -140,6 +161,38 @@ inline int NmeaReader::FeedByte(uint8_t b) {
         return kSentenceNone;
     }
     return FeedSpecial(b);
+}
+
+inline int NmeaReader::FeedRun(const uint8_t* data, size_t n, size_t& used) {
+    // The length stays in a register: stores into Line could otherwise alias it.
+    int length = LineLength;
+    size_t i = 0;
+    for (;;) {
+        // Eight plain bytes at a time while the line has room for them (never while idle).
+        while (n - i >= 8 && length + 8 < kNmeaLineSize) {
+            uint64_t word = 0;
+            std::memcpy(&word, data + i, sizeof word);
+            if (!nmea_detail::AllPlain(word)) break;
+            std::memcpy(Line + length, &word, sizeof word);
+            length += 8;
+            i += 8;
+        }
+        if (i < n && length + nmea_detail::kFastPathBias[data[i]] < kNmeaLineSize - 1) {
+            Line[length++] = static_cast<char>(data[i++]);
+            continue;
+        }
+        LineLength = length;
+        if (i == n) {
+            used = n;
+            return kSentenceNone;
+        }
+        const int result = FeedSpecial(data[i++]);
+        if (result != kSentenceNone) {
+            used = i;
+            return result;
+        }
+        length = LineLength;
+    }
 }
 
 } // namespace veltrano
