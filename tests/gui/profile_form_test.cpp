@@ -221,5 +221,29 @@ TEST_F(ProfileFormTest, HeightsFarOutsideAndNotANumberKeepTheTraceGoing) {
     EXPECT_EQ(WhiteRows(kW - 5), towards);
 }
 
+// A fast playback hands the heights of a whole frame over at once: the picture must be the one
+// the heights give one by one, whether they scroll part of it or more than all of it away.
+TEST_F(ProfileFormTest, HeightsTakenTogetherDrawWhatTheyDrawOneByOne) {
+    std::vector<double> heights;
+    for (int i = 0; i < 2000; ++i) {
+        const double wave = std::sin(i * 0.05) * 1.3 + ((i % 97 == 0) ? 40.0 : 0.0);
+        heights.push_back(i % 131 == 7 ? std::nan("") : wave * Form.HeightScale());
+    }
+    for (const size_t batch : {size_t{2}, size_t{9}, size_t{kW - 1}, size_t{kW}, size_t{1500}}) {
+        SCOPED_TRACE(batch);
+        ShowStep(1);
+        TProfileForm single(Owner);
+        single.StoredMaxAlt = 1;
+        single.FormShow();
+        for (size_t at = 0; at < heights.size(); at += batch) {
+            const size_t count = std::min(batch, heights.size() - at);
+            Form.AddHeights(heights.data() + at, count);
+            for (size_t k = 0; k < count; ++k)
+                single.AddHeight(heights[at + k]);
+            ASSERT_EQ(Form.Bitmap(), single.Bitmap()) << "after " << at + count;
+        }
+    }
+}
+
 } // namespace
 } // namespace veltrano

@@ -41,12 +41,17 @@ void DigitsBackwards(char* end, uint64_t v, size_t count) {
     if (count == 1) *--end = static_cast<char>('0' + v % 10);
 }
 
+// The sign character of a number: '-', '+' when asked for, or none.
+char SignOf(bool negative, bool plusSign) {
+    return negative ? '-' : (plusSign ? '+' : '\0');
+}
+
 // Writes the sign and padding of a number whose unsigned text is `length` characters, as
 // printf pads: spaces before the sign, or zeros after it. Returns where that text goes. Short
 // runs of padding are written as one store of eight, which the caller's room allows.
-inline char* SignAndPad(char* to, bool negative, size_t length, int width, bool zeros) {
+inline char* SignAndPad(char* to, char sign, size_t length, int width, bool zeros) {
     const size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
-    const size_t whole = length + (negative ? 1 : 0);
+    const size_t whole = length + (sign != 0 ? 1 : 0);
     const size_t pad = wanted > whole ? wanted - whole : 0;
     auto fill = [&](char c) {
         if (pad <= 8) {
@@ -57,7 +62,7 @@ inline char* SignAndPad(char* to, bool negative, size_t length, int width, bool 
         to += pad;
     };
     if (pad > 0 && !zeros) fill(' ');
-    if (negative) *to++ = '-';
+    if (sign != 0) *to++ = sign;
     if (pad > 0 && zeros) fill('0');
     return to;
 }
@@ -66,7 +71,7 @@ inline char* SignAndPad(char* to, bool negative, size_t length, int width, bool 
 // nullptr when the value is out of this path's range. The exact product |v|·10^P is
 // scaled + error (the error of a product is exactly representable), so it is rounded to the
 // nearest integer, ties to even, as printf rounds the exact value.
-char* FastFixed(char* to, double value, int precision, int width, bool zeroPad) {
+char* FastFixed(char* to, double value, int precision, int width, bool zeroPad, bool plusSign) {
     if (precision > kFastPrecision || !std::isfinite(value)) return nullptr;
     const double magnitude = std::fabs(value);
     const double power = kPowers[precision];
@@ -90,7 +95,8 @@ char* FastFixed(char* to, double value, int precision, int width, bool zeroPad) 
     const auto places = static_cast<size_t>(precision);
     const size_t digits = std::max(DigitCount(rounded), places + 1);
     const size_t length = digits + (places > 0 ? 1 : 0);
-    char* const begin = SignAndPad(to, std::signbit(value), length, width, zeroPad);
+    char* const begin =
+        SignAndPad(to, SignOf(std::signbit(value), plusSign), length, width, zeroPad);
     char* const end = begin + length;
     if (places == 0) {
         DigitsBackwards(end, rounded, digits);
@@ -107,9 +113,9 @@ char* FastFixed(char* to, double value, int precision, int width, bool zeroPad) 
 
 } // namespace
 
-char* WriteFixed(char* to, double value, int precision, int width, bool zeroPad) {
+char* WriteFixed(char* to, double value, int precision, int width, bool zeroPad, bool plusSign) {
     precision = std::clamp(precision, 0, 64);
-    if (char* end = FastFixed(to, value, precision, width, zeroPad)) return end;
+    if (char* end = FastFixed(to, value, precision, width, zeroPad, plusSign)) return end;
     char digits[kMaxNumberText];
     const char* end =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision)
@@ -118,7 +124,7 @@ char* WriteFixed(char* to, double value, int precision, int width, bool zeroPad)
     const bool negative = digits[0] == '-';
     const char* text = digits + (negative ? 1 : 0);
     const auto length = static_cast<size_t>(end - text);
-    to = SignAndPad(to, negative, length, width, zeroPad && std::isfinite(value));
+    to = SignAndPad(to, SignOf(negative, plusSign), length, width, zeroPad && std::isfinite(value));
     std::memcpy(to, text, length);
     return to + length;
 }
@@ -127,19 +133,21 @@ char* WriteInt(char* to, int64_t value, int width, bool zeroPad) {
     const uint64_t magnitude =
         value < 0 ? ~static_cast<uint64_t>(value) + 1 : static_cast<uint64_t>(value);
     const size_t length = DigitCount(magnitude);
-    char* const begin = SignAndPad(to, value < 0, length, width, zeroPad);
+    char* const begin = SignAndPad(to, SignOf(value < 0, false), length, width, zeroPad);
     DigitsBackwards(begin + length, magnitude, length);
     return begin + length;
 }
 
-void AppendFixed(std::string& out, double value, int precision, int width, bool zeroPad) {
+void AppendFixed(std::string& out, double value, int precision, int width, bool zeroPad,
+                 bool plusSign) {
     char text[kMaxNumberText + kMaxWidth];
-    out.append(text, WriteFixed(text, value, precision, std::min(width, kMaxWidth), zeroPad));
+    out.append(text,
+               WriteFixed(text, value, precision, std::min(width, kMaxWidth), zeroPad, plusSign));
 }
 
-std::string FixedText(double value, int precision, int width, bool zeroPad) {
+std::string FixedText(double value, int precision, int width, bool zeroPad, bool plusSign) {
     std::string text;
-    AppendFixed(text, value, precision, width, zeroPad);
+    AppendFixed(text, value, precision, width, zeroPad, plusSign);
     return text;
 }
 

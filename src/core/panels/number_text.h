@@ -18,15 +18,17 @@ constexpr int kMaxWidth = 64;
 
 // Pointer forms for texts built in place: each writes at `to` and returns the end; the caller
 // gives room for max(width, kMaxNumberText) characters.
-char* WriteFixed(char* to, double value, int precision, int width = 0, bool zeroPad = false);
+char* WriteFixed(char* to, double value, int precision, int width = 0, bool zeroPad = false,
+                 bool plusSign = false);
 char* WriteInt(char* to, int64_t value, int width = 0, bool zeroPad = false);
 
-// "%.Pf", with a width "%W.Pf" and zero padding "%0W.Pf" (the sign before the zeros; NaN and
-// infinity padded with spaces, as printf does). The digits are those of printf: both round
-// the exact binary value correctly.
-void AppendFixed(std::string& out, double value, int precision, int width = 0,
-                 bool zeroPad = false);
-std::string FixedText(double value, int precision, int width = 0, bool zeroPad = false);
+// "%.Pf", with a width "%W.Pf", zero padding "%0W.Pf" (the sign before the zeros; NaN and
+// infinity padded with spaces, as printf does) and a sign always "%+.Pf". The digits are those
+// of printf: both round the exact binary value correctly.
+void AppendFixed(std::string& out, double value, int precision, int width = 0, bool zeroPad = false,
+                 bool plusSign = false);
+std::string FixedText(double value, int precision, int width = 0, bool zeroPad = false,
+                      bool plusSign = false);
 
 // "%d", "%Wd" and "%0Wd".
 void AppendInt(std::string& out, int64_t value, int width = 0, bool zeroPad = false);

@@ -14,7 +14,7 @@
 #include "core/geo/nmea_fields.h"
 #include "core/panels/float_dop.h"
 #include "core/panels/nmea_solution.h"
-#include "core/panels/panel_text.h"
+#include "core/panels/number_text.h"
 
 namespace veltrano {
 
@@ -33,38 +33,37 @@ LabelText Shown(std::string text, TextColour colour = TextColour::Black) {
 
 // "%.1f" or "%.3f" up to the limit; above it (and for NaN, which is no displayable value
 // either) the asterisks.
-LabelText Limited(double value, double limit, const char* format, const char* over) {
-    if (value <= limit) return Shown(FormatText(format, value));
+LabelText Limited(double value, double limit, int precision, const char* over) {
+    if (value <= limit) return Shown(FixedText(value, precision));
     return Shown(over);
 }
 
 LabelText DopText(double value, double limit) {
-    return Limited(value, limit, "%.1f", "****");
+    return Limited(value, limit, 1, "****");
 }
 
 // BINR's 32-bit DOPs meet the limit at their own precision: 99.9f still shows.
 LabelText FloatDopText(float value) {
-    if (FloatDopWithin(value, kDopLimit))
-        return Shown(FormatText("%.1f", static_cast<double>(value)));
+    if (FloatDopWithin(value, kDopLimit)) return Shown(FixedText(value, 1));
     return Shown("****");
 }
 
 // The limit applies to the raw byte: 100 (10.0) still shows.
 LabelText Binr2DopText(uint8_t raw) {
-    if (raw <= kBinr2DopLimit) return Shown(FormatText("%.1f", raw * 0.1));
+    if (raw <= kBinr2DopLimit) return Shown(FixedText(raw * 0.1, 1));
     return Shown("****");
 }
 
 LabelText RmsText(double metres) {
-    return Limited(metres, kRmsLimit, "%.3f", "******");
+    return Limited(metres, kRmsLimit, 3, "******");
 }
 
 LabelText SpeedText(double kmh) {
-    return Shown(FormatText("%05.1f km/h", kmh));
+    return Shown(FixedText(kmh, 1, 5, true) + " km/h");
 }
 
 LabelText CourseText(double degrees) {
-    return Shown(FormatText("%05.1f \xC2\xB0", degrees));
+    return Shown(FixedText(degrees, 1, 5, true) + " \xC2\xB0");
 }
 
 void SetSpeedAndCourse(PositionTexts& t, float velNorth, float velEast) {
@@ -101,7 +100,13 @@ std::optional<std::string> BinaryFixDimension(PositionTexts& t, uint32_t s) {
 
 // "dd.mm.yy" of a date.
 std::string DateText(int day, int month, int year) {
-    return FormatText("%02d.%02d.%02d", day, month, year % 100);
+    std::string text;
+    AppendInt(text, day, 2, true);
+    text += '.';
+    AppendInt(text, month, 2, true);
+    text += '.';
+    AppendInt(text, year % 100, 2, true);
+    return text;
 }
 
 // The integer a field's number stands for, truncated as atoi would; NaN and values beyond int
@@ -148,7 +153,7 @@ PositionTexts BinrPositionTexts(const BinrDecoder& d) {
     PositionTexts t;
     t.Lat = Shown(FormatLatitude(pvt.Latitude));
     t.Lon = Shown(FormatLongitude(pvt.Longitude));
-    t.Alt = Shown(FormatText("%+09.3lf", pvt.Height));
+    t.Alt = Shown(FixedText(pvt.Height, 3, 9, true, true));
     t.Rms2D = RmsText(pvt.RmsError);
     SetSpeedAndCourse(t, static_cast<float>(pvt.VelNorth), static_cast<float>(pvt.VelEast));
     t.Hdop = FloatDopText(dop.Hdop);
@@ -188,7 +193,8 @@ PositionTexts Binr2PositionTexts(const Binr2Decoder& d) {
     t.Lon = Shown(FormatLongitude(longitude * kDegToRad));
     // In 64 bits: the difference of an extreme height and separation leaves int32.
     const int64_t heightCm = int64_t{pvt.Height} - pvt.GeoidSeparation;
-    t.Alt = Shown(FormatText("%+09.3lf", static_cast<double>(heightCm) * 0.01 + fine[2] * 1e-4));
+    t.Alt =
+        Shown(FixedText(static_cast<double>(heightCm) * 0.01 + fine[2] * 1e-4, 3, 9, true, true));
 
     const float rmsLat = static_cast<float>(pvt.RmsLat * 0.1 + fine[3] * 0.001);
     const float rmsLon = static_cast<float>(pvt.RmsLon * 0.1 + fine[4] * 0.001);
@@ -201,8 +207,15 @@ PositionTexts Binr2PositionTexts(const Binr2Decoder& d) {
     t.Vdop = Binr2DopText(pvt.Vdop);
 
     if (time.TimeValid != 0) {
-        t.Utc = Shown(FormatText("%02d:%02d:%02d.%02d", time.Hour, time.Minute, time.Second,
-                                 time.Millisecond / 10));
+        std::string utc;
+        AppendInt(utc, time.Hour, 2, true);
+        utc += ':';
+        AppendInt(utc, time.Minute, 2, true);
+        utc += ':';
+        AppendInt(utc, time.Second, 2, true);
+        utc += '.';
+        AppendInt(utc, time.Millisecond / 10, 2, true);
+        t.Utc = Shown(std::move(utc));
         t.Date = Shown(DateText(time.Day, time.Month, time.Year));
     } else {
         t.Utc = Shown("  ---:---:---");
@@ -246,20 +259,20 @@ PositionTexts NmeaPositionTexts(const NmeaReader& r, bool obsChecked) {
     int code = 0;
     switch (source) {
     case NmeaSource::Gns:
-        t.Alt = Shown(FormatText("%+09.3lf", NmeaFieldNumber(field(9))));
+        t.Alt = Shown(FixedText(NmeaFieldNumber(field(9)), 3, 9, true, true));
         t.Hdop = DopText(NmeaFieldNumber(field(8)), kDopLimit);
         code = GnsSolutionType(field(6));
         t.DiffAge = DiffAgeField(field(13));
         break;
     case NmeaSource::Gga:
-        t.Alt = Shown(FormatText("%+08.2lf", NmeaFieldNumber(field(9))));
+        t.Alt = Shown(FixedText(NmeaFieldNumber(field(9)), 2, 8, true, true));
         t.Hdop = DopText(NmeaFieldNumber(field(8)), kDopLimit);
         code = FieldInteger(field(6));
         t.DiffAge = DiffAgeField(field(13));
         break;
     case NmeaSource::Rmc:
         // RMC carries no height.
-        t.Alt = Shown(FormatText("%+08.2lf", 0.0));
+        t.Alt = Shown("+0000.00");
         code = field(2).starts_with('V') ? 0 : 1;
         break;
     }
@@ -312,7 +325,7 @@ LabelText DiffAgeText(float seconds) {
                               : seconds < 30.0f ? TextColour::Orange
                                                 : TextColour::Red;
     if (seconds > 999.0f) return Shown("***", colour);
-    return Shown(FormatText("%03.0f", static_cast<double>(seconds)), colour);
+    return Shown(FixedText(seconds, 0, 3, true), colour);
 }
 
 LabelText BssDiffAgeText(const NmeaReader& r) {

@@ -3,13 +3,13 @@
 #include "core/geo/units.h"
 
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "core/geo/coordinate_format.h"
 #include "core/geo/nmea_fields.h"
 #include "core/panels/nmea_integer.h"
 #include "core/panels/nmea_solution.h"
+#include "core/panels/number_text.h"
 #include "core/panels/used_points.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
@@ -20,7 +20,6 @@ namespace veltrano {
 namespace {
 
 constexpr double kRmsLimit = 999.99; // m or m/s; beyond it the label shows asterisks
-constexpr size_t kTextRoom = 400;    // "%+09.3lf" of any double fits
 
 // The position sources of PositionSource.
 constexpr int32_t kSourceAuto = 0;
@@ -29,15 +28,7 @@ constexpr int32_t kSourceGns = 10;
 
 std::string RmsText(double value) {
     if (!(value <= kRmsLimit)) return "******"; // NaN too
-    char text[kTextRoom];
-    std::snprintf(text, sizeof text, "%.3lf", value);
-    return text;
-}
-
-std::string AltText(double metres) {
-    char text[kTextRoom];
-    std::snprintf(text, sizeof text, "%+09.3lf", metres);
-    return text;
+    return FixedText(value, 3);
 }
 
 std::string RateText(int32_t intervalMs) {
@@ -57,21 +48,9 @@ constexpr uint32_t kBinr2Anomaly = 1u << 7;
 constexpr uint32_t kBinr2Dsbas = 1u << 13;
 constexpr uint32_t kBinr2RtkFixed = 1u << 19;
 
-// The labels of an empty statistic.
-StatisticTexts ZeroTexts(std::string freq) {
-    StatisticTexts t;
-    t.Lat = FormatLatitude(0);
-    t.Lon = FormatLongitude(0);
-    t.Alt = "+0000.000";
-    t.Rms2D = t.RmsH = t.RmsV = "0.000";
-    t.N = t.Nall = t.Nanom = "0";
-    t.Freq = std::move(freq);
-    return t;
-}
-
 } // namespace
 
-SolutionStatistic::SolutionStatistic() : Labels(ZeroTexts("0 Hz")) {}
+SolutionStatistic::SolutionStatistic() = default;
 
 void SolutionStatistic::Reset(PositionStatistics& stats) {
     PositionStatsResult unused;
@@ -79,7 +58,8 @@ void SolutionStatistic::Reset(PositionStatistics& stats) {
     NallCount = 0;
     NanomCount = 0;
     // The rate is not a statistic: it stays until the next solution.
-    Labels = ZeroTexts(std::move(Labels.Freq));
+    Values = Shown{.IntervalMs = Values.IntervalMs};
+    LabelsStale = true;
 }
 
 void SolutionStatistic::Accumulate(uint8_t flags, double latitude, double longitude, double height,
@@ -96,25 +76,37 @@ void SolutionStatistic::Accumulate(uint8_t flags, double latitude, double longit
     RmsEast = out.EastRms;
     RmsSpeed = out.FirstRms;
     RmsVertSpeed = out.SecondRms;
+    Values.Lat = MeanLat;
+    Values.Lon = MeanLon;
+    Values.Height = MeanHeight;
+    Values.Rms2D = Rms2D;
+    Values.RmsH = RmsHeight;
+    Values.RmsV = RmsSpeed;
+    Values.N = n;
+    LabelsStale = true;
+}
 
-    Labels.Rms2D = RmsText(Rms2D);
-    Labels.RmsH = RmsText(RmsHeight);
-    Labels.RmsV = RmsText(RmsSpeed);
-    Labels.Lat = FormatLatitude(MeanLat);
-    Labels.Lon = FormatLongitude(MeanLon);
-    Labels.Alt = AltText(MeanHeight);
-    Labels.N = std::to_string(n);
+const StatisticTexts& SolutionStatistic::Texts() const {
+    if (LabelsStale) {
+        LabelsStale = false;
+        Labels.Lat = FormatLatitude(Values.Lat);
+        Labels.Lon = FormatLongitude(Values.Lon);
+        Labels.Alt = FixedText(Values.Height, 3, 9, true, true);
+        Labels.Rms2D = RmsText(Values.Rms2D);
+        Labels.RmsH = RmsText(Values.RmsH);
+        Labels.RmsV = RmsText(Values.RmsV);
+        Labels.N = std::to_string(Values.N);
+        Labels.Nall = std::to_string(NallCount);
+        Labels.Nanom = std::to_string(NanomCount);
+        Labels.Freq = RateText(Values.IntervalMs);
+    }
+    return Labels;
 }
 
 void SolutionStatistic::CountSeen(int32_t intervalMs) {
     ++NallCount;
-    Labels.Nall = std::to_string(NallCount);
-    Labels.Freq = RateText(intervalMs);
-}
-
-StatisticUpdate SolutionStatistic::Result(std::optional<AcceptedSolution> accepted,
-                                          bool counted) const {
-    return StatisticUpdate{accepted, counted, Labels};
+    Values.IntervalMs = intervalMs;
+    LabelsStale = true;
 }
 
 StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, PositionStatistics& stats) {
@@ -134,10 +126,9 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, Position
     }
     if (d.PvtStatus().PvtFlags & kBinrAnomaly) {
         ++NanomCount;
-        Labels.Nanom = std::to_string(NanomCount);
     }
     CountSeen(d.IntervalMs());
-    return Result(accepted);
+    return {accepted};
 }
 
 StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
@@ -165,10 +156,9 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
     }
     if (s & kBinr2Anomaly) {
         ++NanomCount;
-        Labels.Nanom = std::to_string(NanomCount);
     }
     CountSeen(d.IntervalMs());
-    return Result(accepted);
+    return {accepted};
 }
 
 StatisticUpdate SolutionStatistic::UpdateFromNmea(const NmeaReader& r, UsedPoints& points,
@@ -198,7 +188,7 @@ StatisticUpdate SolutionStatistic::UpdateFromNmea(const NmeaReader& r, UsedPoint
         (!Filter.Obs || type < kSolutionEstimated) && (!Filter.Only3D || mode3D != 2);
     if (!passes) {
         CountSeen(r.IntervalMs());
-        return Result(std::nullopt);
+        return {};
     }
 
     const float speed =
@@ -221,12 +211,11 @@ StatisticUpdate SolutionStatistic::UpdateFromNmea(const NmeaReader& r, UsedPoint
     }
 
     points.CountPoint(type);
-    if (!points.TypeIncluded(type)) return Result(std::nullopt, true);
+    if (!points.TypeIncluded(type)) return {std::nullopt, true};
 
     Accumulate(flags, latitude, longitude, height, speed, 0.0f, stats);
     CountSeen(r.IntervalMs());
-    return Result(AcceptedSolution{kProtocolNmea, latitude, longitude, height, flags == 0, type},
-                  true);
+    return {AcceptedSolution{kProtocolNmea, latitude, longitude, height, flags == 0, type}, true};
 }
 
 } // namespace veltrano

@@ -36,7 +36,6 @@ struct AcceptedSolution {
 struct StatisticUpdate {
     std::optional<AcceptedSolution> Accepted;
     bool PointCounted = false; // NMEA: the used points counters changed
-    StatisticTexts Texts;      // every label as it reads after the update
 };
 
 class SolutionStatistic {
@@ -58,7 +57,9 @@ public:
 
     StatisticFilter Filter;
 
-    const StatisticTexts& Texts() const { return Labels; }
+    // Every label as it reads now. Built when asked: a fast playback feeds thousands of
+    // solutions between two paints, and only the last ones are ever seen.
+    const StatisticTexts& Texts() const;
     uint32_t Nall() const { return NallCount; }
     uint32_t Nanom() const { return NanomCount; }
 
@@ -78,9 +79,17 @@ private:
     void Accumulate(uint8_t flags, double latitude, double longitude, double height, float speed,
                     float vertSpeed, PositionStatistics& stats);
     void CountSeen(int32_t intervalMs);
-    StatisticUpdate Result(std::optional<AcceptedSolution> accepted, bool counted = false) const;
 
-    StatisticTexts Labels;
+    // What the labels show, as numbers; zero after a Reset but for the rate.
+    struct Shown {
+        double Lat = 0, Lon = 0, Height = 0; // rad, rad, m
+        double Rms2D = 0, RmsH = 0, RmsV = 0;
+        int N = 0;
+        int32_t IntervalMs = 0;
+    };
+    Shown Values;
+    mutable StatisticTexts Labels;
+    mutable bool LabelsStale = true;
     uint32_t NallCount = 0;
     uint32_t NanomCount = 0;
 };

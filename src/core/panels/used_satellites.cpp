@@ -8,6 +8,7 @@
 
 #include "core/geo/nmea_fields.h"
 #include "core/panels/nmea_integer.h"
+#include "core/panels/number_text.h"
 #include "core/panels/panel_text.h"
 
 namespace veltrano {
@@ -56,13 +57,20 @@ bool Bit(uint32_t word, int k) {
     return (word >> k & 1u) != 0;
 }
 
+// "%02d " of a satellite number.
+void AppendNumber(std::string& list, int number) {
+    AppendInt(list, number, 2, true);
+    list += ' ';
+}
+
 // A used list as it is built: "- " and one "%02d " per satellite.
 struct NumberList {
     std::string Text = "- ";
     int Count = 0;
 
     void Add(int number, bool marked = false) {
-        Text += FormatText(marked ? "%02d' " : "%02d ", number);
+        AppendInt(Text, number, 2, true);
+        Text += marked ? "' " : " ";
         ++Count;
     }
     // The label shows nothing while the list holds no number.
@@ -70,7 +78,7 @@ struct NumberList {
 };
 
 std::string CountText(int count) {
-    return FormatText("%d", count);
+    return std::to_string(count);
 }
 
 // The used and marked masks of one USV field: 8 hexadecimal digits of used satellites, with 16
@@ -216,11 +224,11 @@ SatellitePanelTexts UsedSatelliteState::TakeBinr(const BinrPvtStatus& s) {
         // Codes 0..63 name GPS satellites, 64..159 the second system's, 160.. Galileo's.
         const int c = s.BadSatId[i];
         if (c < 64) {
-            bad[0] += FormatText("%02d ", c);
+            AppendNumber(bad[0], c);
         } else if (c < 160) {
-            bad[1] += FormatText("%02d ", c - 64);
+            AppendNumber(bad[1], c - 64);
         } else {
-            bad[2] += FormatText("%02d ", c - 160);
+            AppendNumber(bad[2], c - 160);
         }
     }
     for (int g = 0; g < 3; ++g)
@@ -264,7 +272,7 @@ SatellitePanelTexts UsedSatelliteState::TakeBinr2(const Binr2Pvt& pvt, const Bin
         }
         for (int row = 0; row < kRowCount; ++row) {
             if (Bit(m.BadFlags, masks[row].FlagBit) && Bit(masks[row].Bad[k / 32], k % 32))
-                bad[row] += FormatText("%02d ", n);
+                AppendNumber(bad[row], n);
         }
     }
     // The counts are the receiver's, not those of the masks.

@@ -287,7 +287,13 @@ private:
     // What the pipeline asks of the windows for one decoder result, in its order.
     void ApplyPipelineStep(const PipelineStep& step);
     // The panels a step changed draw the pipeline's state; a window opens the first time.
+    // While a received chunk is dispatched only what cannot wait happens at once (sound,
+    // opening windows, the plot's marks, attitude); the rest is gathered and shown once per
+    // frame by ShowGatheredChanges.
     void ShowPanelChanges(const PipelineStep& step);
+    // `marked`: the plot has marked the new positions already.
+    void ShowChangedPanels(unsigned changed, bool marked);
+    void ShowGatheredChanges();
 
     void SolutionPacing();
     // Popup menu, "DBG data", the satellites panel's status line and the control panel's send
@@ -311,6 +317,11 @@ private:
     bool StartupDone = false;
     int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
     QElapsedTimer SinceRepaint;
+    // Panel changes gathered while a chunk is dispatched (PanelChange bits), and the timer that
+    // shows them when no further chunk comes to do it.
+    bool GatherPanelChanges = false;
+    unsigned GatheredChanges = 0;
+    QTimer* GatheredChangesTimer = nullptr;
 };
 
 } // namespace veltrano

@@ -16,6 +16,8 @@
 #include "gui/panels/tme_form.h"
 #include "gui/plot/visual_form.h"
 
+#include <utility>
+
 namespace veltrano {
 
 void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
@@ -24,6 +26,7 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     // it paused the playback.
     const ActionState arrival = State;
     TakePanelSwitches();
+    GatherPanelChanges = true;
     switch (Protocol) {
     case kProtocolNmea:
         for (size_t i = 0; i < length; ++i)
@@ -51,6 +54,10 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
         }
         ReceiveBytesLabel->setText(QString::fromStdString(ReceivedSizeText(ReceivedBytes)));
     }
+    GatherPanelChanges = false;
+    // A pause or stop inside the chunk (step mode, the end of a file) leaves the panels still:
+    // they show where it stopped at once.
+    if (State == ActionState::Pause || State == ActionState::Stop) ShowGatheredChanges();
     ReportNmeaFileFailure();
     RepaintDocked(false);
 }
@@ -126,6 +133,26 @@ void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
 void TMainForm::ShowPanelChanges(const PipelineStep& step) {
     const unsigned changed = step.Changed;
     if (step.Alarm && SoundEnabled && Owner.Signal) Owner.Signal(500, 50);
+    // Each position leaves its mark; its texts wait for the frame like every other panel's.
+    if ((changed & kPlotPointAdded) && GatherPanelChanges) Owner.VisualForm->MarkNewest();
+    // A window opens the first time its data come; it marks itself when shown.
+    if (step.Open == PanelWindow::ConnectionStatus && Owner.CST_Form->Tag == 0)
+        Owner.CST_Form->show();
+    if (step.Open == PanelWindow::TimeMarks && Owner.TME_Form->Tag == 0) Owner.TME_Form->show();
+    if (step.Attitude) Owner.GlWidget->AttitudeTaken(*step.Attitude, step.AttitudeInertial);
+    if (GatherPanelChanges) {
+        GatheredChanges |= changed;
+    } else {
+        ShowChangedPanels(changed, false);
+    }
+}
+
+void TMainForm::ShowGatheredChanges() {
+    if (const unsigned changed = std::exchange(GatheredChanges, 0u))
+        ShowChangedPanels(changed, true);
+}
+
+void TMainForm::ShowChangedPanels(unsigned changed, bool marked) {
     if (changed & kPositionChanged) Owner.PositionForm->PositionChanged(State == ActionState::Ff);
     if (changed & kStatisticChanged) Owner.StatisticForm->ShowStatistic();
     if (changed & kUsedPointsChanged) Owner.StatusForm->ShowCounts();
@@ -133,15 +160,13 @@ void TMainForm::ShowPanelChanges(const PipelineStep& step) {
     if (changed & kSatellitesChanged) Owner.SatellitesForm->ShowSatellites();
     if (changed & kStatusInfoChanged) Owner.SatellitesForm->ShowBssInfo();
     if (changed & kSkyPublished) ShowSky();
-    if (changed & kPlotPointAdded) Owner.VisualForm->PositionAdded();
+    if (changed & kPlotPointAdded) {
+        if (!marked) Owner.VisualForm->MarkNewest();
+        Owner.VisualForm->ShowNewestTexts();
+    }
     if (changed & kPlotCompose) Owner.VisualForm->SatCheckBoxClick();
-    // A window opens the first time its data come; it marks itself when shown.
-    if (step.Open == PanelWindow::ConnectionStatus && Owner.CST_Form->Tag == 0)
-        Owner.CST_Form->show();
-    if (step.Open == PanelWindow::TimeMarks && Owner.TME_Form->Tag == 0) Owner.TME_Form->show();
     if (changed & kConnectionChanged) Owner.CST_Form->ShowConnectionStatus();
     if (changed & kTimeMarkChanged) Owner.TME_Form->ShowTimeMark();
-    if (step.Attitude) Owner.GlWidget->AttitudeTaken(*step.Attitude, step.AttitudeInertial);
 }
 
 void TMainForm::DispatchNmeaByte(uint8_t b) {

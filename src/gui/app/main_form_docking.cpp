@@ -151,9 +151,15 @@ void TMainForm::StoreDockSettings(Settings& s) const {
 void TMainForm::RepaintDocked(bool force) {
     if (!force && RepaintIntervalMs > 0 && SinceRepaint.isValid() &&
         SinceRepaint.elapsed() < RepaintIntervalMs) {
+        // What was gathered shows with the next chunk, or when none comes in time, by itself.
+        if (GatheredChanges != 0 && !GatheredChangesTimer->isActive())
+            GatheredChangesTimer->start(
+                static_cast<int>(RepaintIntervalMs - SinceRepaint.elapsed()) + 1);
         return;
     }
     SinceRepaint.start();
+    GatheredChangesTimer->stop();
+    ShowGatheredChanges();
     if (Owner.PositionForm) Owner.PositionForm->ShowPending();
     if (isVisible()) repaint();
     for (const DockedWindow& row : DockedWindows()) {

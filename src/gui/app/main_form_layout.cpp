@@ -225,6 +225,9 @@ void TMainForm::BuildTimers() {
     WatchTimer = timer("WatchTimer", 1000);
     connect(SynchroTimer, &QTimer::timeout, this, [this] { SynchroTimerTimer(); });
     connect(WatchTimer, &QTimer::timeout, this, [this] { WatchTimerTimer(); });
+    GatheredChangesTimer = timer("GatheredChangesTimer", RepaintIntervalMs);
+    GatheredChangesTimer->setSingleShot(true);
+    connect(GatheredChangesTimer, &QTimer::timeout, this, [this] { RepaintDocked(false); });
 }
 
 void TMainForm::BuildInfoPanel(QWidget* center) {

@@ -4,6 +4,8 @@
 #include <QShowEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/app/settings.h"
@@ -144,28 +146,45 @@ void TProfileForm::ClearProfile() {
 }
 
 void TProfileForm::AddHeight(double d) {
+    AddHeights(&d, 1);
+}
+
+void TProfileForm::AddHeights(const double* heights, size_t count) {
+    if (count == 0) return;
     const int w = ProfileBitmap.width();
     const int h = ProfileBitmap.height();
-    const QPoint pen = PenPos;
+    // Height k of n moves left n - 1 - k more times after it is drawn; drawing it that far
+    // left at once, after one scroll of n columns, paints the same pixels (a line's pixels
+    // move with its end points, and what leaves the picture on the left is lost either way).
+    const auto n = static_cast<int64_t>(count);
+    const int scroll = static_cast<int>(std::min<int64_t>(n, w));
     for (int y = 0; y < h; ++y) {
         uchar* line = ProfileBitmap.scanLine(y);
-        std::memmove(line, line + sizeof(QRgb), static_cast<size_t>(w - 1) * sizeof(QRgb));
+        std::memmove(line, line + static_cast<size_t>(scroll) * sizeof(QRgb),
+                     static_cast<size_t>(w - scroll) * sizeof(QRgb));
     }
-    // The whole right column, down to the bottom row: a line ending on that row would leave
-    // its last pixel, and a trace pixel there would then be dragged along the bottom edge.
-    PaintLine(ProfileBitmap, {w - 1, 0}, {w - 1, h}, kBlack);
-    // The grid goes on in the new column itself, under the trace drawn next; one column further
-    // left it would cover trace pixels the last segment put there.
-    for (int row : HeightGridRows(h))
-        PaintLine(ProfileBitmap, {w - 1, row}, {w, row}, kOlive);
-    // The previous end point has moved one pixel left with the picture.
-    const PixelPoint start{pen.x() - 1, pen.y()};
-    if (const auto row = HeightTraceRow(d, Scale, h)) {
-        PaintLine(ProfileBitmap, start, {w - 1, *row}, kWhite);
-        PenPos = QPoint(w - 1, *row);
-    } else {
-        PenPos = QPoint(start.X, start.Y);
+    const auto far = [](int64_t x) { return static_cast<int>(std::max<int64_t>(x, -kFarPixel)); };
+    // The pen in the coordinates after all n scrolls.
+    PixelPoint pen{far(PenPos.x() - n), PenPos.y()};
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t column = w - 1 - (n - 1 - k);
+        if (column >= 0) {
+            const int x = static_cast<int>(column);
+            // The whole column, down to the bottom row: a line ending on that row would leave
+            // its last pixel, and a trace pixel there would then be dragged along the bottom.
+            PaintLine(ProfileBitmap, {x, 0}, {x, h}, kBlack);
+            // The grid goes on in the new column itself, under the trace drawn next; one
+            // column further left it would cover trace pixels the last segment put there.
+            for (int row : HeightGridRows(h))
+                PaintLine(ProfileBitmap, {x, row}, {x + 1, row}, kOlive);
+        }
+        if (const auto row = HeightTraceRow(heights[k], Scale, h)) {
+            const PixelPoint end{far(column), *row};
+            if (column >= 0 || pen.X >= 0) PaintLine(ProfileBitmap, pen, end, kWhite);
+            pen = end;
+        }
     }
+    PenPos = QPoint(pen.X, pen.Y);
     ShowBitmap();
 }
 

@@ -25,6 +25,9 @@ public:
     // Scrolls the picture one pixel left and continues the trace to the new height difference
     // d (metres, reference height minus the position's height).
     void AddHeight(double d);
+    // The same for many heights in order, with one scroll and one copy onto the screen: the
+    // picture ends exactly as after AddHeight of each.
+    void AddHeights(const double* heights, size_t count);
     // One click on an arrow of the up-down control: two steps that way along the ladder.
     void maxAltUpDownClick(Arrow arrow);
     // A wheel turn over the window: one step up for a positive delta, otherwise one down.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/panels/satellite_entry.h"
 #include "core/plot/density_map.h"
@@ -46,8 +47,14 @@ public:
     explicit TVisualForm(Veltrano& owner);
     ~TVisualForm() override;
 
-    // The pipeline stored an accepted position (its Plot and PlotPoints): drawn as the marker.
+    // The pipeline stored an accepted position (its Plot and PlotPoints): drawn as the marker,
+    // with its texts (UpdatePlot).
     void PositionAdded();
+    // The part of a new position that cannot wait for the next frame: the marker moves on (the
+    // previous one becomes a mark), its height is kept for the strip and the web map gets it.
+    // ShowNewestTexts then shows the texts once for however many positions came.
+    void MarkNewest();
+    void ShowNewestTexts();
     // The plot's boxes that decide the pipeline's rows: sky view, course and speed arrows.
     void TakePanelSwitches(PanelSwitches& on) const;
     // Fresh background, grid and scale; marks, density, sky list and height profile cleared.
@@ -60,6 +67,8 @@ public:
     const QImage& ShownPicture();
     // Labels, scale labels and the current marker after a new position or a redraw pass.
     void UpdatePlot();
+    // Heights of the positions marked since the texts were last shown, for the height strip.
+    std::vector<double> PendingHeights;
     // The 12-pixel mark: grey by the density count, or the fix quality colour.
     void DrawBlob(int x, int y, bool densityMode);
     // Stored points drawn again after a rebuild (redraw thread, on the GUI thread).

@@ -127,6 +127,7 @@ void TVisualForm::RebuildPlot() {
     MarkerX = 0;
     MarkerY = 0;
     Density.Clear();
+    PendingHeights.clear(); // the strip is wiped with the plot
     if (Owner.ProfileForm) Owner.ProfileForm->ClearProfile();
     Owner.Pipe.Sky.Clear();
     if (MapCheckBox->isChecked() && OnMapCenter) {
@@ -182,9 +183,12 @@ void TVisualForm::TakePanelSwitches(PanelSwitches& on) const {
 }
 
 void TVisualForm::UpdatePlot() {
-    const SolutionStatistic& stat = Owner.Pipe.Statistic;
+    MarkNewest();
+    ShowNewestTexts();
+}
+
+void TVisualForm::MarkNewest() {
     const PlotState& current = Owner.Pipe.Plot;
-    const PlotOffset offset = OffsetFromReference(Reference, Scale, stat.MeanLat, stat.MeanLon);
     // The previous marker becomes an ordinary mark.
     DrawBlob(MarkerX, MarkerY, true);
     const PlotPixel marker =
@@ -192,6 +196,18 @@ void TVisualForm::UpdatePlot() {
     DrawBlob(marker.X, marker.Y, false);
     MarkerX = marker.X;
     MarkerY = marker.Y;
+    if (Owner.MainForm && Owner.MainForm->ProfileCheckBox->isChecked() && Owner.ProfileForm)
+        PendingHeights.push_back(Reference.RefHeight - current.Height);
+    if (MapCheckBox->isChecked() && OnMapPoint) {
+        const int course = std::isfinite(current.Course) ? static_cast<int>(current.Course) : 0;
+        OnMapPoint(current.Latitude * kRadToDeg, current.Longitude * kRadToDeg, course,
+                   MapColourWord(current.MapColourCode));
+    }
+}
+
+void TVisualForm::ShowNewestTexts() {
+    const SolutionStatistic& stat = Owner.Pipe.Statistic;
+    const PlotOffset offset = OffsetFromReference(Reference, Scale, stat.MeanLat, stat.MeanLon);
     DrawScaleLabels();
 
     auto put = [](QLabel* label, double metres) {
@@ -206,13 +222,9 @@ void TVisualForm::UpdatePlot() {
     put(rmsXLabel, 2 * stat.Rms2D);
     put(dMxLabel, std::sqrt(offset.East * offset.East + offset.North * offset.North));
 
-    if (Owner.MainForm && Owner.MainForm->ProfileCheckBox->isChecked() && Owner.ProfileForm)
-        Owner.ProfileForm->AddHeight(Reference.RefHeight - current.Height);
-    if (MapCheckBox->isChecked() && OnMapPoint) {
-        const int course = std::isfinite(current.Course) ? static_cast<int>(current.Course) : 0;
-        OnMapPoint(current.Latitude * kRadToDeg, current.Longitude * kRadToDeg, course,
-                   MapColourWord(current.MapColourCode));
-    }
+    if (!PendingHeights.empty() && Owner.ProfileForm)
+        Owner.ProfileForm->AddHeights(PendingHeights.data(), PendingHeights.size());
+    PendingHeights.clear();
 }
 
 // Composition.

@@ -23,6 +23,7 @@ struct Spec {
     const char* Format;
     int Precision, Width;
     bool Zero;
+    bool Plus = false;
 };
 
 // The formats the program writes: NMEA sentence fields, panel values, JSON twins.
@@ -36,7 +37,7 @@ const Spec kSpecs[] = {
 
 void ExpectSame(double value) {
     for (const Spec& s : kSpecs) {
-        ASSERT_EQ(FixedText(value, s.Precision, s.Width, s.Zero), Printf(s.Format, value))
+        ASSERT_EQ(FixedText(value, s.Precision, s.Width, s.Zero, s.Plus), Printf(s.Format, value))
             << s.Format << " of " << std::hexfloat << value;
     }
 }

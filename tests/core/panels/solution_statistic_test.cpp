@@ -94,8 +94,8 @@ TEST_P(BinrFilterTest, AcceptsOrOnlyCounts) {
     FeedBinr(d, Pvt(c.Status), c.Hdop, c.Vdop);
     const StatisticUpdate u = s.UpdateFromBinr(d, stats);
     EXPECT_EQ(u.Accepted.has_value(), c.Accepted);
-    EXPECT_EQ(u.Texts.N, c.Accepted ? "1" : "0");
-    EXPECT_EQ(u.Texts.Nall, "1");
+    EXPECT_EQ(s.Texts().N, c.Accepted ? "1" : "0");
+    EXPECT_EQ(s.Texts().Nall, "1");
     EXPECT_EQ(stats.Count(), c.Accepted ? 1 : 0);
     EXPECT_FALSE(u.PointCounted);
 }
@@ -133,12 +133,12 @@ TEST(SolutionStatistic, BinrSolutionTexts) {
     EXPECT_EQ(u.Accepted->Protocol, kProtocolBinr);
     EXPECT_DOUBLE_EQ(u.Accepted->Latitude, 55.75 * kDegToRad);
     EXPECT_DOUBLE_EQ(u.Accepted->Height, 150.25);
-    EXPECT_EQ(u.Texts.Lat, FormatLatitude(55.75 * kDegToRad));
-    EXPECT_EQ(u.Texts.Lon, FormatLongitude(37.6 * kDegToRad));
-    EXPECT_EQ(u.Texts.Alt, "+0150.250");
-    EXPECT_EQ(u.Texts.Rms2D, "0.000");
-    EXPECT_EQ(u.Texts.RmsH, "0.000");
-    EXPECT_EQ(u.Texts.RmsV, "5.000"); // one sample: the RMS is the speed itself
+    EXPECT_EQ(s.Texts().Lat, FormatLatitude(55.75 * kDegToRad));
+    EXPECT_EQ(s.Texts().Lon, FormatLongitude(37.6 * kDegToRad));
+    EXPECT_EQ(s.Texts().Alt, "+0150.250");
+    EXPECT_EQ(s.Texts().Rms2D, "0.000");
+    EXPECT_EQ(s.Texts().RmsH, "0.000");
+    EXPECT_EQ(s.Texts().RmsV, "5.000"); // one sample: the RMS is the speed itself
     EXPECT_FLOAT_EQ(s.RmsVertSpeed, 2.0f);
 
     // 0.1 degree further north, 200 ms later: 11 km apart, so the scatter shows asterisks.
@@ -147,11 +147,11 @@ TEST(SolutionStatistic, BinrSolutionTexts) {
     next.Height = 152.25;
     FeedBinr(d, next);
     u = s.UpdateFromBinr(d, stats);
-    EXPECT_EQ(u.Texts.N, "2");
-    EXPECT_EQ(u.Texts.Rms2D, "******");
-    EXPECT_EQ(u.Texts.RmsH, "0.707"); // about the new mean only: sqrt(1 * 1 / 2)
-    EXPECT_EQ(u.Texts.Alt, "+0151.250");
-    EXPECT_EQ(u.Texts.Freq, "5 Hz");
+    EXPECT_EQ(s.Texts().N, "2");
+    EXPECT_EQ(s.Texts().Rms2D, "******");
+    EXPECT_EQ(s.Texts().RmsH, "0.707"); // about the new mean only: sqrt(1 * 1 / 2)
+    EXPECT_EQ(s.Texts().Alt, "+0151.250");
+    EXPECT_EQ(s.Texts().Freq, "5 Hz");
     EXPECT_NEAR(s.Rms2D, std::hypot(s.RmsNorth, s.RmsEast), 1e-9);
     EXPECT_GT(s.RmsNorth, 3000.0);
 }
@@ -163,13 +163,13 @@ TEST(SolutionStatistic, AnomaliesCountWhetherOrNotTheSolutionIsTaken) {
     FeedBinr(d, Pvt(0x00), 1.0f, 1.0f, 0x80);
     StatisticUpdate u = s.UpdateFromBinr(d, stats);
     EXPECT_FALSE(u.Accepted);
-    EXPECT_EQ(u.Texts.N, "0");
-    EXPECT_EQ(u.Texts.Nall, "1");
-    EXPECT_EQ(u.Texts.Nanom, "1");
+    EXPECT_EQ(s.Texts().N, "0");
+    EXPECT_EQ(s.Texts().Nall, "1");
+    EXPECT_EQ(s.Texts().Nanom, "1");
     FeedBinr(d, Pvt(0x01), 1.0f, 1.0f, 0x7F);
     u = s.UpdateFromBinr(d, stats);
-    EXPECT_EQ(u.Texts.Nanom, "1");
-    EXPECT_EQ(u.Texts.Nall, "2");
+    EXPECT_EQ(s.Texts().Nanom, "1");
+    EXPECT_EQ(s.Texts().Nall, "2");
 
     Binr2Decoder d2;
     Binr2Pvt p;
@@ -179,8 +179,8 @@ TEST(SolutionStatistic, AnomaliesCountWhetherOrNotTheSolutionIsTaken) {
     test::FeedAll(d2, stream);
     u = s.UpdateFromBinr2(d2, stats);
     EXPECT_TRUE(u.Accepted);
-    EXPECT_EQ(u.Texts.Nanom, "2");
-    EXPECT_EQ(u.Texts.Nall, "3");
+    EXPECT_EQ(s.Texts().Nanom, "2");
+    EXPECT_EQ(s.Texts().Nall, "3");
 }
 
 // ---- BINR2 --------------------------------------------------------------------------------
@@ -229,8 +229,8 @@ TEST_P(Binr2FilterTest, AcceptsOrOnlyCounts) {
     Apply(s.Filter, c.Filter);
     const StatisticUpdate u = s.UpdateFromBinr2(Binr2State(Pvt2(c.Status, c.Hdop, c.Vdop)), stats);
     EXPECT_EQ(u.Accepted.has_value(), c.Accepted);
-    EXPECT_EQ(u.Texts.N, c.Accepted ? "1" : "0");
-    EXPECT_EQ(u.Texts.Nall, "1");
+    EXPECT_EQ(s.Texts().N, c.Accepted ? "1" : "0");
+    EXPECT_EQ(s.Texts().Nall, "1");
 }
 
 constexpr uint32_t Bit(int n) {
@@ -266,7 +266,7 @@ TEST(SolutionStatistic, Binr2ValuesWithTheFineExtension) {
     EXPECT_DOUBLE_EQ(u.Accepted->Latitude, (55.75 + 12e-9) * kDegToRad);
     EXPECT_DOUBLE_EQ(u.Accepted->Longitude, (37.6 - 34e-9) * kDegToRad);
     EXPECT_DOUBLE_EQ(u.Accepted->Height, 150.0056);
-    EXPECT_EQ(u.Texts.Alt, "+0150.006");
+    EXPECT_EQ(s.Texts().Alt, "+0150.006");
     EXPECT_FLOAT_EQ(s.RmsSpeed, static_cast<float>(std::hypot(3.0003, -3.9996)));
     EXPECT_FLOAT_EQ(s.RmsVertSpeed, 0.9995f);
 }
@@ -325,8 +325,8 @@ TEST_P(NmeaFilterTest, AcceptsOrOnlyCounts) {
     ASSERT_EQ(u.Accepted.has_value(), c.Accepted);
     EXPECT_EQ(u.PointCounted, c.Accepted);
     EXPECT_EQ(points.Total(), c.Accepted ? 1u : 0u);
-    EXPECT_EQ(u.Texts.N, c.Accepted ? "1" : "0");
-    EXPECT_EQ(u.Texts.Nall, "1");
+    EXPECT_EQ(s.Texts().N, c.Accepted ? "1" : "0");
+    EXPECT_EQ(s.Texts().Nall, "1");
     if (c.Accepted) {
         EXPECT_EQ(u.Accepted->Type, c.Type);
         EXPECT_EQ(points.Count(c.Type), c.Type == kSolutionNone ? 0u : 1u);
@@ -428,14 +428,14 @@ TEST(SolutionStatistic, RmcOnlyKeepsTheHeightOutOfTheStatistic) {
     EXPECT_FALSE(u.Accepted->HasHeight);
     EXPECT_DOUBLE_EQ(u.Accepted->Latitude, -(20 + 37.7279 / 60) * kDegToRad);
     EXPECT_DOUBLE_EQ(u.Accepted->Longitude, -(87 + 4.0848 / 60) * kDegToRad);
-    EXPECT_EQ(u.Texts.RmsV, "5.144"); // 10 knots
+    EXPECT_EQ(s.Texts().RmsV, "5.144"); // 10 knots
 
     Feed(r, {"GPRMC,120001.00,A,2037.7379,S,08704.0848,W,000.0,045.5,050324,,,A"});
     u = s.UpdateFromNmea(r, points, stats);
-    EXPECT_EQ(u.Texts.N, "2");
-    EXPECT_EQ(u.Texts.Alt, "+0000.000");
-    EXPECT_EQ(u.Texts.RmsH, "0.000");
-    EXPECT_NE(u.Texts.Rms2D, "0.000");
+    EXPECT_EQ(s.Texts().N, "2");
+    EXPECT_EQ(s.Texts().Alt, "+0000.000");
+    EXPECT_EQ(s.Texts().RmsH, "0.000");
+    EXPECT_NE(s.Texts().Rms2D, "0.000");
     EXPECT_GT(s.Rms2D, 5.0); // 0.01 minute of latitude is about 18.5 m
     EXPECT_EQ(points.Count(kSolution3DDiff), 1u);
     EXPECT_EQ(points.Count(kSolution3D), 1u);
@@ -452,7 +452,7 @@ TEST(SolutionStatistic, GnsGivesPositionAndHeight) {
     EXPECT_DOUBLE_EQ(u.Accepted->Latitude, -1.5 * kDegToRad);
     EXPECT_EQ(u.Accepted->Longitude, 0.0);
     EXPECT_DOUBLE_EQ(u.Accepted->Height, -12.5);
-    EXPECT_EQ(u.Texts.Alt, "-0012.500");
+    EXPECT_EQ(s.Texts().Alt, "-0012.500");
 }
 
 TEST(SolutionStatistic, TypeExcludedByUsedPointsChangesNeitherNNorNall) {
@@ -469,9 +469,9 @@ TEST(SolutionStatistic, TypeExcludedByUsedPointsChangesNeitherNNorNall) {
     EXPECT_TRUE(u.PointCounted);
     EXPECT_EQ(points.Count(kSolutionFloat), 1u);
     EXPECT_EQ(points.Total(), 2u);
-    EXPECT_EQ(u.Texts.N, "1");
-    EXPECT_EQ(u.Texts.Nall, "1");
-    EXPECT_EQ(u.Texts.Freq, "1 Hz"); // the rate of the first solution stays
+    EXPECT_EQ(s.Texts().N, "1");
+    EXPECT_EQ(s.Texts().Nall, "1");
+    EXPECT_EQ(s.Texts().Freq, "1 Hz"); // the rate of the first solution stays
     EXPECT_EQ(stats.Count(), 1);
 }
 
@@ -493,8 +493,8 @@ TEST(SolutionStatistic, RateFollowsTheIntervalOfTakenAndRejectedSolutions) {
             UsedPoints points;
             NmeaReader r;
             Feed(r, {Gga(quality, "1.2", c.First), Gga(quality, "1.2", c.Second)});
-            EXPECT_EQ(s.UpdateFromNmea(r, points, stats).Texts.Freq, c.Freq)
-                << c.Second << " quality " << quality;
+            s.UpdateFromNmea(r, points, stats);
+            EXPECT_EQ(s.Texts().Freq, c.Freq) << c.Second << " quality " << quality;
         }
     }
 }
@@ -527,9 +527,9 @@ TEST(SolutionStatistic, ResetClearsLabelsAndStatisticButKeepsRateAndFields) {
     // Counting starts again from the reset.
     FeedBinr(d, Pvt(0x01, 45297000.0));
     const StatisticUpdate u = s.UpdateFromBinr(d, stats);
-    EXPECT_EQ(u.Texts.N, "1");
-    EXPECT_EQ(u.Texts.Nall, "1");
-    EXPECT_EQ(u.Texts.Nanom, "0");
+    EXPECT_EQ(s.Texts().N, "1");
+    EXPECT_EQ(s.Texts().Nall, "1");
+    EXPECT_EQ(s.Texts().Nanom, "0");
 }
 
 TEST(StatisticFilter, LimitTexts) {
