@@ -55,7 +55,7 @@ TEST(SatellitesFormTest, BinrFlagsAndLists) {
     s.BadSatId = {7, 64 + 9, 160 + 4};
     StoreBinr(owner->Pipe.Binr, kBinrPvtStatusMessage, EncodeBinrPvtStatus(s));
     Pipeline& pipe = owner->Pipe;
-    pipe.SatelliteTexts = pipe.UsedSatellites.TakeBinr(pipe.Binr.PvtStatus());
+    pipe.SetSatelliteTexts(pipe.UsedSatellites.TakeBinr(pipe.Binr.PvtStatus()));
     form.ShowSatellites();
 
     std::vector<int> enabled;

@@ -124,7 +124,7 @@ void WriteSatellites(JsonWriter& json, const Pipeline& pipe) {
         "gps", "gln", "sbas", "gll",  "bds",  "dsbas", "rms",
     };
     static constexpr std::string_view kRows[kRowCount] = {"GPS", "GLN", "GLL", "BDS"};
-    const SatellitePanelTexts& t = pipe.SatelliteTexts;
+    const SatellitePanelTexts& t = pipe.SatelliteTexts();
     const UsedSatelliteState& used = pipe.UsedSatellites;
     json.BeginObject("satellites");
     if (t.Flags) {

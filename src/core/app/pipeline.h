@@ -158,7 +158,8 @@ public:
     // The panel rows run only when this is set; recording and conversion leave it off.
     bool PanelsOn = false;
     PanelSwitches Switches;
-    // Fast play with sound off: position texts wait until the panel is painted.
+    // Fast play with sound off: the texts of the position and satellites panels wait until
+    // they are read (painted).
     bool DeferPosition = false;
 
     // What the panels show.
@@ -166,7 +167,9 @@ public:
     SolutionStatistic Statistic;
     PositionStatistics Statistics; // running means, shared by the statistic and the base line
     UsedSatelliteState UsedSatellites;
-    SatellitePanelTexts SatelliteTexts = ClearedSatelliteTexts(); // every field set
+    // The satellites panel's texts, every field set; built first when a solution's wait.
+    const SatellitePanelTexts& SatelliteTexts() const;
+    void SetSatelliteTexts(SatellitePanelTexts texts);
     StatusInfoTexts StatusInfo;
     SatelliteList Sky;
     UsedPoints Points;
@@ -221,6 +224,14 @@ private:
     void BinrPanelRows(int message, bool syncing, PipelineStep& step);
     void Binr2PanelRows(int message, bool syncing, PipelineStep& step);
     void TakeSatelliteTexts(SatellitePanelTexts texts, PipelineStep& step);
+
+    mutable SatellitePanelTexts SatelliteShown = ClearedSatelliteTexts();
+    // The BINR2 solution whose satellite texts wait (DeferPosition).
+    struct PendingSatellites {
+        Binr2Pvt Pvt;
+        Binr2SatMasks Masks;
+    };
+    mutable std::optional<PendingSatellites> SatellitesWaiting;
     void TakeStatistic(const StatisticUpdate& update, PipelineStep& step);
     void TakeAttitude(AttitudeTake take, bool inertial, PipelineStep& step);
 };

@@ -83,7 +83,7 @@ void TimeMarkState::Clear() {
 }
 
 bool Pipeline::ClearRunPanels(int32_t maxPoints) {
-    SatelliteTexts = UsedSatellites.Clear();
+    SetSatelliteTexts(UsedSatellites.Clear());
     Sky.Clear();
     Heights = HeightTrack{};
     return PlotPoints.AllocatePoints(maxPoints);
@@ -94,8 +94,23 @@ void Pipeline::ResetStatistic() {
 }
 
 void Pipeline::TakeSatelliteTexts(SatellitePanelTexts texts, PipelineStep& step) {
-    MergeSatelliteTexts(SatelliteTexts, std::move(texts));
+    SatellitesWaiting.reset();
+    MergeSatelliteTexts(SatelliteShown, std::move(texts));
     step.Changed |= kSatellitesChanged;
+}
+
+const SatellitePanelTexts& Pipeline::SatelliteTexts() const {
+    if (SatellitesWaiting) {
+        MergeSatelliteTexts(SatelliteShown,
+                            Binr2SatelliteTexts(SatellitesWaiting->Pvt, SatellitesWaiting->Masks));
+        SatellitesWaiting.reset();
+    }
+    return SatelliteShown;
+}
+
+void Pipeline::SetSatelliteTexts(SatellitePanelTexts texts) {
+    SatellitesWaiting.reset();
+    SatelliteShown = std::move(texts);
 }
 
 void Pipeline::TakeStatistic(const StatisticUpdate& update, PipelineStep& step) {
@@ -256,7 +271,11 @@ void Pipeline::Binr2PanelRows(int r, bool syncing, PipelineStep& step) {
             step.Changed |= kPositionChanged;
         }
         if (on.Statistic) TakeStatistic(Statistic.UpdateFromBinr2(Binr2, Statistics), step);
-        if (on.Satellites) {
+        if (on.Satellites && DeferPosition) {
+            UsedSatellites.TakeBinr2Used(Binr2.SatMasks());
+            SatellitesWaiting = PendingSatellites{Binr2.Pvt(), Binr2.SatMasks()};
+            step.Changed |= kSatellitesChanged;
+        } else if (on.Satellites) {
             TakeSatelliteTexts(UsedSatellites.TakeBinr2(Binr2.Pvt(), Binr2.SatMasks()), step);
         }
         if (on.Visual) step.Changed |= kPlotCompose;

@@ -243,46 +243,70 @@ SatellitePanelTexts UsedSatelliteState::TakeBinr(const BinrPvtStatus& s) {
     return t;
 }
 
-SatellitePanelTexts UsedSatelliteState::TakeBinr2(const Binr2Pvt& pvt, const Binr2SatMasks& m) {
-    SatellitePanelTexts t = Clear();
-    for (int f = 0; f < kStatusFlagCount; ++f)
-        (*t.Flags)[f] = Bit(pvt.Status, kFlagSources[f].Binr2Bit);
+namespace {
 
-    // Galileo numbers run past 32: its masks have a second word.
-    struct RowMasks {
-        int FlagBit;
-        std::array<uint32_t, 2> Used;
-        std::array<uint32_t, 2> Bad;
-    };
-    const std::array<RowMasks, kRowCount> masks = {{
+// A row's flag bit in the BINR2 used and bad flags and its masks (Galileo numbers run past 32:
+// its masks have a second word).
+struct Binr2RowMasks {
+    int FlagBit;
+    std::array<uint32_t, 2> Used;
+    std::array<uint32_t, 2> Bad;
+};
+
+std::array<Binr2RowMasks, kRowCount> RowMasksOf(const Binr2SatMasks& m) {
+    return {{
         {1, {m.GpsUsedMask, 0}, {m.GpsBadMask, 0}},
         {0, {m.GlonassUsedMask, 0}, {m.GlonassBadMask, 0}},
         {3, m.GalileoUsedMask, m.GalileoBadMask},
         {4, {m.BeidouUsedMask, 0}, {m.BeidouBadMask, 0}},
     }};
+}
+
+bool Binr2Used(const Binr2SatMasks& m, const Binr2RowMasks& row, int k) {
+    return Bit(m.UsedFlags, row.FlagBit) && Bit(row.Used[k / 32], k % 32);
+}
+
+} // namespace
+
+void UsedSatelliteState::TakeBinr2Used(const Binr2SatMasks& m) {
+    Clear();
+    const auto masks = RowMasksOf(m);
+    UsedCount.fill(0);
+    for (int k = 0; k < kRowNumbers; ++k) {
+        for (int row = 0; row < kRowCount; ++row) {
+            if (Binr2Used(m, masks[row], k)) {
+                AppendBinary(kRowSystem[row], k + 1);
+                ++UsedCount[row];
+            }
+        }
+    }
+}
+
+SatellitePanelTexts Binr2SatelliteTexts(const Binr2Pvt& pvt, const Binr2SatMasks& m) {
+    SatellitePanelTexts t = ClearedSatelliteTexts();
+    for (int f = 0; f < kStatusFlagCount; ++f)
+        (*t.Flags)[f] = Bit(pvt.Status, kFlagSources[f].Binr2Bit);
+    const auto masks = RowMasksOf(m);
     std::array<NumberList, kRowCount> used;
     std::array<std::string, kRowCount> bad;
     for (int k = 0; k < kRowNumbers; ++k) {
-        const int n = k + 1;
         for (int row = 0; row < kRowCount; ++row) {
-            if (Bit(m.UsedFlags, masks[row].FlagBit) && Bit(masks[row].Used[k / 32], k % 32)) {
-                used[row].Add(n);
-                AppendBinary(kRowSystem[row], n);
-            }
-        }
-        for (int row = 0; row < kRowCount; ++row) {
+            if (Binr2Used(m, masks[row], k)) used[row].Add(k + 1);
             if (Bit(m.BadFlags, masks[row].FlagBit) && Bit(masks[row].Bad[k / 32], k % 32))
-                AppendNumber(bad[row], n);
+                AppendNumber(bad[row], k + 1);
         }
     }
     // The counts are the receiver's, not those of the masks.
     const std::array<uint8_t, kRowCount> counts = {pvt.GpsUsed, pvt.GlonassUsed, pvt.GalileoUsed,
                                                    pvt.BeidouUsed};
-    for (int row = 0; row < kRowCount; ++row) {
-        UsedCount[row] = used[row].Count;
+    for (int row = 0; row < kRowCount; ++row)
         t.Rows[row] = {CountText(counts[row]), used[row].Shown(), bad[row]};
-    }
     return t;
+}
+
+SatellitePanelTexts UsedSatelliteState::TakeBinr2(const Binr2Pvt& pvt, const Binr2SatMasks& m) {
+    TakeBinr2Used(m);
+    return Binr2SatelliteTexts(pvt, m);
 }
 
 std::optional<SatellitePanelTexts> UsedSatelliteState::AddGsa(const NmeaReader& r) {

@@ -75,6 +75,9 @@ struct BssInfoTexts {
 // BeiDou row keep their texts.
 SatellitePanelTexts ClearedSatelliteTexts();
 
+// The panel's texts for a BINR2 solution: its flags, counts and the used and bad lists.
+SatellitePanelTexts Binr2SatelliteTexts(const Binr2Pvt& pvt, const Binr2SatMasks& m);
+
 BssInfoTexts MakeBssInfoTexts(const NmeaReader& r);
 
 class UsedSatelliteState {
@@ -100,6 +103,8 @@ public:
     SatellitePanelTexts TakeBinr(const BinrPvtStatus& s);
     // From a BINR2 solution's status and counts and the used and bad masks.
     SatellitePanelTexts TakeBinr2(const Binr2Pvt& pvt, const Binr2SatMasks& m);
+    // Its used list and counts alone; Binr2SatelliteTexts gives the texts, when they are seen.
+    void TakeBinr2Used(const Binr2SatMasks& m);
     // A GSA sentence, or a USV sentence once UsvSeen is set (the last GSA is added again).
     // Returns texts only when it showed the group collected so far (NewEpoch was set).
     std::optional<SatellitePanelTexts> AddGsa(const NmeaReader& r);

@@ -164,6 +164,7 @@ void TProfileForm::AddHeights(const double* heights, size_t count) {
                      static_cast<size_t>(w - scroll) * sizeof(QRgb));
     }
     const auto far = [](int64_t x) { return static_cast<int>(std::max<int64_t>(x, -kFarPixel)); };
+    const auto gridRows = HeightGridRows(h);
     // The pen in the coordinates after all n scrolls.
     PixelPoint pen{far(PenPos.x() - n), PenPos.y()};
     for (int64_t k = 0; k < n; ++k) {
@@ -172,11 +173,13 @@ void TProfileForm::AddHeights(const double* heights, size_t count) {
             const int x = static_cast<int>(column);
             // The whole column, down to the bottom row: a line ending on that row would leave
             // its last pixel, and a trace pixel there would then be dragged along the bottom.
-            PaintLine(ProfileBitmap, {x, 0}, {x, h}, kBlack);
+            for (int y = 0; y < h; ++y)
+                reinterpret_cast<QRgb*>(ProfileBitmap.scanLine(y))[x] = kBlack;
             // The grid goes on in the new column itself, under the trace drawn next; one
             // column further left it would cover trace pixels the last segment put there.
-            for (int row : HeightGridRows(h))
-                PaintLine(ProfileBitmap, {x, row}, {x + 1, row}, kOlive);
+            for (int row : gridRows)
+                if (row >= 0 && row < h)
+                    reinterpret_cast<QRgb*>(ProfileBitmap.scanLine(row))[x] = kOlive;
         }
         if (const auto row = HeightTraceRow(heights[k], Scale, h)) {
             const PixelPoint end{far(column), *row};

@@ -127,7 +127,7 @@ void TSatellitesForm::PlaceBadLabels() {
 }
 
 void TSatellitesForm::ShowSatellites() {
-    const SatellitePanelTexts& t = Owner.Pipe.SatelliteTexts;
+    const SatellitePanelTexts& t = Owner.Pipe.SatelliteTexts();
     if (t.Flags) {
         for (int f = 0; f < kStatusFlagCount; ++f)
             FlagLabels[f]->setEnabled((*t.Flags)[f]);

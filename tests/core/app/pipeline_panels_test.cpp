@@ -193,7 +193,7 @@ TEST(PipelinePanelsTest, ARunStartsFromEmptyPanels) {
     EXPECT_EQ(pipe->PlotPoints.Count(), 0);
     EXPECT_EQ(pipe->Heights.Count, 0);
     EXPECT_EQ(pipe->Sky.SnapshotCount, 0);
-    EXPECT_EQ(*pipe->SatelliteTexts.Rows[0].Used, "");
+    EXPECT_EQ(*pipe->SatelliteTexts().Rows[0].Used, "");
     EXPECT_EQ(pipe->Statistic.Nall(), 1u); // the statistic is not a run's panel
     pipe->ResetStatistic();
     EXPECT_EQ(pipe->Statistic.Nall(), 0u);
@@ -206,6 +206,39 @@ TEST(PipelinePanelsTest, PanelsOffLeavesThePanelsAlone) {
     EXPECT_TRUE(step.Solution);
     EXPECT_EQ(step.Changed, 0u);
     EXPECT_EQ(pipe->Statistic.Nall(), 0u);
+}
+
+// In fast play the satellites panel's texts wait until they are read: read at any moment, they
+// are those the same stream gives when built at every solution.
+TEST(PipelinePanelsTest, WaitingSatelliteTextsReadAsTheBuiltOnes) {
+    std::ifstream file(std::string(VELTRANO_SAMPLES) + "/demo.b2", std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_GT(bytes.size(), 100000u);
+    auto built = std::make_unique<Pipeline>();
+    auto waiting = std::make_unique<Pipeline>();
+    waiting->DeferPosition = true;
+    int solutions = 0;
+    for (Pipeline* pipe : {built.get(), waiting.get()})
+        pipe->PanelsOn = true;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        const int r = built->FeedByte(kProtocolBinr2, b);
+        ASSERT_EQ(waiting->FeedByte(kProtocolBinr2, b), r);
+        if (r == 0) continue;
+        built->Dispatch(kProtocolBinr2, r, false);
+        waiting->Dispatch(kProtocolBinr2, r, false);
+        if (r != kBinr2TimeMessage || ++solutions % 7 != 0) continue;
+        const SatellitePanelTexts& a = built->SatelliteTexts();
+        const SatellitePanelTexts& b2 = waiting->SatelliteTexts();
+        ASSERT_EQ(a.Flags, b2.Flags) << "solution " << solutions;
+        for (size_t row = 0; row < a.Rows.size(); ++row) {
+            EXPECT_EQ(a.Rows[row].Count, b2.Rows[row].Count);
+            EXPECT_EQ(a.Rows[row].Used, b2.Rows[row].Used);
+            EXPECT_EQ(a.Rows[row].Bad, b2.Rows[row].Bad);
+        }
+        EXPECT_EQ(built->UsedSatellites.UsedCount, waiting->UsedSatellites.UsedCount);
+    }
+    EXPECT_GT(solutions, 100);
 }
 
 } // namespace
