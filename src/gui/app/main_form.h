@@ -110,6 +110,9 @@ public:
     void DispatchNmeaByte(uint8_t b);
     void DispatchBinrByte(uint8_t b);
     void DispatchBinr2Byte(uint8_t b);
+    // The same without the sign of life, which a chunk gives once (this file only).
+    void FeedBinrByte(uint8_t b);
+    void FeedBinr2Byte(uint8_t b);
     // The boxes that decide the pipeline's panel rows, and the deferral of position texts.
     void TakePanelSwitches();
 

@@ -20,6 +20,27 @@
 
 namespace veltrano {
 
+inline void TMainForm::FeedBinrByte(uint8_t b) {
+    if (const int r = Owner.Pipe.Binr.FeedByte(b))
+        ApplyPipelineStep(Owner.Pipe.DispatchBinr(r, State == ActionState::Sync));
+}
+
+inline void TMainForm::FeedBinr2Byte(uint8_t b) {
+    if (const int r = static_cast<int16_t>(Owner.Pipe.Binr2.FeedByte(b)))
+        ApplyPipelineStep(Owner.Pipe.DispatchBinr2(r, State == ActionState::Sync));
+}
+
+void TMainForm::DispatchBinrByte(uint8_t b) {
+    // Every byte of a binary protocol is a sign of life.
+    WatchTicks = 0;
+    FeedBinrByte(b);
+}
+
+void TMainForm::DispatchBinr2Byte(uint8_t b) {
+    WatchTicks = 0;
+    FeedBinr2Byte(b);
+}
+
 void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     if (State == ActionState::Stop) return;
     // Counting and writing follow the state the chunk arrived in, even when a solution inside
@@ -32,13 +53,16 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
         for (size_t i = 0; i < length; ++i)
             DispatchNmeaByte(data[i]);
         break;
+    // Every byte of a binary protocol is a sign of life: once for the chunk.
     case kProtocolBinr:
+        WatchTicks = 0;
         for (size_t i = 0; i < length; ++i)
-            DispatchBinrByte(data[i]);
+            FeedBinrByte(data[i]);
         break;
     case kProtocolBinr2:
+        WatchTicks = 0;
         for (size_t i = 0; i < length; ++i)
-            DispatchBinr2Byte(data[i]);
+            FeedBinr2Byte(data[i]);
         break;
     }
     if (arrival == ActionState::Play || arrival == ActionState::Ff || arrival == ActionState::Rec) {
@@ -172,19 +196,6 @@ void TMainForm::ShowChangedPanels(unsigned changed, bool marked) {
 void TMainForm::DispatchNmeaByte(uint8_t b) {
     if (const int k = Owner.Pipe.Nmea.FeedByte(b))
         ApplyPipelineStep(Owner.Pipe.DispatchNmea(k, State == ActionState::Sync));
-}
-
-void TMainForm::DispatchBinrByte(uint8_t b) {
-    // Every byte of a binary protocol is a sign of life.
-    WatchTicks = 0;
-    if (const int r = Owner.Pipe.Binr.FeedByte(b))
-        ApplyPipelineStep(Owner.Pipe.DispatchBinr(r, State == ActionState::Sync));
-}
-
-void TMainForm::DispatchBinr2Byte(uint8_t b) {
-    WatchTicks = 0;
-    if (const int r = static_cast<int16_t>(Owner.Pipe.Binr2.FeedByte(b)))
-        ApplyPipelineStep(Owner.Pipe.DispatchBinr2(r, State == ActionState::Sync));
 }
 
 } // namespace veltrano
