@@ -3,8 +3,8 @@
 // waiting meanwhile (how long a click or a repaint would have waited), and the peak memory.
 // Usage: veltrano_fast_play_bench [--max-points N] [--position-only] FILE
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 #include "core/panels/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -55,7 +56,9 @@ inline char* SignAndPad(char* to, char sign, size_t length, int width, bool zero
     const size_t pad = wanted > whole ? wanted - whole : 0;
     auto fill = [&](char c) {
         if (pad <= 8) {
-            std::memcpy(to, c == '0' ? "00000000" : "        ", 8);
+            static constexpr std::array<char, 8> kZeros = {'0', '0', '0', '0', '0', '0', '0', '0'};
+            static constexpr std::array<char, 8> kBlanks = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+            std::memcpy(to, (c == '0' ? kZeros : kBlanks).data(), 8);
         } else {
             std::memset(to, c, pad);
         }

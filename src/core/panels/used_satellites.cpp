@@ -269,7 +269,7 @@ bool Binr2Used(const Binr2SatMasks& m, const Binr2RowMasks& row, int k) {
 } // namespace
 
 void UsedSatelliteState::TakeBinr2Used(const Binr2SatMasks& m) {
-    Clear();
+    UsedSatCount = 0; // as Clear(), without building the texts it returns
     const auto masks = RowMasksOf(m);
     UsedCount.fill(0);
     for (int k = 0; k < kRowNumbers; ++k) {

@@ -82,8 +82,8 @@ constexpr bool AllPlain(uint64_t w) {
     auto anyZero = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
     const uint64_t below = (w - kOnes * 0x20) & ~w & kHigh; // a byte under 0x20
     const uint64_t above = (w & kHigh) | anyZero(w ^ (kOnes * 0x7F));
-    const uint64_t marks = anyZero(w ^ (kOnes * '$')) | anyZero(w ^ (kOnes * '#')) |
-                           anyZero(w ^ (kOnes * '*'));
+    const uint64_t marks =
+        anyZero(w ^ (kOnes * '$')) | anyZero(w ^ (kOnes * '#')) | anyZero(w ^ (kOnes * '*'));
     return (below | above | marks) == 0;
 }
 

@@ -73,8 +73,16 @@ TEST(NmeaReaderRunTest, NoiseAndBrokenLinesGiveTheResultsOfFeedByte) {
         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n",
         "#HEADINGA,COM1;SOL_COMPUTED,NARROW_INT,12.4,*1a2b3c4d\r\n",
         "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74\r\n",
-        "\x10\x02\xff\xfe", "*", "$", "#", "\r", "\n", ",,,,", std::string(300, 'A'),
-        "$GPGGA,1*00\r\n", "$GPGLL,,,,*\r\n"};
+        "\x10\x02\xff\xfe",
+        "*",
+        "$",
+        "#",
+        "\r",
+        "\n",
+        ",,,,",
+        std::string(300, 'A'),
+        "$GPGGA,1*00\r\n",
+        "$GPGLL,,,,*\r\n"};
     std::mt19937 random(20261217);
     for (int round = 0; round < 200; ++round) {
         std::string stream;
