@@ -3,7 +3,8 @@
 # the six panels ticked in its settings (POSITION, STATISTIC, PVT STATUS & USED SATELLITES,
 # VISUAL, HEIGHT, SIGNAL-NOISE RATIO; the web map, CONTROL and the attitude window stay closed).
 # The program reports that paint when VELTRANO_STARTUP_PROBE is set, and quits.
-# Usage: bench/startup.sh [runs]   (default 10, after one run that warms the file cache)
+# Usage: bench/startup.sh [runs] [program]   (default 10 runs, after one that warms the file
+#        cache, of build/release/src/gui/veltrano; another program, e.g. an older build, compares)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-10}"
@@ -12,7 +13,7 @@ cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
 
 out="$(mktemp -d /tmp/veltrano-startup.XXXXXX)"
 trap 'rm -rf "$out"' EXIT
-gui="$root/build/release/src/gui/veltrano"
+gui="$(realpath "${2:-$root/build/release/src/gui/veltrano}")"
 # The panels reopen from the settings file of the current folder; the program rewrites it at
 # exit, so every run starts from this copy.
 printf '%s\r\n' '[Checked]' PositionCheckBox=1 StatisticCheckBox=1 SatellitesCheckBox=1 \
