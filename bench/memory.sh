@@ -46,8 +46,9 @@ play() {
     done
     end=$EPOCHREALTIME
     sleep 1 # the repaints after the last piece
-    # The program runs under its wrapper; the signal goes to the program itself.
-    kill "$(pgrep -P "$(cat "$out/gui.pid")" || cat "$out/gui.pid")"
+    # The program runs under its wrapper (beside heaptrack's own helper); the signal goes to
+    # the program itself.
+    kill "$(pgrep -P "$(cat "$out/gui.pid")" -x veltrano)"
     wait "$runner" || true
     echo "$end - $start" | LC_ALL=C bc -l > "$out/play_s"
 }
