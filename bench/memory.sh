@@ -3,7 +3,8 @@
 # scatter plot of 999,999 points) with every panel open (the web map, CONTROL and the attitude
 # window stay closed), under Xvfb: the maximum resident set size from /usr/bin/time -v, and
 # with --heaptrack one more run under heaptrack, whose peak and largest holders are printed.
-# Usage: bench/memory.sh [--heaptrack] [hours of receiver time] [runs]   (default 14 h, 3 runs)
+# Usage: bench/memory.sh [--heaptrack] [hours of receiver time] [runs]   (default 14 h, 3 runs;
+#        0 runs with --heaptrack gives the heaptrack run alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 heaptrack=0
@@ -61,18 +62,23 @@ stats() { # label unit: min/median/max of the numbers in standard input
 }
 
 echo "recording: $(stat -c %s "$out/long.b2") bytes, NMEA file $size bytes"
-for _ in $(seq "$runs"); do
-    play /usr/bin/time -v -o "$out/time.txt"
-    awk '/Maximum resident set size/ { printf "%.1f\n", $NF / 1024 }' "$out/time.txt" >> "$out/rss"
-    cat "$out/play_s" >> "$out/seconds"
-done
-stats "peak resident set size" MB < "$out/rss"
-stats "fast play to the last NMEA line" s < "$out/seconds"
+if [ "$runs" -gt 0 ]; then
+    for _ in $(seq "$runs"); do
+        play /usr/bin/time -v -o "$out/time.txt"
+        awk '/Maximum resident set size/ { printf "%.1f\n", $NF / 1024 }' "$out/time.txt" >> "$out/rss"
+        cat "$out/play_s" >> "$out/seconds"
+    done
+    stats "peak resident set size" MB < "$out/rss"
+    stats "fast play to the last NMEA line" s < "$out/seconds"
+fi
 
 if [ "$heaptrack" -eq 1 ]; then
     play heaptrack -o "$out/heap"
-    report="$(ls "$out"/heap*.zst "$out"/heap*.gz 2>/dev/null | head -1)"
+    # Kept for heaptrack_gui; the summary below is its peak and largest holders at the peak.
+    mkdir -p build/bench
+    for report in "$out"/heap*; do cp "$report" build/bench/memory.heaptrack."${report##*.}"; done
+    echo "heaptrack data: build/bench/memory.heaptrack.${report##*.}"
     heaptrack_print -f "$report" --print-peaks 1 --print-allocators 0 --print-temporary 0 \
         --print-leaks 0 --peak-limit 12 --merge-backtraces 1 2>/dev/null |
-        sed -n '/^PEAK MEMORY CONSUMERS/,$p' | head -150
+        sed -n '/PEAK MEMORY/,$p' | head -150
 fi
