@@ -270,6 +270,17 @@ TEST(SoundTest, WithoutADeviceTonesAreSilent) {
     owner.Signal(1000, 100);
 }
 
+// The start asks the sound server nothing; the first tone opens the output, which then stays.
+TEST(SoundTest, TheOutputOpensAtTheFirstTone) {
+    Veltrano owner;
+    EXPECT_EQ(owner.SoundOutput, nullptr);
+    owner.Signal(500, 50);
+    ASSERT_NE(owner.SoundOutput, nullptr);
+    const Sound* opened = owner.SoundOutput.get();
+    owner.Signal(1000, 100);
+    EXPECT_EQ(owner.SoundOutput.get(), opened);
+}
+
 // An output with `Room` bytes free, which it loses as it takes bytes; it keeps what it took.
 struct StandInOutput {
     qint64 Room = 0;

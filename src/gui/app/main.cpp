@@ -8,6 +8,7 @@
 
 #include "gui/app/main_form.h"
 #include "gui/app/process_setup.h"
+#include "gui/app/startup_probe.h"
 #include "gui/app/veltrano.h"
 #include "gui/app/veltrano_application.h"
 #include "io/termination_signals.h"
@@ -42,6 +43,14 @@ int main(int argc, char** argv) {
         veltrano::TerminationSignals termination([&owner](int) {
             if (owner && owner->MainForm) owner->MainForm->close();
         });
+        // The start-up benchmark's measuring aid: report the first complete paint and quit.
+        std::unique_ptr<veltrano::StartupProbe> probe;
+        if (veltrano::StartupProbe::Requested()) {
+            probe = std::make_unique<veltrano::StartupProbe>([] {
+                veltrano::StartupProbe::PrintPaintedTime();
+                QApplication::quit();
+            });
+        }
         owner->MainForm->show();
         const int result = QApplication::exec();
         owner.reset();

@@ -46,10 +46,12 @@ Veltrano::Veltrano(bool plainIoMode)
           })),
       Link(std::make_unique<PortEntryLink>(*Serial, *Tcp)), Clock(LocalNow),
       Signal([this](int frequencyHz, int durationMs) {
-          if (SoundOutput) SoundOutput->PlayTone(frequencyHz, durationMs);
+          // The audio output opens at the first tone: asking the sound server for it holds up
+          // the start, and most runs never sound.
+          if (!SoundOutput) SoundOutput = std::make_unique<Sound>(Sound::DefaultDevice());
+          SoundOutput->PlayTone(frequencyHz, durationMs);
           Sound::Beep();
-      }),
-      SoundOutput(std::make_unique<Sound>(Sound::DefaultDevice())) {
+      }) {
     Pipe.NmeaFile.SetOutput(std::make_unique<OutputFile>());
     Pipe.PanelsOn = true;
     MainForm = std::make_unique<TMainForm>(*this);

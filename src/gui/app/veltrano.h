@@ -62,7 +62,8 @@ public:
     // The sound signal: a square-wave tone (Hz, ms) followed by the system beep. Callers check
     // the main window's SoundEnabled; tests put a recorder here.
     std::function<void(int frequencyHz, int durationMs)> Signal;
-    // The audio output of the tones, open for the whole run; it outlives the windows.
+    // The audio output of the tones, opened by the first tone and kept for the rest of the run;
+    // it outlives the windows.
     std::unique_ptr<Sound> SoundOutput;
 
     // Arguments after the program name (a file to play fast at start).

@@ -103,7 +103,8 @@ QToolButton* TControlForm::SendSpeedButton(QFrame* row, const char* name) {
     button->setGeometry(kSendButtonX, kFieldY, 21, kFieldHeight);
     button->setAutoRaise(true);
     button->setToolTip("Send");
-    button->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    if (SendIcon.isNull()) SendIcon = style()->standardIcon(QStyle::SP_ArrowRight);
+    button->setIcon(SendIcon);
     return button;
 }
 

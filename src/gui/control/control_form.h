@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,6 +131,8 @@ private:
     uint16_t RelayPort = 0; // port of the relay source; 0 while disconnected
     int32_t EmptyPolls = 0;
     std::array<char, kRelayChunk> RelayBuffer{};
+    // The send buttons' arrow, made once: each look-up decodes the style's pictures again.
+    QIcon SendIcon;
 };
 
 } // namespace veltrano
