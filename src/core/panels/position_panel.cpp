@@ -31,7 +31,7 @@ void PositionPanel::Resolve() {
     const Pending kind = PendingKind;
     PendingKind = Pending::None;
     if (kind == Pending::Binr) Merge(BinrPositionTexts(*PendingBinr));
-    if (kind == Pending::Binr2) Merge(Binr2PositionTexts(*PendingBinr2));
+    if (kind == Pending::Binr2) Merge(Binr2PositionTexts(PendingBinr2Pvt, PendingBinr2Time));
 }
 
 bool PositionPanel::TakeBinr(const BinrDecoder& d, bool defer) {
@@ -63,11 +63,8 @@ bool PositionPanel::TakeBinr2(const Binr2Decoder& d, bool defer) {
     }
     if (PendingKind == Pending::Binr) Resolve();
     PendingKind = Pending::Binr2;
-    if (PendingBinr2) {
-        *PendingBinr2 = d;
-    } else {
-        PendingBinr2 = std::make_unique<Binr2Decoder>(d);
-    }
+    PendingBinr2Pvt = d.Pvt();
+    PendingBinr2Time = d.Time();
     return false;
 }
 

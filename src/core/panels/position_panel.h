@@ -1,7 +1,8 @@
 // PositionPanel: what the position panel shows, label by label, as the solutions of every
 // protocol leave it. In fast play a solution may be taken without its texts: only the last of
 // the solutions before the panel is next painted can be seen, so the texts are built for that
-// one alone, from a copy of its store, and the labels end exactly as if each had been shown.
+// one alone, from a copy of what they read, and the labels end exactly as if each had been
+// shown.
 #pragma once
 
 #include <memory>
@@ -40,8 +41,11 @@ private:
 
     PositionTexts Shown;
     Pending PendingKind = Pending::None;
-    std::unique_ptr<BinrDecoder> PendingBinr;   // the store at the last deferred BINR solution
-    std::unique_ptr<Binr2Decoder> PendingBinr2; // the same for BINR2
+    std::unique_ptr<BinrDecoder> PendingBinr; // the store at the last deferred BINR solution
+    // For BINR2 the two records its texts read: copying the whole store per solution would
+    // cost more than the texts it saves.
+    Binr2Pvt PendingBinr2Pvt{};
+    Binr2Time PendingBinr2Time{};
 };
 
 } // namespace veltrano

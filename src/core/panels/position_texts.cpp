@@ -182,8 +182,10 @@ PositionTexts BinrPositionTexts(const BinrDecoder& d) {
 }
 
 PositionTexts Binr2PositionTexts(const Binr2Decoder& d) {
-    const Binr2Pvt& pvt = d.Pvt();
-    const Binr2Time& time = d.Time();
+    return Binr2PositionTexts(d.Pvt(), d.Time());
+}
+
+PositionTexts Binr2PositionTexts(const Binr2Pvt& pvt, const Binr2Time& time) {
     const auto& fine = pvt.Fine; // all zero when no extension came
     PositionTexts t;
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/protocols/binr2_records.h"
+
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/nmea_reader.h"
@@ -29,6 +31,8 @@ struct PositionTexts {
 
 PositionTexts BinrPositionTexts(const BinrDecoder& d);
 PositionTexts Binr2PositionTexts(const Binr2Decoder& d);
+// The same from the two records it reads.
+PositionTexts Binr2PositionTexts(const Binr2Pvt& pvt, const Binr2Time& time);
 // obsChecked: the statistic panel's ObsCheckBox, which turns the dead-reckoning status into "OLD".
 PositionTexts NmeaPositionTexts(const NmeaReader& r, bool obsChecked);
 
