@@ -2,6 +2,7 @@
 #include "core/panels/used_satellites.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <string_view>
@@ -272,9 +273,18 @@ void UsedSatelliteState::TakeBinr2Used(const Binr2SatMasks& m) {
     UsedSatCount = 0; // as Clear(), without building the texts it returns
     const auto masks = RowMasksOf(m);
     UsedCount.fill(0);
-    for (int k = 0; k < kRowNumbers; ++k) {
+    // Per solution: only the numbers used anywhere are visited, in the order of the texts.
+    std::array<uint64_t, kRowCount> used{};
+    uint64_t any = 0;
+    for (int row = 0; row < kRowCount; ++row) {
+        if (Bit(m.UsedFlags, masks[row].FlagBit))
+            used[row] = uint64_t{masks[row].Used[1]} << 32 | masks[row].Used[0];
+        any |= used[row];
+    }
+    for (; any != 0; any &= any - 1) {
+        const int k = std::countr_zero(any);
         for (int row = 0; row < kRowCount; ++row) {
-            if (Binr2Used(m, masks[row], k)) {
+            if ((used[row] >> k & 1u) != 0) {
                 AppendBinary(kRowSystem[row], k + 1);
                 ++UsedCount[row];
             }
