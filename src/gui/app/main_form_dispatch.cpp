@@ -50,8 +50,13 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     GatherPanelChanges = true;
     switch (Protocol) {
     case kProtocolNmea:
-        for (size_t i = 0; i < length; ++i)
-            DispatchNmeaByte(data[i]);
+        // Whole runs of a line's plain bytes at a time, as DispatchNmeaByte would take them.
+        for (size_t i = 0; i < length;) {
+            size_t used = 0;
+            const int k = Owner.Pipe.Nmea.FeedRun(data + i, length - i, used);
+            i += used;
+            if (k != 0) ApplyPipelineStep(Owner.Pipe.DispatchNmea(k, State == ActionState::Sync));
+        }
         break;
     // Every byte of a binary protocol is a sign of life: once for the chunk.
     case kProtocolBinr:
