@@ -174,7 +174,7 @@ void JsonWriter::String(std::string_view text, bool utf8) {
     size_t plain = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') continue;
+        if (kPlain[c] != 0) continue;
         if (utf8 && c >= 0x80) {
             if (const size_t length = Utf8Sequence(text, i); length > 0) {
                 i += length - 1;

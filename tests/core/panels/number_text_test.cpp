@@ -19,7 +19,7 @@ std::string Printf(const char* format, double value) {
     return text;
 }
 
-struct Spec {
+struct FormatCase {
     const char* Format;
     int Precision, Width;
     bool Zero;
@@ -27,7 +27,7 @@ struct Spec {
 };
 
 // The formats the program writes: NMEA sentence fields, panel values, JSON twins.
-const Spec kSpecs[] = {
+const FormatCase kFormats[] = {
     {"%.0f", 0, 0, false},  {"%.1f", 1, 0, false},    {"%.2f", 2, 0, false},
     {"%.3f", 3, 0, false},  {"%.6f", 6, 0, false},    {"%.9f", 9, 0, false},
     {"%06.3f", 3, 6, true}, {"%010.5f", 5, 10, true}, {"%011.5f", 5, 11, true},
@@ -36,7 +36,7 @@ const Spec kSpecs[] = {
 };
 
 void ExpectSame(double value) {
-    for (const Spec& s : kSpecs) {
+    for (const FormatCase& s : kFormats) {
         ASSERT_EQ(FixedText(value, s.Precision, s.Width, s.Zero, s.Plus), Printf(s.Format, value))
             << s.Format << " of " << std::hexfloat << value;
     }
