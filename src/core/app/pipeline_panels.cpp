@@ -130,7 +130,7 @@ void Pipeline::TakeStatistic(const StatisticUpdate& update, PipelineStep& step) 
         Plot.Take(NmeaPlotPosition(Nmea, course, speed));
         break;
     }
-    PlotPoints.AddPoint(Plot.Latitude, Plot.Longitude, Plot.Height);
+    PlotPoints.AddPoint(Plot.Latitude, Plot.Longitude, Plot.Height, Plot.MapColourCode);
     Heights.Add(Plot.Height);
     step.Changed |= kPlotPointAdded;
 }

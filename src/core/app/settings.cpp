@@ -18,6 +18,8 @@ constexpr int kMaxProtocolIndex = 2;
 constexpr int kMaxAltSteps = 35;
 constexpr int kMaxZoom = 28;
 constexpr int kMaxPointsLimit = 999999; // the six digits of the Options edit
+constexpr int kMinCacheMegabytes = 16;
+constexpr int kMaxCacheMegabytes = 4096;
 
 std::optional<int> OptionalInt(const IniFile& ini, const char* section, const char* key) {
     // Two reads with different defaults tell a missing or unparsable value from a stored one.
@@ -53,11 +55,15 @@ Settings ReadSettings(const IniFile& ini) {
     s.RefLatitude = ini.GetDouble(kOther, "b_fix", defaults.RefLatitude);
     s.RefLongitude = ini.GetDouble(kOther, "l_fix", defaults.RefLongitude);
     s.RefHeight = ini.GetDouble(kOther, "h_fix", defaults.RefHeight);
+    s.HasReference = ini.Get(kOther, "b_fix").has_value() || ini.Get(kOther, "l_fix").has_value();
     s.StoredAllSat = ini.GetBool(kOther, "AllSat", defaults.StoredAllSat);
     s.StaticMapHost = ini.GetString(kOther, "StaticMapHost", defaults.StaticMapHost);
     s.MapTileUrl = ini.GetString(kOther, "MapTileUrl", defaults.MapTileUrl);
     if (!IsMapTileUrlTemplate(s.MapTileUrl)) s.MapTileUrl = defaults.MapTileUrl;
     s.MapTileAttribution = ini.GetString(kOther, "MapTileAttribution", defaults.MapTileAttribution);
+    s.MapCacheMegabytes =
+        std::clamp(ini.GetInt(kOther, "MapCacheMB", defaults.MapCacheMegabytes), kMinCacheMegabytes,
+                   kMaxCacheMegabytes);
     s.SoundEnabled = ini.GetBool(kMisc, "soundEnabled", defaults.SoundEnabled);
     const int maxPoints = ini.GetInt(kMisc, "max_points", defaults.MaxPoints);
     s.MaxPoints = maxPoints < 0 ? defaults.MaxPoints : std::min(maxPoints, kMaxPointsLimit);
@@ -81,13 +87,16 @@ void WriteSettings(const Settings& s, IniFile& ini) {
     ini.Set(kPort, "tcp_port", s.TcpPort);
     ini.SetInt(kOther, "maxAltUpDown", s.StoredMaxAlt);
     ini.SetInt(kOther, "RUpDown", s.StoredR);
-    ini.SetDouble(kOther, "b_fix", s.RefLatitude);
-    ini.SetDouble(kOther, "l_fix", s.RefLongitude);
-    ini.SetDouble(kOther, "h_fix", s.RefHeight);
+    if (s.HasReference) {
+        ini.SetDouble(kOther, "b_fix", s.RefLatitude);
+        ini.SetDouble(kOther, "l_fix", s.RefLongitude);
+        ini.SetDouble(kOther, "h_fix", s.RefHeight);
+    }
     ini.SetBool(kOther, "AllSat", s.StoredAllSat);
     ini.Set(kOther, "StaticMapHost", s.StaticMapHost);
     ini.Set(kOther, "MapTileUrl", s.MapTileUrl);
     ini.Set(kOther, "MapTileAttribution", s.MapTileAttribution);
+    ini.SetInt(kOther, "MapCacheMB", s.MapCacheMegabytes);
     ini.SetBool(kMisc, "soundEnabled", s.SoundEnabled);
     ini.SetInt(kMisc, "max_points", s.MaxPoints);
     ini.SetBool(kChecked, "PositionCheckBox", s.PositionChecked);

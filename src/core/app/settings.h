@@ -28,6 +28,9 @@ struct Settings {
     double RefLatitude = 0;  // radians
     double RefLongitude = 0; // radians
     double RefHeight = 0;    // metres
+    // False when the file holds no reference (no b_fix or l_fix key): the first accepted solution
+    // then becomes the reference, and none is written back until one is set.
+    bool HasReference = false;
     bool StoredAllSat = false;
     // Host of the map service's static map endpoint, optionally with ":port" (and "http://" for
     // a loopback test server); the scatter plot's map background is fetched from it.
@@ -37,6 +40,8 @@ struct Settings {
     std::string MapTileUrl = kDefaultMapTileUrl;
     // Attribution shown, as plain text, for tiles from a server other than the default one.
     std::string MapTileAttribution;
+    // Size cap of the tile cache on disk shared by both maps, in megabytes (16 ... 4096).
+    int MapCacheMegabytes = 256;
     bool SoundEnabled = false;
     int MaxPoints = 10000; // point-base capacity, 0 ... 999999
     bool PositionChecked = false;
@@ -58,7 +63,8 @@ Settings ReadSettings(const IniFile& ini);
 
 // Writes every key; into an empty IniFile in the file's order (Position, Port, Other, Misc,
 // Checked). Keys already in `ini` change in place and its other sections and keys stay as they
-// are. Left and Top are written only when they hold a value.
+// are. Left and Top are written only when they hold a value, the reference only with
+// HasReference.
 void WriteSettings(const Settings& settings, IniFile& ini);
 
 } // namespace veltrano

@@ -1,6 +1,8 @@
 // PlotPoint: one position kept by the point base for redrawing the scatter plot.
 #pragma once
 
+#include <cstdint>
+
 namespace veltrano {
 
 // No default member values: the ring of up to a million of them is allocated without being
@@ -9,6 +11,9 @@ struct PlotPoint {
     double Latitude;  // rad, north positive
     double Longitude; // rad, east positive
     double Height;    // m; kept with the position, not used by the redraw
+    // The web map's colour of the point (see MapColourWord), so that a track drawn again from
+    // the stored points keeps its colours; the plot's own redraw does not use it.
+    int32_t MapColourCode;
 
     bool operator==(const PlotPoint&) const = default;
 };

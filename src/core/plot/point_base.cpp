@@ -22,9 +22,10 @@ void PointBase::FreePoints() {
     HasWrapped = false;
 }
 
-bool PointBase::AddPoint(double latitude, double longitude, double height) {
+bool PointBase::AddPoint(double latitude, double longitude, double height,
+                         int32_t mapColourCode) {
     if (SlotCount == 0) return false;
-    Records[NextSlot] = PlotPoint{latitude, longitude, height};
+    Records[NextSlot] = PlotPoint{latitude, longitude, height, mapColourCode};
     if (++NextSlot == SlotCount) {
         NextSlot = 0;
         HasWrapped = true;

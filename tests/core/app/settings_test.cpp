@@ -33,10 +33,12 @@ Settings NonDefaultSettings() {
     s.RefLatitude = 0.9773843811168246;
     s.RefLongitude = -0.6457718232379019;
     s.RefHeight = 151.25;
+    s.HasReference = true;
     s.StoredAllSat = true;
     s.StaticMapHost = "http://127.0.0.1:8081";
     s.MapTileUrl = "https://tiles.example.net/{z}/{x}/{y}.png?api_key={key}";
     s.MapTileAttribution = "Tiles by Example";
+    s.MapCacheMegabytes = 1024;
     s.SoundEnabled = true;
     s.MaxPoints = 999999;
     s.PositionChecked = true;
@@ -78,7 +80,7 @@ TEST(SettingsTest, WritesEveryKeyInOrder) {
                                "b_fix=0.9773843811168246\r\nl_fix=-0.6457718232379019\r\n"
                                "h_fix=151.25\r\nAllSat=1\r\nStaticMapHost=http://127.0.0.1:8081\r\n"
                                "MapTileUrl=https://tiles.example.net/{z}/{x}/{y}.png?api_key={key}"
-                               "\r\nMapTileAttribution=Tiles by Example\r\n"
+                               "\r\nMapTileAttribution=Tiles by Example\r\nMapCacheMB=1024\r\n"
                                "\r\n[Misc]\r\nsoundEnabled=1\r\nmax_points=999999\r\n"
                                "\r\n[Checked]\r\nPositionCheckBox=1\r\nStatisticCheckBox=1\r\n"
                                "SatellitesCheckBox=1\r\nVisualCheckBox=1\r\nProfileCheckBox=1\r\n"
@@ -103,6 +105,19 @@ TEST(SettingsTest, WriteKeepsOtherKeys) {
     EXPECT_EQ(ini.Get("Later", "key"), "value");
     EXPECT_EQ(ini.Get("Position", "Left"), std::nullopt);
     EXPECT_EQ(ini.Get("Misc", "max_points"), "10000");
+}
+
+// A file without a reference leaves it to the first solution and writes none back; one key of
+// the two is enough to count as stored.
+TEST(SettingsTest, ReferenceIsStoredOnlyWhenTheFileHadOneOrItWasSet) {
+    EXPECT_FALSE(ReadText("").HasReference);
+    EXPECT_FALSE(ReadText("[Other]\nh_fix=12").HasReference);
+    EXPECT_TRUE(ReadText("[Other]\nb_fix=0").HasReference);
+    EXPECT_TRUE(ReadText("[Other]\nl_fix=0.5").HasReference);
+    IniFile ini;
+    WriteSettings(Settings{}, ini);
+    EXPECT_EQ(ini.Get("Other", "b_fix"), std::nullopt);
+    EXPECT_EQ(ini.Get("Other", "h_fix"), std::nullopt);
 }
 
 TEST(SettingsTest, OutOfRangeValues) {
@@ -134,6 +149,10 @@ TEST(SettingsTest, OutOfRangeValues) {
          0},
         {"negative points give the default", "[Misc]\nmax_points=-5",
          [](const Settings& s) { return s.MaxPoints; }, 10000},
+        {"cache below 16 MB", "[Other]\nMapCacheMB=1",
+         [](const Settings& s) { return s.MapCacheMegabytes; }, 16},
+        {"cache above 4 GB", "[Other]\nMapCacheMB=100000",
+         [](const Settings& s) { return s.MapCacheMegabytes; }, 4096},
         {"too many points are cut", "[Misc]\nmax_points=2000000000",
          [](const Settings& s) { return s.MaxPoints; }, 999999},
         {"points beyond int give the default", "[Misc]\nmax_points=99999999999",

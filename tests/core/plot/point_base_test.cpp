@@ -64,11 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RingCase{"second lap", 4, 11, 3, true, {8, 9, 10, 11}},
                     RingCase{"single slot", 1, 3, 0, true, {3}}));
 
-TEST(PointBaseTest, StoresAllThreeValuesInTheirSlot) {
+TEST(PointBaseTest, StoresThePositionAndItsMapColourInTheirSlot) {
     PointBase base;
     ASSERT_TRUE(base.AllocatePoints(2));
-    ASSERT_TRUE(base.AddPoint(0.5, -1.25, 123.5));
-    EXPECT_EQ(base.At(0), (PlotPoint{0.5, -1.25, 123.5}));
+    ASSERT_TRUE(base.AddPoint(0.5, -1.25, 123.5, 4));
+    EXPECT_EQ(base.At(0), (PlotPoint{0.5, -1.25, 123.5, 4}));
     EXPECT_EQ(base.Slots(), &base.At(0));
 }
 
