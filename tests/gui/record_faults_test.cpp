@@ -199,6 +199,7 @@ TEST_F(RecordFaultsTest, RecordWriteThatFailsEndsTheRecordingWithEveryEarlierByt
 TEST_F(RecordFaultsTest, SettingsThatCannotBeWrittenAreSaidAndTheOldFileStaysWhole) {
     const std::string old = "[Checked]\r\nPositionCheckBox=1\r\n";
     test::WriteBytes(Path("veltrano.ini"), {old.begin(), old.end()});
+    Main->LoadSettings();
     {
         test::FileSizeLimit limit(old.size() / 2);
         ASSERT_TRUE(limit.Active());

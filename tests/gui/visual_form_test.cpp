@@ -67,6 +67,7 @@ protected:
         Owner = std::make_unique<Veltrano>();
         Form = std::make_unique<TVisualForm>(*Owner);
         Form->Reference = {Rad(55.75), Rad(37.61), 150};
+        Form->HasReference = true;
         Form->StoredR = 20; // 45.8 m across at the equator, 25.7 m at 55.75 N
         Form->FormShow();
     }
@@ -118,6 +119,32 @@ TEST_F(VisualFormTest, RebuildDrawsTheGridAndScaleOnTheBackground) {
     EXPECT_GT(CountColour(plot, QRect(150, 0, 10, 12), qRgb(0, 255, 255)), 3);
     EXPECT_EQ(Shown(), plot);
     EXPECT_NEAR(Form->Scale.SpanMetres, 25.7658, 1e-3);
+}
+
+// Without a stored reference the first position becomes one, as Set Current makes it, and is
+// written back; a stored reference stays where it is.
+TEST_F(VisualFormTest, FirstPositionBecomesTheReferenceOnlyWhenNoneIsStored) {
+    Form->HasReference = false;
+    GgaAt(30, -40, 1);
+    const ReferencePoint first = Form->Reference;
+    // As the edits show it: to a millionth of a minute.
+    EXPECT_NEAR(first.RefLatitude, Owner->Pipe.Plot.Latitude, 1e-9);
+    EXPECT_NEAR(first.RefLongitude, Owner->Pipe.Plot.Longitude, 1e-9);
+    EXPECT_NEAR(first.RefHeight, Owner->Pipe.Plot.Height, 1e-3);
+    const PlotPixel centre = PixelOfCurrent();
+    EXPECT_NEAR(centre.X, 153, 1);
+    EXPECT_NEAR(centre.Y, 153, 1);
+    GgaAt(5, 5, 1);
+    EXPECT_EQ(Form->Reference, first);
+    Settings saved;
+    Form->StoreSettings(saved);
+    EXPECT_TRUE(saved.HasReference);
+    EXPECT_EQ(saved.RefLatitude, first.RefLatitude);
+
+    Form->HasReference = true;
+    Form->Reference = {Rad(55.75), Rad(37.61), 150};
+    GgaAt(30, -40, 1);
+    EXPECT_EQ(Form->Reference.RefLatitude, Rad(55.75));
 }
 
 TEST_F(VisualFormTest, MarkerColourFollowsTheFixQuality) {

@@ -1,5 +1,7 @@
 // Where the main window opens, and the panel windows going down and coming back with it.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -7,6 +9,8 @@
 
 #include "core/app/ini_file.h"
 #include "core/app/settings.h"
+#include "gui/app/main_form.h"
+#include "gui/map/map_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
 #include "gui/panels/snr_form.h"
@@ -76,6 +80,45 @@ TEST_F(WindowPlaceGuiTest, EveryWindowTakesItsKeysAndHandsThemBack) {
     IniFile saved;
     ASSERT_EQ(saved.ReadFile(kSettingsFileName), IniFileStatus::kOk);
     EXPECT_TRUE(ReadSettings(saved) == loaded);
+}
+
+// A folder's own file wins; without one the user's file gives the settings and takes them back,
+// and the folder stays as it was.
+TEST_F(WindowPlaceGuiTest, FolderWithoutSettingsUsesTheUsersFile) {
+    const QString user = UserSettingsFile();
+    QFile::remove(user);
+    Settings mine;
+    mine.MapTileUrl = "https://tiles.example/{z}/{x}/{y}.png";
+    mine.MaxPoints = 700;
+    IniFile userIni;
+    WriteSettings(mine, userIni);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(user).absolutePath()));
+    ASSERT_EQ(userIni.WriteFile(QFile::encodeName(user).toStdString()), IniFileStatus::kOk);
+
+    Main->LoadSettings();
+    EXPECT_EQ(Main->SettingsFile(), user);
+    EXPECT_EQ(Owner->OptionsForm->MaxPoints, 700);
+    Settings shown;
+    Owner->MapForm->StoreSettings(shown);
+    EXPECT_EQ(shown.MapTileUrl, mine.MapTileUrl);
+    Owner->OptionsForm->MaxPoints = 800;
+    Main->SaveSettings();
+    IniFile saved;
+    ASSERT_EQ(saved.ReadFile(QFile::encodeName(user).toStdString()), IniFileStatus::kOk);
+    EXPECT_EQ(ReadSettings(saved).MaxPoints, 800);
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(kSettingsFileName)));
+
+    // A folder file of its own: read and written there, the user's file untouched.
+    IniFile folder;
+    folder.Parse("[Misc]\r\nmax_points=900\r\n");
+    ASSERT_EQ(folder.WriteFile(kSettingsFileName), IniFileStatus::kOk);
+    Main->LoadSettings();
+    EXPECT_EQ(Main->SettingsFile(), Dir.filePath(kSettingsFileName));
+    EXPECT_EQ(Owner->OptionsForm->MaxPoints, 900);
+    Main->SaveSettings();
+    ASSERT_EQ(saved.ReadFile(QFile::encodeName(user).toStdString()), IniFileStatus::kOk);
+    EXPECT_EQ(ReadSettings(saved).MaxPoints, 800);
+    ASSERT_TRUE(QFile::remove(user));
 }
 
 TEST_F(WindowPlaceGuiTest, PanelsAreMinimisedAndRestoredWithTheMainWindow) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,11 @@ namespace veltrano::test {
 // when the environment has none.
 inline int RunQtTests(int& argc, char** argv, const char* runtimeName) {
     UsePrivateRuntimeDir(runtimeName);
+    // The user's own settings, map key file and tile cache stay out of reach: each run starts
+    // with empty ones.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));
     PrepareProcess();
     QApplication app(argc, argv);
     SettleProcess();

@@ -37,6 +37,10 @@ namespace veltrano {
 class Veltrano;
 class TReadCycle;
 
+// The user's own settings file: $XDG_CONFIG_HOME/veltrano/veltrano.ini, by default
+// ~/.config/veltrano/veltrano.ini.
+QString UserSettingsFile();
+
 class TMainForm : public QWidget {
     Q_OBJECT
 
@@ -63,8 +67,11 @@ public:
     void ControlCheckBoxClick(bool byUser = false);
     // The settings file: read at the first show, each window taking its own keys, and written
     // at the end from what each window keeps.
+    // The settings file is the played file's folder's veltrano.ini when there is one, else the
+    // user's own (UserSettingsFile); it is written back where it was read.
     void LoadSettings();
     void SaveSettings();
+    const QString& SettingsFile() const { return SettingsPath; }
 
     // Action states and transport handlers (with sender = pressed by the user).
     void SetActionState(ActionState state);
@@ -318,6 +325,7 @@ private:
     bool Dragging = false;
     std::vector<QPointer<QWidget>> MinimizedWindows; // minimised with the main window
     bool StartupDone = false;
+    QString SettingsPath; // chosen by LoadSettings
     int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
     QElapsedTimer SinceRepaint;
     // Panel changes gathered while a chunk is dispatched (PanelChange bits), and the timer that

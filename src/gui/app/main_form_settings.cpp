@@ -1,7 +1,9 @@
 // Main window: the settings file, read when the window is first shown and written at the end.
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include "core/app/ini_file.h"
 #include "core/app/settings.h"
@@ -20,9 +22,19 @@ std::vector<TFrameForm*> TMainForm::SettingsWindows() const {
     return windows;
 }
 
+QString UserSettingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/veltrano/" + kSettingsFileName;
+}
+
 void TMainForm::LoadSettings() {
+    // A folder's own file keeps its settings with its recordings; elsewhere the user's file
+    // gives the map and the windows as they were last set.
+    SettingsPath = QFileInfo::exists(kSettingsFileName)
+                       ? QDir::current().absoluteFilePath(kSettingsFileName)
+                       : UserSettingsFile();
     IniFile ini;
-    ini.ReadFile(kSettingsFileName);
+    ini.ReadFile(QFile::encodeName(SettingsPath).toStdString());
     const Settings s = ReadSettings(ini);
     ApplySettings(s);
     for (TFrameForm* window : SettingsWindows())
@@ -32,8 +44,11 @@ void TMainForm::LoadSettings() {
 }
 
 void TMainForm::SaveSettings() {
+    if (SettingsPath.isEmpty()) return; // never read: nothing of the user's to write back
+    const std::string path = QFile::encodeName(SettingsPath).toStdString();
+    QDir().mkpath(QFileInfo(SettingsPath).absolutePath());
     IniFile ini;
-    ini.ReadFile(kSettingsFileName);
+    ini.ReadFile(path);
     Settings s;
     StoreSettings(s);
     for (const TFrameForm* window : SettingsWindows())
@@ -41,9 +56,8 @@ void TMainForm::SaveSettings() {
     StoreDockSettings(s);
     WriteSettings(s, ini);
     // The file is replaced whole or not at all; a failure leaves the old settings.
-    if (ini.WriteFile(kSettingsFileName) != IniFileStatus::kOk) {
-        const QString message = QString("Settings not saved: cannot write ") +
-                                QDir::current().absoluteFilePath(kSettingsFileName);
+    if (ini.WriteFile(path) != IniFileStatus::kOk) {
+        const QString message = QString("Settings not saved: cannot write ") + SettingsPath;
         SetInfo(message);
         qWarning("%s", qPrintable(message));
     }

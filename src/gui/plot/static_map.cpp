@@ -34,7 +34,16 @@ std::optional<std::string> FirstLineTrimmed(const QByteArray& bytes) {
     return key.toStdString();
 }
 
+std::optional<std::string>& SecretStoreKey() {
+    static std::optional<std::string> key;
+    return key;
+}
+
 } // namespace
+
+void SetSecretStoreMapKey(std::optional<std::string> key) {
+    SecretStoreKey() = std::move(key);
+}
 
 QString DefaultMapApiKeyFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -44,6 +53,7 @@ QString DefaultMapApiKeyFile() {
 std::optional<std::string> ReadMapApiKey(const QString& keyFile, bool* warned) {
     const QByteArray fromEnvironment = qgetenv(kMapApiKeyVariable).trimmed();
     if (!fromEnvironment.isEmpty()) return fromEnvironment.toStdString();
+    if (SecretStoreKey()) return SecretStoreKey();
     if (keyFile.isEmpty()) return std::nullopt;
 
     const QByteArray path = QFile::encodeName(keyFile);

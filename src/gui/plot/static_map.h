@@ -26,8 +26,11 @@ inline constexpr const char* kMapApiKeyVariable = "VELTRANO_MAP_API_KEY";
 // $XDG_CONFIG_HOME/veltrano/map_api_key, by default ~/.config/veltrano/map_api_key.
 QString DefaultMapApiKeyFile();
 
-// The key from the environment, else from `keyFile`; surrounding blanks and line ends are
-// dropped. nullopt when neither gives a non-empty key. `warned`, when given, keeps the warning
+// What the desktop's secret store gave (MapKeyStore), kept for the run; nullopt forgets it.
+void SetSecretStoreMapKey(std::optional<std::string> key);
+
+// The key from the environment, else from the secret store, else from `keyFile`; surrounding
+// blanks and line ends are dropped. nullopt when neither gives a non-empty key. `warned`, when given, keeps the warning
 // about a badly protected file to one per caller.
 std::optional<std::string> ReadMapApiKey(const QString& keyFile, bool* warned = nullptr);
 

@@ -132,6 +132,9 @@ void TVisualForm::BuildReferenceEdits() {
     connect(LatEdit, &QLineEdit::textChanged, this, [this] { LatEditChange(); });
     connect(LonEdit, &QLineEdit::textChanged, this, [this] { LonEditChange(); });
     connect(AltEdit, &QLineEdit::textChanged, this, [this] { AltEditChange(); });
+    // Typed by the user, unlike the texts ShowReference puts there.
+    for (QLineEdit* edit : {LatEdit, LonEdit, AltEdit})
+        connect(edit, &QLineEdit::textEdited, this, [this] { HasReference = true; });
 }
 
 void TVisualForm::BuildZoomControl() {
@@ -310,6 +313,7 @@ void TVisualForm::SetFontColour(QWidget* widget, const QColor& colour) {
 
 void TVisualForm::ApplySettings(const Settings& s) {
     Reference = {s.RefLatitude, s.RefLongitude, s.RefHeight};
+    HasReference = s.HasReference;
     StoredR = s.StoredR;
     MapLoader->SetHost(s.StaticMapHost);
     if (isVisible()) FormShow();
@@ -319,6 +323,7 @@ void TVisualForm::StoreSettings(Settings& s) const {
     s.RefLatitude = Reference.RefLatitude;
     s.RefLongitude = Reference.RefLongitude;
     s.RefHeight = Reference.RefHeight;
+    s.HasReference = HasReference;
     s.StoredR = StoredR;
     s.StaticMapHost = MapLoader->GetHost();
 }
@@ -391,6 +396,7 @@ void TVisualForm::ReferenceChanged() {
 void TVisualForm::SetCurrentButtonClick() {
     const PlotState& current = Owner.Pipe.Plot;
     Reference = {current.Latitude, current.Longitude, current.Height};
+    HasReference = true;
     ShowReference();
     ReferenceChanged();
 }
@@ -398,6 +404,7 @@ void TVisualForm::SetCurrentButtonClick() {
 void TVisualForm::SetStatisticButtonClick() {
     const SolutionStatistic& stat = Owner.Pipe.Statistic;
     Reference = {stat.MeanLat, stat.MeanLon, stat.MeanHeight};
+    HasReference = true;
     ShowReference();
     ReferenceChanged();
 }
@@ -409,6 +416,7 @@ void TVisualForm::ImageMouseDown(QPoint at) {
 
 void TVisualForm::ImageDblClick() {
     Reference = MoveReferenceToPixel(Reference, ClickX, ClickY, Scale.SpanMetres);
+    HasReference = true;
     ShowReference();
     ReferenceChanged();
 }

@@ -116,6 +116,9 @@ public:
 
     // State.
     ReferencePoint Reference;
+    // False until a reference was read from the settings or set here; the first position then
+    // becomes the reference, so that a new user sees the cloud at once.
+    bool HasReference = false;
     // Zoom level 0 ... 28, kept between runs.
     int StoredR = 22;
     int Position() const { return RPosition; }

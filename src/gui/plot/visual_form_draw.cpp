@@ -189,6 +189,7 @@ void TVisualForm::UpdatePlot() {
 
 void TVisualForm::MarkNewest() {
     const PlotState& current = Owner.Pipe.Plot;
+    if (!HasReference) SetCurrentButtonClick();
     // The previous marker becomes an ordinary mark.
     DrawBlob(MarkerX, MarkerY, true);
     const PlotPixel marker =

@@ -1,0 +1,147 @@
+// MapKeyStore: the map service key in the desktop's secret store or the owner-only key file.
+#include "gui/map/map_key_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <qt6keychain/keychain.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "gui/plot/static_map.h"
+
+namespace veltrano {
+
+namespace {
+
+// The secret store's entry: one per user, under the program's name.
+constexpr const char* kService = "veltrano";
+constexpr const char* kEntry = "map-api-key";
+
+QString Reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteMapApiKeyFile(const QString& keyFile, const std::string& key, QString* error) {
+    const QString folder = QFileInfo(keyFile).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        if (!QDir().mkpath(folder)) {
+            if (error) *error = "cannot make the folder " + folder;
+            return false;
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+    // A new file made owner-only from its first byte, then put in place whole.
+    const QByteArray target = QFile::encodeName(keyFile);
+    const QByteArray temporary = target + ".new";
+    ::unlink(temporary.constData());
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = keyFile + ": " + Reason(errno);
+        return false;
+    }
+    const bool written = WriteAll(fd, key + "\n") && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ::close(fd);
+    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
+        const int failure = written ? errno : writeError;
+        ::unlink(temporary.constData());
+        if (error) *error = keyFile + ": " + Reason(failure);
+        return false;
+    }
+    return true;
+}
+
+MapKeyStore::MapKeyStore(QString keyFile, QObject* parent)
+    : QObject(parent), KeyFile(std::move(keyFile)) {}
+
+void MapKeyStore::Load() {
+    if (!UseSecretStore) {
+        emit KeyLoaded();
+        return;
+    }
+    auto* job = new QKeychain::ReadPasswordJob(kService, this);
+    job->setAutoDelete(true);
+    job->setKey(kEntry);
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job* finished) {
+        auto* read = static_cast<QKeychain::ReadPasswordJob*>(finished);
+        const QByteArray key = read->textData().toUtf8().trimmed();
+        if (read->error() == QKeychain::NoError && !key.isEmpty())
+            SetSecretStoreMapKey(key.toStdString());
+        emit KeyLoaded();
+    });
+    job->start();
+}
+
+void MapKeyStore::Save(const std::string& key, std::function<void(bool, QString)> done) {
+    if (!UseSecretStore) {
+        SaveToFile(key, "", done);
+        return;
+    }
+    auto* job = new QKeychain::WritePasswordJob(kService, this);
+    job->setAutoDelete(true);
+    job->setKey(kEntry);
+    job->setTextData(QString::fromStdString(key));
+    connect(job, &QKeychain::Job::finished, this, [this, key, done](QKeychain::Job* finished) {
+        if (finished->error() != QKeychain::NoError) {
+            SaveToFile(key, finished->errorString(), done);
+            return;
+        }
+        SetSecretStoreMapKey(key);
+        // The old copy in the file would outlive a later removal from the store.
+        QFile::remove(KeyFile);
+        done(true, "Map key saved in the desktop's secret store.");
+    });
+    job->start();
+}
+
+void MapKeyStore::SaveToFile(const std::string& key, const QString& why,
+                             const std::function<void(bool, QString)>& done) {
+    QString error;
+    if (!WriteMapApiKeyFile(KeyFile, key, &error)) {
+        done(false, "Map key not saved: " + error);
+        return;
+    }
+    const QString prefix = why.isEmpty() ? QString() : "No secret store (" + why + "): ";
+    done(true, prefix + "map key saved in " + KeyFile + ", readable by you only.");
+}
+
+void MapKeyStore::Remove(std::function<void(bool, QString)> done) {
+    SetSecretStoreMapKey(std::nullopt);
+    const bool fileGone = !QFileInfo::exists(KeyFile) || QFile::remove(KeyFile);
+    const QString result = fileGone ? "Map key removed." : "Map key not removed from " + KeyFile;
+    if (!UseSecretStore) {
+        done(fileGone, result);
+        return;
+    }
+    auto* job = new QKeychain::DeletePasswordJob(kService, this);
+    job->setAutoDelete(true);
+    job->setKey(kEntry);
+    connect(job, &QKeychain::Job::finished, this,
+            [fileGone, result, done](QKeychain::Job*) { done(fileGone, result); });
+    job->start();
+}
+
+bool MapKeyStore::HasKey() const {
+    return ReadMapApiKey(KeyFile).has_value();
+}
+
+} // namespace veltrano
