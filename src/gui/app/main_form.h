@@ -72,6 +72,11 @@ public:
     void LoadSettings();
     void SaveSettings();
     const QString& SettingsFile() const { return SettingsPath; }
+    // The map settings dialog: what it changes reaches both maps and the settings file at once,
+    // and a key typed there goes to the secret store or the owner-only key file.
+    void EditMapSettings();
+    // The map windows take the map fields of `settings` (tile source, attribution, cache, host).
+    void ApplyMapSettings(const Settings& settings);
 
     // Action states and transport handlers (with sender = pressed by the user).
     void SetActionState(ActionState state);

@@ -11,6 +11,10 @@
 #include "gui/app/frame_form.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
+#include "gui/map/map_form.h"
+#include "gui/map/map_key_store.h"
+#include "gui/plot/map_settings_dialog.h"
+#include "gui/plot/visual_form.h"
 
 namespace veltrano {
 
@@ -36,6 +40,8 @@ void TMainForm::LoadSettings() {
     IniFile ini;
     ini.ReadFile(QFile::encodeName(SettingsPath).toStdString());
     const Settings s = ReadSettings(ini);
+    // The secret store is asked only where a key is wanted: unlocking it may ask the user.
+    if (MapTileUrlNeedsKey(s.MapTileUrl) || !s.StaticMapHost.empty()) Owner.MapKeys->Load();
     ApplySettings(s);
     for (TFrameForm* window : SettingsWindows())
         window->ApplySettings(s);
@@ -97,6 +103,35 @@ void TMainForm::StoreSettings(Settings& s) const {
     s.TcpHost = TcpHost;
     s.TcpPort = TcpPort;
     s.SoundEnabled = SoundEnabled;
+}
+
+} // namespace veltrano
+
+namespace veltrano {
+
+void TMainForm::EditMapSettings() {
+    Settings current;
+    for (const TFrameForm* window : SettingsWindows())
+        window->StoreSettings(current);
+    MapSettingsDialog dialog(current, *Owner.MapKeys, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    Settings changed = current;
+    dialog.StoreMapFields(changed);
+    ApplyMapSettings(changed);
+    const std::string key = dialog.EnteredKey();
+    if (!key.empty()) {
+        Owner.MapKeys->Save(key, [this, changed](bool, const QString& message) {
+            SetInfo(message);
+            ApplyMapSettings(changed); // the maps ask for the new key
+        });
+    }
+    // Set once: kept even when the program does not end normally.
+    SaveSettings();
+}
+
+void TMainForm::ApplyMapSettings(const Settings& settings) {
+    Owner.MapForm->ApplySettings(settings);
+    Owner.VisualForm->ApplyMapSettings(settings);
 }
 
 } // namespace veltrano

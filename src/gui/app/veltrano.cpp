@@ -8,6 +8,7 @@
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"
 #include "gui/map/map_form.h"
+#include "gui/map/map_key_store.h"
 #include "gui/panels/cst_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
@@ -17,6 +18,7 @@
 #include "gui/panels/status_form.h"
 #include "gui/panels/tme_form.h"
 #include "gui/plot/options_form.h"
+#include "gui/plot/static_map.h"
 #include "gui/plot/visual_form.h"
 #include "io/local_clock.h"
 #include "io/output_file.h"
@@ -54,6 +56,7 @@ Veltrano::Veltrano(bool plainIoMode)
       }) {
     Pipe.NmeaFile.SetOutput(std::make_unique<OutputFile>());
     Pipe.PanelsOn = true;
+    MapKeys = std::make_unique<MapKeyStore>(DefaultMapApiKeyFile());
     MainForm = std::make_unique<TMainForm>(*this);
     AboutForm = std::make_unique<TAboutForm>(*this);
     VisualForm = std::make_unique<TVisualForm>(*this);

@@ -37,6 +37,7 @@ class TSatellitesForm;
 class TStatisticForm;
 class TMapForm;
 class TGlWidget;
+class MapKeyStore;
 
 class Veltrano {
 public:
@@ -65,6 +66,9 @@ public:
     // The audio output of the tones, opened by the first tone and kept for the rest of the run;
     // it outlives the windows.
     std::unique_ptr<Sound> SoundOutput;
+
+    // The map service key's store (secret store or owner-only key file), for both maps.
+    std::unique_ptr<MapKeyStore> MapKeys;
 
     // Arguments after the program name (a file to play fast at start).
     QStringList StartupArguments;

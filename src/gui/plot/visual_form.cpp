@@ -11,6 +11,7 @@
 
 #include "core/app/settings.h"
 #include "core/plot/reference_text.h"
+#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
 #include "gui/panels/status_form.h"
@@ -231,6 +232,9 @@ void TVisualForm::BuildImagePopupMenu() {
         RebuildPlot();
         RequestRedraw();
     });
+    MapSettingsItem = ImagePopupMenu->addAction("Map Settings...", this, [this] {
+        if (Owner.MainForm) Owner.MainForm->EditMapSettings();
+    });
     OptionsItem = ImagePopupMenu->addAction("Options...", this, [this] { OptionsItemClick(); });
     Image->PopupMenu = ImagePopupMenu;
 }
@@ -315,7 +319,13 @@ void TVisualForm::ApplySettings(const Settings& s) {
     Reference = {s.RefLatitude, s.RefLongitude, s.RefHeight};
     HasReference = s.HasReference;
     StoredR = s.StoredR;
+    ApplyMapSettings(s);
+}
+
+void TVisualForm::ApplyMapSettings(const Settings& s) {
     MapLoader->SetHost(s.StaticMapHost);
+    // A map background of other settings must not stay.
+    MapPicture = QImage();
     if (isVisible()) FormShow();
 }
 

@@ -84,6 +84,8 @@ public:
     // Reference point and zoom from the settings file, and back.
     void ApplySettings(const Settings& settings) override;
     void StoreSettings(Settings& settings) const override;
+    // Only the map fields (the background's source), then the plot is drawn again.
+    void ApplyMapSettings(const Settings& settings);
 
     // Handlers.
     void FormShow();
@@ -180,6 +182,7 @@ public:
     QAction* SetCurrentItem = nullptr;
     QAction* SetStatisticItem = nullptr;
     QAction* MapTypeItem = nullptr;
+    QAction* MapSettingsItem = nullptr;
     QAction* OptionsItem = nullptr;
 
 protected:
