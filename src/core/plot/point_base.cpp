@@ -22,8 +22,7 @@ void PointBase::FreePoints() {
     HasWrapped = false;
 }
 
-bool PointBase::AddPoint(double latitude, double longitude, double height,
-                         int32_t mapColourCode) {
+bool PointBase::AddPoint(double latitude, double longitude, double height, int32_t mapColourCode) {
     if (SlotCount == 0) return false;
     Records[NextSlot] = PlotPoint{latitude, longitude, height, mapColourCode};
     if (++NextSlot == SlotCount) {

@@ -330,7 +330,7 @@ private:
     bool Dragging = false;
     std::vector<QPointer<QWidget>> MinimizedWindows; // minimised with the main window
     bool StartupDone = false;
-    QString SettingsPath; // chosen by LoadSettings
+    QString SettingsPath;  // chosen by LoadSettings
     int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
     QElapsedTimer SinceRepaint;
     // Panel changes gathered while a chunk is dispatched (PanelChange bits), and the timer that

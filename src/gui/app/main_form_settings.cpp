@@ -27,8 +27,8 @@ std::vector<TFrameForm*> TMainForm::SettingsWindows() const {
 }
 
 QString UserSettingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           "/veltrano/" + kSettingsFileName;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/veltrano/" +
+           kSettingsFileName;
 }
 
 void TMainForm::LoadSettings() {

@@ -154,9 +154,9 @@ void MapSettingsDialog::SourceChanged() {
 }
 
 void MapSettingsDialog::BrowseOffline() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, "Offline map tiles", OfflineEdit->text(),
-        "MBTiles files (*.mbtiles);;Any tile (*.png *.jpg)");
+    const QString file =
+        QFileDialog::getOpenFileName(this, "Offline map tiles", OfflineEdit->text(),
+                                     "MBTiles files (*.mbtiles);;Any tile (*.png *.jpg)");
     if (file.isEmpty()) return;
     // A tile picked inside a {z}/{x}/{y} folder stands for the folder three levels up.
     const QFileInfo info(file);

@@ -30,8 +30,8 @@ QString DefaultMapApiKeyFile();
 void SetSecretStoreMapKey(std::optional<std::string> key);
 
 // The key from the environment, else from the secret store, else from `keyFile`; surrounding
-// blanks and line ends are dropped. nullopt when neither gives a non-empty key. `warned`, when given, keeps the warning
-// about a badly protected file to one per caller.
+// blanks and line ends are dropped. nullopt when neither gives a non-empty key. `warned`, when
+// given, keeps the warning about a badly protected file to one per caller.
 std::optional<std::string> ReadMapApiKey(const QString& keyFile, bool* warned = nullptr);
 
 class StaticMap : public QObject {
