@@ -220,6 +220,7 @@ TEST(SettingsTest, DamagedFileKeepsEveryGoodKey) {
     expected.TcpPort = "";
     expected.StoredR = 17;
     expected.RefLatitude = 0.5;
+    expected.HasReference = true;
     expected.StoredAllSat = true;
     expected.SoundEnabled = true;
     expected.MaxPoints = 500;
