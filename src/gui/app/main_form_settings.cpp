@@ -9,6 +9,7 @@
 #include "gui/app/frame_form.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
+#include "gui/map/tile_store.h"
 
 namespace veltrano {
 
@@ -71,6 +72,8 @@ void TMainForm::ApplySettings(const Settings& s) {
     TcpPort = s.TcpPort;
     SoundEnabled = s.SoundEnabled;
     SoundButtonClick(false);
+    if (Owner.Tiles)
+        Owner.Tiles->Configure(s.MapTileUrl, s.MapTileAttribution, s.MapCacheMegabytes);
 }
 
 void TMainForm::StoreSettings(Settings& s) const {
@@ -83,6 +86,7 @@ void TMainForm::StoreSettings(Settings& s) const {
     s.TcpHost = TcpHost;
     s.TcpPort = TcpPort;
     s.SoundEnabled = SoundEnabled;
+    if (Owner.Tiles) s.MapCacheMegabytes = Owner.Tiles->CacheMegabytes();
 }
 
 } // namespace veltrano

@@ -37,6 +37,7 @@ class TSatellitesForm;
 class TStatisticForm;
 class TMapForm;
 class TGlWidget;
+class TileStore;
 
 class Veltrano {
 public:
@@ -65,6 +66,11 @@ public:
     // The audio output of the tones, opened by the first tone and kept for the rest of the run;
     // it outlives the windows.
     std::unique_ptr<Sound> SoundOutput;
+
+    // Map tiles for both maps (the plot's background and the web map's "veltrano-tile" scheme):
+    // one disk cache and one set of connections to the tile server for the whole run. Configured
+    // from the settings by the main window; made before the windows and gone after them.
+    std::unique_ptr<TileStore> Tiles;
 
     // Arguments after the program name (a file to play fast at start).
     QStringList StartupArguments;
