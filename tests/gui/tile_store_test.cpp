@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -295,6 +296,29 @@ TEST_F(TileStoreTest, UnwantedTilesAreNotFetched) {
     EXPECT_FALSE(called);
     ASSERT_EQ(server.Requests.size(), 1u);
     EXPECT_TRUE(server.Requests[0].startsWith("GET /4/3/3.png"));
+}
+
+// The queue is bounded: past kMaxQueued waiting tiles the oldest wish is answered with an error
+// and never asked for.
+TEST_F(TileStoreTest, TheOldestWaitingTileIsGivenUpWhenTheQueueIsFull) {
+    TileTestServer server({}, 50);
+    Store store(Cache());
+    store.Tiles.Configure(server.Template(), "", 64);
+    auto receiver = std::make_unique<QObject>();
+    std::optional<TileAnswer> oldest;
+    for (int x = 0; x <= TileStore::kMaxQueued; ++x) {
+        store.Tiles.Fetch({10, x, 7}, receiver.get(), [&](const TileAnswer& a) {
+            if (a.Tile.X == 0) oldest = a;
+        });
+    }
+    ASSERT_TRUE(RunUntil([&] { return oldest.has_value(); }));
+    EXPECT_EQ(oldest->Error, "Map tiles: too many tiles waiting");
+    receiver.reset(); // the rest is not wanted any more either
+    RunUntil([&] { return server.Open == 0 && server.Requests.size() >= 2; });
+    RunUntil([] { return false; }, 200);
+    EXPECT_LE(server.Requests.size(), size_t(2 * TileStore::kMaxConnections));
+    for (const QByteArray& request : server.Requests)
+        EXPECT_FALSE(request.startsWith("GET /10/0/7.png"));
 }
 
 // What the user is told when a source gives nothing, and that no tile number outside the
