@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "gui/map/tile_scheme.h"
 #include "support/qt_test_app.h"
 
 #ifdef VELTRANO_SANITIZED
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "display tests: cannot start Xvfb\n");
         return 1;
     }
+    veltrano::RegisterTileScheme();
     const int result = veltrano::test::RunQtTests(argc, argv, "veltrano-display-tests-runtime");
     StopXvfb();
     return result;

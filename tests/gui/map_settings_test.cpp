@@ -13,6 +13,7 @@
 #include "core/plot/map_presets.h"
 #include "gui/map/map_form.h"
 #include "gui/map/map_key_store.h"
+#include "gui/map/tile_store.h"
 #include "gui/plot/map_settings_dialog.h"
 #include "gui/plot/static_map.h"
 #include "gui/plot/visual_form.h"
@@ -99,8 +100,10 @@ TEST_F(MapSettingsTest, ChangesReachTheMapsAndTheFileAndTheKeyStaysSecret) {
     Owner->VisualForm->MapSettingsItem->trigger();
 
     Settings shown;
+    Main->StoreSettings(shown);
     Owner->MapForm->StoreSettings(shown);
     EXPECT_EQ(shown.MapTileUrl, url);
+    EXPECT_EQ(Owner->Tiles->Source(), url);
     EXPECT_EQ(shown.MapTileAttribution, "Keyed tiles");
     EXPECT_EQ(shown.MapCacheMegabytes, 512);
     const QString keyFile = DefaultMapApiKeyFile();

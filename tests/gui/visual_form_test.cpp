@@ -1,6 +1,7 @@
 // The scatter plot window on the offscreen platform: grid, marks and their colours, wedges,
 // sky view, the report picture, the reference edits, zoom and the redraw of stored points.
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -10,19 +11,23 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "core/geo/units.h"
 #include "core/plot/point_base.h"
+#include "core/plot/tile_layout.h"
 #include "core/protocols/nmea_reader.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
+#include "gui/map/tile_store.h"
 #include "gui/plot/static_map.h"
 #include "gui/plot/visual_form.h"
 #include "gui/plot/visual_form_image.h"
 #include "gui_test_support.h"
 #include "support/nmea_line.h"
+#include "tile_test_server.h"
 
 namespace veltrano {
 namespace {
@@ -476,6 +481,26 @@ TEST_F(VisualFormTest, MapBackgroundArrivesLaterAndRebuildsThePlot) {
     EXPECT_FALSE(Form->Map().Busy());
     Form->MapTypeItemClick();
     EXPECT_NE(Form->PlotBitmap.pixel(20, 20), sea) << "back on the logo";
+}
+
+// Without a static map key the map is made of tiles (here a tile folder), arriving later.
+TEST_F(VisualFormTest, WithoutAKeyTheMapIsMadeOfTiles) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const TileLayout layout = LayoutPlotTiles(Form->Reference, Form->Position(), 17);
+    std::optional<QRgb> corner;
+    for (const TilePlacement& t : layout.Tiles) {
+        const QString name = folder.filePath(QString::fromStdString(TileFileName(t.Tile)));
+        QDir().mkpath(QFileInfo(name).path());
+        ASSERT_TRUE(test::TestTile(t.Tile).save(name));
+        if (t.Target.Left <= 20 && t.Target.Top <= 20) corner = test::TestTile(t.Tile).pixel(0, 0);
+    }
+    ASSERT_TRUE(corner);
+    Owner->Tiles->Configure(folder.path().toStdString(), "", 64);
+    Form->MapTypeItemClick();
+    EXPECT_NE(Form->PlotBitmap.pixel(20, 20), *corner) << "the plot never waits for the tiles";
+    ASSERT_TRUE(RunUntil([&] { return Form->PlotBitmap.pixel(20, 20) == *corner; }));
+    EXPECT_EQ(Form->PlotBitmap.pixel(70, 153), kOlive) << "the grid is drawn over the map";
 }
 
 TEST_F(VisualFormTest, InteractiveMapIsReachableAndFed) {

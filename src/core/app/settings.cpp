@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/plot/map_tile_source.h"
+
 namespace veltrano {
 
 namespace {
@@ -59,7 +61,8 @@ Settings ReadSettings(const IniFile& ini) {
     s.StoredAllSat = ini.GetBool(kOther, "AllSat", defaults.StoredAllSat);
     s.StaticMapHost = ini.GetString(kOther, "StaticMapHost", defaults.StaticMapHost);
     s.MapTileUrl = ini.GetString(kOther, "MapTileUrl", defaults.MapTileUrl);
-    if (!IsMapTileUrlTemplate(s.MapTileUrl)) s.MapTileUrl = defaults.MapTileUrl;
+    if (ClassifyMapTileSource(s.MapTileUrl) == MapTileSourceKind::Invalid)
+        s.MapTileUrl = defaults.MapTileUrl;
     s.MapTileAttribution = ini.GetString(kOther, "MapTileAttribution", defaults.MapTileAttribution);
     s.MapCacheMegabytes = std::clamp(ini.GetInt(kOther, "MapCacheMB", defaults.MapCacheMegabytes),
                                      kMinCacheMegabytes, kMaxCacheMegabytes);

@@ -35,8 +35,9 @@ struct Settings {
     // Host of the map service's static map endpoint, optionally with ":port" (and "http://" for
     // a loopback test server); the scatter plot's map background is fetched from it.
     std::string StaticMapHost; // empty: no map service configured, the logo stays
-    // XYZ tile URL template of the interactive map; "{key}" in it stands for the map service
-    // key, which is filled in only when the page loads and never stored here.
+    // Where both maps take their tiles: an XYZ tile URL template, in which "{key}" stands for the
+    // map service key (filled in only when tiles are fetched, never stored here), or the absolute
+    // path of a tile folder or of an ".mbtiles" file (ClassifyMapTileSource).
     std::string MapTileUrl = kDefaultMapTileUrl;
     // Attribution shown, as plain text, for tiles from a server other than the default one.
     std::string MapTileAttribution;
@@ -57,8 +58,9 @@ struct Settings {
 // Reads every key; a missing or unparsable value gives the field's default. Values outside
 // what the controls can show are brought back: BaudComboBoxIndex and ProtComboBoxIndex outside
 // their lists give 0 ("4800", NMEA); StoredMaxAlt and StoredR are clamped to their ranges; a
-// negative MaxPoints gives 10000 and one above 999999 gives 999999; a MapTileUrl that is not an
-// http(s) tile template (IsMapTileUrlTemplate) gives the default server.
+// negative MaxPoints gives 10000 and one above 999999 gives 999999; a MapTileUrl that is neither an
+// http(s) tile template nor an absolute local path (ClassifyMapTileSource) gives the default
+// server.
 Settings ReadSettings(const IniFile& ini);
 
 // Writes every key; into an empty IniFile in the file's order (Position, Port, Other, Misc,

@@ -95,4 +95,11 @@ MapTileLayer MakeMapTileLayer(std::string_view urlTemplate, std::string_view att
     return layer;
 }
 
+std::string MapTileAddress(std::string_view layerUrl, int z, int x, int y) {
+    std::string url = ReplaceAll(layerUrl, "{z}", std::to_string(z));
+    url = ReplaceAll(url, "{x}", std::to_string(x));
+    url = ReplaceAll(url, "{y}", std::to_string(y));
+    return ReplaceAll(url, "{s}", "a");
+}
+
 } // namespace veltrano

@@ -39,4 +39,8 @@ struct MapTileLayer {
 MapTileLayer MakeMapTileLayer(std::string_view urlTemplate, std::string_view attribution,
                               const std::optional<std::string>& key);
 
+// A tile's address from a layer's Url: {z}, {x} and {y} replaced by the numbers, and "{s}" (a
+// server letter some templates ask for) by "a".
+std::string MapTileAddress(std::string_view layerUrl, int z, int x, int y);
+
 } // namespace veltrano

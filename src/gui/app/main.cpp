@@ -11,6 +11,7 @@
 #include "gui/app/startup_probe.h"
 #include "gui/app/veltrano.h"
 #include "gui/app/veltrano_application.h"
+#include "gui/map/tile_scheme.h"
 #include "io/termination_signals.h"
 
 namespace {
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     veltrano::PrepareProcess();
+    // The web engine must know the scheme before the application exists.
+    veltrano::RegisterTileScheme();
     veltrano::VeltranoApplication app(argc, argv);
     veltrano::SettleProcess();
     try {

@@ -13,6 +13,7 @@
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
 #include "gui/map/map_key_store.h"
+#include "gui/map/tile_store.h"
 #include "gui/plot/map_settings_dialog.h"
 #include "gui/plot/visual_form.h"
 
@@ -91,6 +92,8 @@ void TMainForm::ApplySettings(const Settings& s) {
     TcpPort = s.TcpPort;
     SoundEnabled = s.SoundEnabled;
     SoundButtonClick(false);
+    if (Owner.Tiles)
+        Owner.Tiles->Configure(s.MapTileUrl, s.MapTileAttribution, s.MapCacheMegabytes);
 }
 
 void TMainForm::StoreSettings(Settings& s) const {
@@ -103,14 +106,12 @@ void TMainForm::StoreSettings(Settings& s) const {
     s.TcpHost = TcpHost;
     s.TcpPort = TcpPort;
     s.SoundEnabled = SoundEnabled;
+    if (Owner.Tiles) s.MapCacheMegabytes = Owner.Tiles->CacheMegabytes();
 }
-
-} // namespace veltrano
-
-namespace veltrano {
 
 void TMainForm::EditMapSettings() {
     Settings current;
+    StoreSettings(current);
     for (const TFrameForm* window : SettingsWindows())
         window->StoreSettings(current);
     MapSettingsDialog dialog(current, *Owner.MapKeys, this);
@@ -130,6 +131,8 @@ void TMainForm::EditMapSettings() {
 }
 
 void TMainForm::ApplyMapSettings(const Settings& settings) {
+    Owner.Tiles->Configure(settings.MapTileUrl, settings.MapTileAttribution,
+                           settings.MapCacheMegabytes);
     Owner.MapForm->ApplySettings(settings);
     Owner.VisualForm->ApplyMapSettings(settings);
 }

@@ -9,6 +9,7 @@
 #include "gui/control/control_form.h"
 #include "gui/map/map_form.h"
 #include "gui/map/map_key_store.h"
+#include "gui/map/tile_store.h"
 #include "gui/panels/cst_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
@@ -57,6 +58,7 @@ Veltrano::Veltrano(bool plainIoMode)
     Pipe.NmeaFile.SetOutput(std::make_unique<OutputFile>());
     Pipe.PanelsOn = true;
     MapKeys = std::make_unique<MapKeyStore>(DefaultMapApiKeyFile());
+    Tiles = std::make_unique<TileStore>();
     MainForm = std::make_unique<TMainForm>(*this);
     AboutForm = std::make_unique<TAboutForm>(*this);
     VisualForm = std::make_unique<TVisualForm>(*this);

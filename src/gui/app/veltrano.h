@@ -38,6 +38,7 @@ class TStatisticForm;
 class TMapForm;
 class TGlWidget;
 class MapKeyStore;
+class TileStore;
 
 class Veltrano {
 public:
@@ -69,6 +70,11 @@ public:
 
     // The map service key's store (secret store or owner-only key file), for both maps.
     std::unique_ptr<MapKeyStore> MapKeys;
+
+    // Map tiles for both maps (the plot's background and the web map's "veltrano-tile" scheme):
+    // one disk cache and one set of connections to the tile server for the whole run. Configured
+    // from the settings by the main window; made before the windows and gone after them.
+    std::unique_ptr<TileStore> Tiles;
 
     // Arguments after the program name (a file to play fast at start).
     QStringList StartupArguments;

@@ -114,12 +114,10 @@ TMapForm::~TMapForm() {
 }
 
 void TMapForm::ApplySettings(const Settings& settings) {
-    const bool changed = TileUrl != settings.MapTileUrl ||
-                         TileAttribution != settings.MapTileAttribution ||
-                         CacheMegabytes != settings.MapCacheMegabytes;
+    const bool changed =
+        TileUrl != settings.MapTileUrl || TileAttribution != settings.MapTileAttribution;
     TileUrl = settings.MapTileUrl;
     TileAttribution = settings.MapTileAttribution;
-    CacheMegabytes = settings.MapCacheMegabytes;
     // A shown map takes other tiles at once (a new key is asked for at every load).
     if (isVisible() && (changed || MapTileUrlNeedsKey(TileUrl))) LoadMapPage();
 }
@@ -127,7 +125,6 @@ void TMapForm::ApplySettings(const Settings& settings) {
 void TMapForm::StoreSettings(Settings& settings) const {
     settings.MapTileUrl = TileUrl;
     settings.MapTileAttribution = TileAttribution;
-    settings.MapCacheMegabytes = CacheMegabytes;
 }
 
 // Layout: the strip and Panel1 across the top, the browser panel filling the rest, at any size

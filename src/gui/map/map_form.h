@@ -76,7 +76,6 @@ private:
     QWebEngineView* CppWebBrowser = nullptr;
     std::string TileUrl = kDefaultMapTileUrl;
     std::string TileAttribution;
-    int CacheMegabytes = Settings{}.MapCacheMegabytes;
     QString KeyFile;
     bool KeyFileWarned = false;
     // Tells the page load that the latest FormShow started from one started before it.

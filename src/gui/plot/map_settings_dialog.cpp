@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/plot/map_presets.h"
+#include "core/plot/map_tile_source.h"
 #include "core/plot/map_tile_url.h"
 #include "gui/map/map_key_store.h"
 
@@ -21,8 +22,9 @@ QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool LooksLocal(const QString& source) {
-    return source.startsWith('/');
+bool IsLocalSource(const std::string& source) {
+    const MapTileSourceKind kind = ClassifyMapTileSource(source);
+    return kind == MapTileSourceKind::Folder || kind == MapTileSourceKind::MbTiles;
 }
 
 } // namespace
@@ -104,7 +106,7 @@ MapSettingsDialog::MapSettingsDialog(const Settings& current, MapKeyStore& keys,
     const QString source = Text(current.MapTileUrl);
     if (const MapTilePreset* preset = FindMapTilePreset(current.MapTileUrl)) {
         SourceBox->setCurrentIndex(static_cast<int>(preset - MapTilePresets().data()));
-    } else if (LooksLocal(source)) {
+    } else if (IsLocalSource(current.MapTileUrl)) {
         SourceBox->setCurrentIndex(SourceBox->count() - 1);
         OfflineEdit->setText(source);
     } else {
@@ -180,10 +182,12 @@ QString MapSettingsDialog::Problem() const {
     if (OfflineChosen()) {
         const QString path = OfflineEdit->text().trimmed();
         const QFileInfo info(path);
-        if (path.isEmpty() || !info.isAbsolute())
-            return "Choose the offline tiles: an .mbtiles file or a folder of {z}/{x}/{y}.png.";
+        if (path.isEmpty() || !IsLocalSource(path.toStdString()))
+            return "Choose the offline tiles: an .mbtiles file or a folder of {z}/{x}/{y}.png, "
+                   "by its full path.";
         if (!info.exists()) return "Offline tiles not found: " + path;
-        if (info.isFile() && info.suffix().compare("mbtiles", Qt::CaseInsensitive) != 0)
+        if (info.isFile() ==
+            (ClassifyMapTileSource(path.toStdString()) == MapTileSourceKind::Folder))
             return "Offline tiles must be an .mbtiles file or a folder: " + path;
         return {};
     }

@@ -18,6 +18,7 @@
 #include "gui/plot/options_form.h"
 #include "gui/plot/point_redraw.h"
 #include "gui/plot/static_map.h"
+#include "gui/plot/tile_background.h"
 #include "gui/plot/visual_form_image.h"
 
 namespace veltrano {
@@ -88,6 +89,11 @@ TVisualForm::TVisualForm(Veltrano& owner)
     BuildLayout();
     MapLoader = new StaticMap(this);
     connect(MapLoader, &StaticMap::MapReady, this, [this](const QImage& map) { MapArrived(map); });
+    if (Owner.Tiles) {
+        TileLoader = new TileBackground(*Owner.Tiles, this);
+        connect(TileLoader, &TileBackground::BackgroundReady, this,
+                [this](const QImage& map, bool complete) { MapArrived(map, complete); });
+    }
     Redraw = std::make_unique<PointRedraw>(
         Owner.Pipe.PlotPoints, PointRedraw::MainFormControls(owner),
         [this](const PlotPoint* points, int count) { DrawStoredPoints(points, count); },
@@ -228,7 +234,11 @@ void TVisualForm::BuildImagePopupMenu() {
     MapTypeItem = ImagePopupMenu->addAction("Map");
     MapTypeItem->setCheckable(true);
     connect(MapTypeItem, &QAction::toggled, this, [this](bool on) {
-        if (!on) MapLoader->Cancel();
+        if (!on) {
+            MapLoader->Cancel();
+            if (TileLoader) TileLoader->Cancel();
+            if (MapPictureIncomplete) MapPictureKey.reset();
+        }
         RebuildPlot();
         RequestRedraw();
     });

@@ -33,6 +33,7 @@ namespace veltrano {
 class PointBase;
 class PointRedraw;
 class StaticMap;
+class TileBackground;
 class TPlotImage;
 struct PanelSwitches;
 struct PlotPoint;
@@ -142,8 +143,9 @@ public:
     std::function<void(double lat, double lon, int course, const char* colour)> OnMapPoint;
     // Where "Save report as PNG..." writes; replaced in tests. Empty: cancelled.
     std::function<QString()> AskReportFile;
-    // The static map downloader.
+    // The static map downloader, and the tile picture used when there is no map key.
     StaticMap& Map() { return *MapLoader; }
+    TileBackground* Tiles() { return TileLoader; }
 
     // Controls.
     TPlotImage* Image = nullptr;
@@ -217,7 +219,7 @@ private:
     void SetPosition(int position);
     void ZoomChanged();
     void ReferenceChanged();
-    void MapArrived(const QImage& map);
+    void MapArrived(const QImage& map, bool complete = true);
     // The labels' font, 11 pixels high.
     static QFont PlotFont();
     // Text with its top-left corner at (x, y), as the plot's labels are placed; an opaque
@@ -231,12 +233,14 @@ private:
     bool WheelToggle = false;
     std::unique_ptr<PointRedraw> Redraw;
     StaticMap* MapLoader = nullptr;
+    TileBackground* TileLoader = nullptr; // nullptr when the owner has no tile store
     // The last map received and what it was fetched for: a rebuild for the same centre and zoom
     // uses it instead of fetching again.
     using MapKey = std::array<double, 3>; // latitude, longitude (rad), zoom
     QImage MapPicture;
     std::optional<MapKey> MapPictureKey;
     std::optional<MapKey> PendingMapKey; // what the download under way is for
+    bool MapPictureIncomplete = false;   // tiles were missing: asked again when Map is re-ticked
     int WheelRemainder = 0;              // wheel angle not yet a whole notch (1/8 degree)
     bool CompositionPending = false;
     QImage ScaleLabelStrip; // transparent but for the labels' boxes, rows from ScaleLabelTop

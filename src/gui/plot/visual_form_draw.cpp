@@ -15,6 +15,7 @@
 #include "gui/panels/profile_form.h"
 #include "gui/plot/point_redraw.h"
 #include "gui/plot/static_map.h"
+#include "gui/plot/tile_background.h"
 #include "gui/plot/visual_form_image.h"
 #include "gui/plot/visual_logo.h"
 
@@ -94,6 +95,10 @@ void TVisualForm::RebuildPlot() {
             background = MapPicture;
         } else if (MapLoader->DownloadStaticMap(key[0], key[1], RPosition)) {
             PendingMapKey = key;
+        } else if (TileLoader) {
+            // No static map service or no key for it: web map tiles, which need no key.
+            TileLoader->Compose(Reference, RPosition);
+            PendingMapKey = key;
         }
     }
     PlotBitmap = background.convertToFormat(QImage::Format_RGB32);
@@ -135,8 +140,9 @@ void TVisualForm::RebuildPlot() {
     }
 }
 
-void TVisualForm::MapArrived(const QImage& map) {
+void TVisualForm::MapArrived(const QImage& map, bool complete) {
     MapPicture = map;
+    MapPictureIncomplete = !complete;
     MapPictureKey = PendingMapKey;
     PendingMapKey.reset();
     if (!MapTypeItem->isChecked()) return;

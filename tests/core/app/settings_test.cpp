@@ -170,7 +170,8 @@ TEST(SettingsTest, OutOfRangeValues) {
     }
 }
 
-// Only an http(s) XYZ template is used for the map tiles; anything else gives the default server.
+// An http(s) XYZ template or an absolute local path is used for the map tiles; anything else
+// gives the default server.
 TEST(SettingsTest, MapTileUrlTemplates) {
     const char* kDefault = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
     const struct {
@@ -186,7 +187,12 @@ TEST(SettingsTest, MapTileUrlTemplates) {
          "https://{s}.tiles.example/{z}/{x}/{y}@2x.png"},
         {"other scheme", "ftp://t.example.net/{z}/{x}/{y}.png", kDefault},
         {"script address", "javascript:alert(1)//{z}/{x}/{y}", kDefault},
-        {"file", "file:///tmp/{z}/{x}/{y}.png", kDefault},
+        {"file address", "file:///tmp/{z}/{x}/{y}.png", kDefault},
+        {"tile folder", "/srv/tiles/city", "/srv/tiles/city"},
+        {"MBTiles file", "/home/u/maps/Area.MBTiles", "/home/u/maps/Area.MBTiles"},
+        {"drive letter path", "D:\\maps\\area.mbtiles", "D:\\maps\\area.mbtiles"},
+        {"relative path", "maps/area.mbtiles", kDefault},
+        {"control byte in path", "/srv/tiles\x01", kDefault},
         {"no host", "https:///{z}/{x}/{y}.png", kDefault},
         {"no zoom", "https://t.example.net/{x}/{y}.png", kDefault},
         {"blank inside", "https://t.example.net/{z}/{x}/{y} .png", kDefault},
