@@ -100,12 +100,11 @@ TEST_F(MapSettingsTest, ChangesReachTheMapsAndTheFileAndTheKeyStaysSecret) {
     Owner->VisualForm->MapSettingsItem->trigger();
 
     Settings shown;
-    Main->StoreSettings(shown);
     Owner->MapForm->StoreSettings(shown);
     EXPECT_EQ(shown.MapTileUrl, url);
-    EXPECT_EQ(Owner->Tiles->Source(), url);
     EXPECT_EQ(shown.MapTileAttribution, "Keyed tiles");
-    EXPECT_EQ(shown.MapCacheMegabytes, 512);
+    EXPECT_EQ(Owner->Tiles->Source(), url);
+    EXPECT_EQ(Owner->Tiles->CacheMegabytes(), 512);
     const QString keyFile = DefaultMapApiKeyFile();
     ASSERT_TRUE(test::RunUntil([&] { return QFileInfo::exists(keyFile); }, 30000));
     EXPECT_EQ(ReadMapApiKey(keyFile), secret);

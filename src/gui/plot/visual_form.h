@@ -53,8 +53,9 @@ public:
     void PositionAdded();
     // The part of a new position that cannot wait for the next frame: the marker moves on (the
     // previous one becomes a mark), its height is kept for the strip and the web map gets it.
-    // ShowNewestTexts then shows the texts once for however many positions came.
-    void MarkNewest();
+    // ShowNewestTexts then shows the texts once for however many positions came. `toMap` false
+    // leaves the web map out (a redraw marks the same position again).
+    void MarkNewest(bool toMap = true);
     void ShowNewestTexts();
     // The plot's boxes that decide the pipeline's rows: sky view, course and speed arrows.
     void TakePanelSwitches(PanelSwitches& on) const;

@@ -172,7 +172,9 @@ void TVisualForm::DrawStoredPoints(const PlotPoint* points, int count) {
 }
 
 void TVisualForm::FinishRedraw() {
-    UpdatePlot();
+    // The web map has this position already: a redraw must not add it to the track again.
+    MarkNewest(false);
+    ShowNewestTexts();
     SatCheckBoxClick();
 }
 
@@ -193,7 +195,7 @@ void TVisualForm::UpdatePlot() {
     ShowNewestTexts();
 }
 
-void TVisualForm::MarkNewest() {
+void TVisualForm::MarkNewest(bool toMap) {
     const PlotState& current = Owner.Pipe.Plot;
     if (!HasReference) SetCurrentButtonClick();
     // The previous marker becomes an ordinary mark.
@@ -205,7 +207,7 @@ void TVisualForm::MarkNewest() {
     MarkerY = marker.Y;
     if (Owner.MainForm && Owner.MainForm->ProfileCheckBox->isChecked() && Owner.ProfileForm)
         PendingHeights.push_back(Reference.RefHeight - current.Height);
-    if (MapCheckBox->isChecked() && OnMapPoint) {
+    if (toMap && MapCheckBox->isChecked() && OnMapPoint) {
         const int course = std::isfinite(current.Course) ? static_cast<int>(current.Course) : 0;
         OnMapPoint(current.Latitude * kRadToDeg, current.Longitude * kRadToDeg, course,
                    MapColourWord(current.MapColourCode));

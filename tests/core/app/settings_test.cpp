@@ -246,6 +246,7 @@ protected:
         Settings original;
         original.RefLatitude = 0.9773843811168246;
         original.RefHeight = 151.25;
+        original.HasReference = true;
         IniFile ini;
         WriteSettings(original, ini);
         EXPECT_EQ(ini.Get("Other", "b_fix"), "0.9773843811168246");
