@@ -61,9 +61,8 @@ Settings ReadSettings(const IniFile& ini) {
     s.MapTileUrl = ini.GetString(kOther, "MapTileUrl", defaults.MapTileUrl);
     if (!IsMapTileUrlTemplate(s.MapTileUrl)) s.MapTileUrl = defaults.MapTileUrl;
     s.MapTileAttribution = ini.GetString(kOther, "MapTileAttribution", defaults.MapTileAttribution);
-    s.MapCacheMegabytes =
-        std::clamp(ini.GetInt(kOther, "MapCacheMB", defaults.MapCacheMegabytes), kMinCacheMegabytes,
-                   kMaxCacheMegabytes);
+    s.MapCacheMegabytes = std::clamp(ini.GetInt(kOther, "MapCacheMB", defaults.MapCacheMegabytes),
+                                     kMinCacheMegabytes, kMaxCacheMegabytes);
     s.SoundEnabled = ini.GetBool(kMisc, "soundEnabled", defaults.SoundEnabled);
     const int maxPoints = ini.GetInt(kMisc, "max_points", defaults.MaxPoints);
     s.MaxPoints = maxPoints < 0 ? defaults.MaxPoints : std::min(maxPoints, kMaxPointsLimit);
