@@ -1,5 +1,6 @@
 // Tests of the interactive map window on a real display: the page's functions driven through
-// the window's script lines and read back from the page, with no tile server reachable.
+// the window's script lines and batches and read back from the page, with no tile server
+// reachable.
 #include "gui/map/map_form.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
+#include "core/geo/units.h"
 #include "display_test_support.h"
 #include "gui/app/veltrano.h"
 
@@ -59,10 +62,42 @@ protected:
     }
 
     int Int(const QString& expression) { return Js(expression).toInt(); }
-    int PointsOnMap() {
-        return Int("points.filter(function (p) { return map.hasLayer(p); }).length");
+    // What the page keeps, once the window's queued points are in.
+    int TrackVertices() {
+        Form.FlushMapPoints();
+        return Int("trackStats().vertices");
     }
-    int TrackVertices() { return Int("poly.getLatLngs().length"); }
+    int TrackMarkers() {
+        Form.FlushMapPoints();
+        return Int("trackStats().markers");
+    }
+    std::string Pixel(const char* pane, double lat, double lng) {
+        Js(kPixelAt);
+        return Js(QString("pixelAt('%1', %2, %3)")
+                      .arg(pane)
+                      .arg(lat, 0, 'f', 9)
+                      .arg(lng, 0, 'f', 9))
+            .toString()
+            .toStdString();
+    }
+    // The track's canvas redraws on a later animation frame.
+    void ExpectPixel(const char* pane, double lat, double lng, const char* rgba) {
+        Form.FlushMapPoints();
+        EXPECT_TRUE(WaitFor([&] { return Pixel(pane, lat, lng) == rgba; }))
+            << pane << " " << lat << " " << lng << ": " << Pixel(pane, lat, lng);
+    }
+    // Fills the pipeline's point base as a played run would: `n` points on a line north-east
+    // from (10 N, 20 E), coloured by their number.
+    void StorePoints(int32_t capacity, int n) {
+        PointBase& base = Owner.Pipe.PlotPoints;
+        ASSERT_TRUE(base.AllocatePoints(capacity));
+        for (int i = 0; i < n; ++i)
+            base.AddPoint((10 + i * 1e-4) * kDegToRad, (20 + i * 1e-4) * kDegToRad, 0,
+                          i % 2 == 0 ? 4 : 1);
+    }
+    bool StoredTrackSent() {
+        return WaitFor([this] { return Form.MapScriptState >= 0 && !Form.SendingStoredTrack(); });
+    }
     // The map centres on whole pixels, so a centred position is within a pixel of the middle.
     double PixelsFromCentre(double lat, double lng) {
         return Js(QString("map.latLngToContainerPoint([%1, %2]).distanceTo("
@@ -81,7 +116,7 @@ protected:
     TMapForm Form{Owner};
 };
 
-TEST_F(MapFormTest, StartsWithoutWebEngineAndFreshOnEveryShowing) {
+TEST_F(MapFormTest, StartsWithoutWebEngineAndAtTheStartOnEveryShowing) {
     EXPECT_EQ(Form.Browser(), nullptr);
     ShowReady();
     EXPECT_EQ(Js("document.title").toString().toStdString(), "Veltrano Map");
@@ -107,7 +142,7 @@ TEST_F(MapFormTest, CallsBeforeThePageIsReadyAreDropped) {
     Form.MapCenter(55.75, 37.61, 12);
     ASSERT_TRUE(WaitFor([this] { return Form.MapScriptState >= 0; }));
     EXPECT_EQ(TrackVertices(), 0);
-    EXPECT_EQ(Int("points.length"), 0);
+    EXPECT_EQ(TrackMarkers(), 0);
     EXPECT_EQ(Int("map.getZoom()"), 1);
     EXPECT_EQ(MarkerAt(), "0.0000000 0.0000000");
     EXPECT_EQ(Form.LastMapLatitude, 0.0);
@@ -121,17 +156,18 @@ TEST_F(MapFormTest, HiddenPointsWhileTheTrackGrows) {
     Form.MapPoint(55.7513, 37.6124, 124, "orange");
     Form.MapPoint(-33.8567840, -151.2152970, 5, "red");
     EXPECT_EQ(TrackVertices(), 3);
-    EXPECT_EQ(Int("points.length"), 3);
-    EXPECT_EQ(PointsOnMap(), 0);
+    EXPECT_EQ(TrackMarkers(), 3);
     EXPECT_EQ(MarkerAt(), "-33.8567840 -151.2152970");
+    // The line runs through the red point, with no point drawn on it.
+    ExpectPixel("overlayPane", -33.8567840, -151.2152970, "0,0,139,255");
 
     Form.PointsCheckBox->click();
-    EXPECT_EQ(PointsOnMap(), 3);
-    Form.MapPoint(1, 2, 0, "blue");
-    EXPECT_EQ(PointsOnMap(), 4);
-    EXPECT_EQ(
-        Js("points[3].options.fillColor + ' ' + points[3].options.color").toString().toStdString(),
-        "blue blue");
+    ExpectPixel("overlayPane", -33.8567840, -151.2152970, "255,0,0,255");
+    Form.MapPoint(-40, 100, 0, "blue");
+    ExpectPixel("overlayPane", -40, 100, "0,0,255,255");
+    Form.MapPoint(-45, 120, 0, "pink"); // unknown words are blue
+    ExpectPixel("overlayPane", -45, 120, "0,0,255,255");
+    EXPECT_EQ(TrackMarkers(), 5);
 }
 
 TEST_F(MapFormTest, ClearPathKeepsTheMarker) {
@@ -140,12 +176,91 @@ TEST_F(MapFormTest, ClearPathKeepsTheMarker) {
     Form.MapPoint(48.2, 11.6, 91, "green");
     Form.ClearPath();
     EXPECT_EQ(TrackVertices(), 0);
-    EXPECT_EQ(Int("points.length"), 0);
-    EXPECT_EQ(Int("(function () { var n = 0; map.eachLayer(function (l) {"
-                  " if (l instanceof L.CircleMarker && l !== marker) ++n; }); return n; })()"),
-              0);
+    EXPECT_EQ(TrackMarkers(), 0);
+    ExpectPixel("overlayPane", 48.1, 11.5, "0,0,0,0");
     EXPECT_EQ(MarkerAt(), "48.2000000 11.6000000");
     EXPECT_TRUE(Js("map.hasLayer(marker)").toBool());
+}
+
+// Points wait in the window for one batch; a script of any other kind runs after them.
+TEST_F(MapFormTest, QueuedPointsGoBeforeEveryOtherScript) {
+    ShowReady();
+    Form.MapPoint(48.1, 11.5, 90, "green");
+    Form.MapPoint(48.2, 11.6, 91, "red");
+    EXPECT_EQ(Int("trackStats().vertices"), 0) << "sent one by one, not as a batch";
+    EXPECT_DOUBLE_EQ(Form.LastMapLatitude, 48.2);
+    Form.MapCenter(48.2, 11.6, 9);
+    EXPECT_EQ(Int("trackStats().vertices"), 2);
+    EXPECT_EQ(MarkerAt(), "48.2000000 11.6000000");
+
+    Form.MapPoint(48.3, 11.7, 92, "green");
+    Form.ClearPath();
+    Form.MapPoint(48.4, 11.8, 93, "orange");
+    EXPECT_EQ(TrackVertices(), 1) << "the point before the clear came after it";
+    EXPECT_EQ(MarkerAt(), "48.4000000 11.8000000");
+
+    Form.MapPoint(48.5, 11.9, 94, "green");
+    Form.RunMapScript("window.seen = trackStats().vertices");
+    EXPECT_EQ(Int("window.seen"), 2);
+    // Without another script, the timer sends the queue.
+    Form.MapPoint(48.6, 12.0, 95, "green");
+    EXPECT_TRUE(WaitFor([this] { return Int("trackStats().vertices") == 3; }));
+}
+
+// A showing after a run draws the points the pipeline kept, oldest first with their colours, in
+// several scripts; the ring's overwritten points are not among them, and a live point that comes
+// meanwhile goes after them.
+TEST_F(MapFormTest, EveryShowingDrawsTheStoredTrack) {
+    StorePoints(30000, 45000); // the ring keeps numbers 15000 ... 44999
+    ShowReady();
+    Form.MapPoint(60, 30, 0, "orange");
+    ASSERT_TRUE(StoredTrackSent());
+    EXPECT_EQ(TrackVertices(), 30001);
+    EXPECT_EQ(MarkerAt(), "60.0000000 30.0000000");
+    EXPECT_DOUBLE_EQ(Form.LastMapLatitude, 60);
+    Form.MapCenter(10 + 44999e-4, 20 + 44999e-4, 18);
+    ExpectPixel("overlayPane", 10 + 44999e-4, 20 + 44999e-4, "255,0,0,255"); // code 1
+    ExpectPixel("overlayPane", 10 + 44998e-4, 20 + 44998e-4, "0,128,0,255"); // code 4
+    Form.MapCenter(10 + 14999e-4, 20 + 14999e-4, 18);
+    ExpectPixel("overlayPane", 10 + 15000e-4, 20 + 15000e-4, "0,128,0,255");
+    ExpectPixel("overlayPane", 10 + 14999e-4, 20 + 14999e-4, "0,0,0,0"); // overwritten
+
+    Form.hide();
+    Form.show();
+    ASSERT_TRUE(StoredTrackSent());
+    EXPECT_EQ(TrackVertices(), 30000);
+    EXPECT_EQ(
+        MarkerAt(),
+        QString("%1 %2").arg(10 + 44999e-4, 0, 'f', 7).arg(20 + 44999e-4, 0, 'f', 7).toStdString());
+    EXPECT_NEAR(Form.LastMapLatitude, 10 + 44999e-4, 1e-9);
+    EXPECT_NEAR(Form.LastMapLongitude, 20 + 44999e-4, 1e-9);
+}
+
+// However long the track, the page keeps every vertex of the line but a bounded number of point
+// markers, every one of the newest among them.
+TEST_F(MapFormTest, PointMarkersStayBoundedOnALongTrack) {
+    ShowReady();
+    constexpr int kPoints = 300000;
+    for (int i = 0; i < kPoints; ++i) {
+        const double turn = i * 1e-3;
+        Form.MapPoint(45 + 0.5 * std::sin(turn) * (1 + i * 1e-5), 7 + std::cos(turn), 0,
+                      i % 3 == 0 ? "red" : "green");
+    }
+    EXPECT_EQ(TrackVertices(), kPoints);
+    const int markers = TrackMarkers();
+    EXPECT_LE(markers, Int("MARKER_BOUND"));
+    EXPECT_GE(markers, Int("MARKER_NEWEST"));
+    EXPECT_EQ(Int("MARKER_BOUND"), 50000);
+    // The newest points are all there, with their colours.
+    const auto at = [](int i, double* lat, double* lng) {
+        *lat = 45 + 0.5 * std::sin(i * 1e-3) * (1 + i * 1e-5);
+        *lng = 7 + std::cos(i * 1e-3);
+    };
+    double lat = 0;
+    double lng = 0;
+    at(kPoints - 100, &lat, &lng);
+    Form.MapCenter(lat, lng, 20);
+    ExpectPixel("overlayPane", lat, lng, (kPoints - 100) % 3 == 0 ? "255,0,0,255" : "0,128,0,255");
 }
 
 TEST_F(MapFormTest, SetCurrentCentresOnTheLastPointKeepingTheZoom) {
@@ -170,22 +285,11 @@ TEST_F(MapFormTest, TrackDrawsWithoutTiles) {
     Form.MapCenter(0, 0, 6);
     Form.MapPoint(-0.5, -1.0, 0, "green");
     Form.MapPoint(0.5, 1.0, 0, "orange");
-    Js(kPixelAt);
-    const auto pixel = [this](const char* pane, double lat, double lng) {
-        return Js(QString("pixelAt('%1', %2, %3)").arg(pane).arg(lat).arg(lng))
-            .toString()
-            .toStdString();
-    };
-    // Each canvas redraws on a later animation frame of its own.
-    const auto expectPixel = [&](const char* pane, double lat, double lng, const char* rgba) {
-        EXPECT_TRUE(WaitFor([&] { return pixel(pane, lat, lng) == rgba; }))
-            << pane << " " << lat << " " << lng << ": " << pixel(pane, lat, lng);
-    };
-    expectPixel("overlayPane", -0.5, -1.0, "0,128,0,255"); // the green point
-    expectPixel("overlayPane", 0.0, 0.0, "0,0,139,255");   // darkblue track between them
-    expectPixel("overlayPane", 0.5, 1.0, "255,165,0,255"); // the orange point ...
-    expectPixel("current", 0.5, 1.0, "255,0,0,255");       // ... under the red marker
-    expectPixel("current", -0.5, -1.0, "0,0,0,0");         // the marker left the first one
+    ExpectPixel("overlayPane", -0.5, -1.0, "0,128,0,255"); // the green point
+    ExpectPixel("overlayPane", 0.0, 0.0, "0,0,139,255");   // darkblue track between them
+    ExpectPixel("overlayPane", 0.5, 1.0, "255,165,0,255"); // the orange point ...
+    ExpectPixel("current", 0.5, 1.0, "255,0,0,255");       // ... under the red marker
+    ExpectPixel("current", -0.5, -1.0, "0,0,0,0");         // the marker left the first one
     EXPECT_GT(Int("getComputedStyle(map.getPane('current')).zIndex"),
               Int("getComputedStyle(map.getPane('overlayPane')).zIndex"));
     EXPECT_EQ(Int("document.querySelectorAll('img.leaflet-tile-loaded').length"), 0);
@@ -272,17 +376,21 @@ TEST_F(MapFormTest, TilesComeFromTheTemplateWithTheKey) {
     EXPECT_TRUE(requests.isEmpty());
 }
 
+// The page comes back with the stored track; points sent live only (never stored) are gone.
 TEST_F(MapFormTest, MapComesBackAfterItsPageProcessDies) {
+    StorePoints(100, 40);
     ShowReady();
     Form.MapPoint(55.75, 37.61, 10, "green");
-    ASSERT_EQ(TrackVertices(), 1);
+    ASSERT_TRUE(StoredTrackSent());
+    ASSERT_EQ(TrackVertices(), 41);
     // The page process is killed from within, as the system would on running out of memory.
     Form.Browser()->page()->load(QUrl("chrome://crash"));
     ASSERT_TRUE(WaitFor([this] { return Form.MapScriptState < 0; }));
-    ASSERT_TRUE(WaitFor([this] { return Form.MapScriptState >= 0; }));
+    ASSERT_TRUE(StoredTrackSent());
     EXPECT_EQ(Js("document.title").toString().toStdString(), "Veltrano Map");
+    EXPECT_EQ(TrackVertices(), 40);
     Form.MapPoint(55.76, 37.62, 10, "red");
-    EXPECT_EQ(TrackVertices(), 1);
+    EXPECT_EQ(TrackVertices(), 41);
 }
 
 } // namespace

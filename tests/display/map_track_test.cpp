@@ -1,18 +1,20 @@
-// The web map follows a played recording: the plot sends every position to the page, and a new
-// run clears the track. No tile server is reachable, as offline.
+// The web map follows a played recording: the plot sends every position to the page, a map opened
+// later draws the track the point base kept, and a new run clears the track. No tile server is
+// reachable, as offline.
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
 #include "core/app/settings.h"
+#include "core/plot/map_script.h"
 #include "display_test_support.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
+#include "gui/plot/options_form.h"
 #include "gui/plot/visual_form.h"
 
 namespace veltrano {
@@ -42,6 +44,37 @@ protected:
     QVariant Page(const QString& script) {
         return test::RunScript(*Owner->MapForm->Browser()->page(), script).value_or(QVariant());
     }
+    void ChooseDemo() {
+        Main->ProtComboBox->setCurrentIndex(kProtocolBinr2);
+        Main->ProtComboBoxChange();
+        Main->FileLabel->setText("demo.b2");
+        Main->StatisticCheckBox->setChecked(true); // accepted solutions feed the plot
+        Main->VisualCheckBox->setChecked(true);
+    }
+    // Once everything queued and stored is in the page.
+    int Vertices() {
+        TMapForm& map = *Owner->MapForm;
+        EXPECT_TRUE(
+            test::WaitFor([&] { return map.MapScriptState >= 0 && !map.SendingStoredTrack(); }));
+        map.FlushMapPoints();
+        return Page("trackStats().vertices").toInt();
+    }
+    // How many points of each colour index the page keeps, and the point base holds.
+    QVariantList PageColours() {
+        return Page("(function () { var t = trackLayer.track, n = [0, 0, 0, 0];"
+                    " for (var i = 0; i < t.markers; ++i) ++n[t.markerColour[i]]; return n; })()")
+            .toList();
+    }
+    QVariantList StoredColours() {
+        QVariantList n{0, 0, 0, 0};
+        const PointBase& base = Owner->Pipe.PlotPoints;
+        for (const SlotRange& run : base.OldestFirst())
+            for (int32_t slot = run.Begin; slot < run.End; ++slot) {
+                const int index = MapTrackPointOf(base.At(slot)).ColourIndex;
+                n[index] = n[index].toInt() + 1;
+            }
+        return n;
+    }
 
     QTemporaryDir Dir;
     std::unique_ptr<Veltrano> Owner;
@@ -49,11 +82,8 @@ protected:
 };
 
 TEST_F(MapTrackTest, PlayedRecordingDrawsItsTrackAndANewRunStartsAfresh) {
-    Main->ProtComboBox->setCurrentIndex(kProtocolBinr2);
-    Main->ProtComboBoxChange();
-    Main->FileLabel->setText("demo.b2");
-    Main->StatisticCheckBox->setChecked(true); // accepted solutions feed the plot
-    Main->VisualCheckBox->setChecked(true);
+    ChooseDemo();
+    Owner->OptionsForm->MaxPoints = 0; // what the page shows comes from the plot alone
     TVisualForm& plot = *Owner->VisualForm;
     plot.MapCheckBox->click();
     TMapForm& map = *Owner->MapForm;
@@ -61,28 +91,47 @@ TEST_F(MapTrackTest, PlayedRecordingDrawsItsTrackAndANewRunStartsAfresh) {
     ASSERT_TRUE(test::WaitFor([&] { return map.MapScriptState >= 0; }));
 
     PlayFast();
-    // The script lines run in order; a last one shows when all have.
-    ASSERT_TRUE(test::WaitFor([&] { return Page("1").toInt() == 1; }));
-    const int vertices = Page("poly.getLatLngs().length").toInt();
+    const int vertices = Vertices();
     EXPECT_GT(vertices, 1000);
-    EXPECT_EQ(Page("points.length").toInt(), vertices);
-    EXPECT_EQ(Page("points.filter(function (p) { return map.hasLayer(p); }).length").toInt(),
-              vertices);
+    EXPECT_EQ(Page("trackStats().markers").toInt(), vertices);
     // The current marker sits on the last position sent.
     EXPECT_NEAR(Page("marker.getLatLng().lat").toDouble(), map.LastMapLatitude, 1e-7);
     EXPECT_NEAR(Page("marker.getLatLng().lng").toDouble(), map.LastMapLongitude, 1e-7);
-    const QStringList colours =
-        Page("Array.from(new Set(points.map(function (p) { return p.options.color; })))")
-            .toStringList();
-    ASSERT_FALSE(colours.isEmpty());
-    for (const QString& colour : colours)
-        EXPECT_TRUE(QSet<QString>({"red", "green", "orange", "blue"}).contains(colour))
-            << colour.toStdString();
 
     // Fast play again: the track is cleared first, so it does not double.
     PlayFast();
-    ASSERT_TRUE(test::WaitFor([&] { return Page("1").toInt() == 1; }));
-    EXPECT_EQ(Page("poly.getLatLngs().length").toInt(), vertices);
+    EXPECT_EQ(Vertices(), vertices);
+}
+
+// The map opened after the run shows what the point base kept, with the same colours as the
+// points sent live, also after a reload; the next run starts from an empty track.
+TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
+    ChooseDemo();
+    Owner->OptionsForm->MaxPoints = 999999;
+    PlayFast();
+    const int stored = Owner->Pipe.PlotPoints.Count();
+    ASSERT_GT(stored, 1000);
+
+    Owner->VisualForm->MapCheckBox->click();
+    TMapForm& map = *Owner->MapForm;
+    ASSERT_TRUE(map.isVisible());
+    EXPECT_EQ(Vertices(), stored);
+    EXPECT_EQ(PageColours(), StoredColours());
+    const PointBase& base = Owner->Pipe.PlotPoints;
+    const MapTrackPoint newest = MapTrackPointOf(base.At(base.SlotOf(base.Added() - 1)));
+    EXPECT_NEAR(Page("marker.getLatLng().lat").toDouble(), newest.LatDeg, 1e-7);
+    EXPECT_NEAR(Page("marker.getLatLng().lng").toDouble(), newest.LonDeg, 1e-7);
+    EXPECT_DOUBLE_EQ(map.LastMapLatitude, newest.LatDeg);
+
+    // Reload from the page's context menu.
+    map.Browser()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(test::WaitFor([&] { return map.MapScriptState < 0; }));
+    EXPECT_EQ(Vertices(), stored);
+
+    // The same run played again with the map open draws the same track, not two of them.
+    PlayFast();
+    EXPECT_EQ(Vertices(), stored);
+    EXPECT_EQ(PageColours(), StoredColours());
 }
 
 } // namespace

@@ -5,21 +5,17 @@
 #include <cmath>
 #include <limits>
 
+#include "core/geo/units.h"
+#include "core/panels/number_text.h"
+#include "core/plot/plot_geometry.h"
+
 namespace veltrano {
 
 namespace {
 
 constexpr std::string_view kPointPrefix = "toPoint(";
 
-// printf's "%W.7f" without printf, so that no C locale can turn the point into a comma.
-void AppendFixed(std::string& out, double value, size_t width) {
-    char buffer[400]; // enough for the largest double in fixed notation
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 7);
-    const size_t length = static_cast<size_t>(result.ptr - buffer);
-    if (length < width) out.append(width - length, ' ');
-    out.append(buffer, length);
-}
+constexpr int kDecimals = 7;
 
 int TruncatedCourse(double courseDeg) {
     if (!std::isfinite(courseDeg)) return 0;
@@ -44,18 +40,50 @@ std::optional<double> ReadNumber(std::string_view& text, char separator) {
 
 } // namespace
 
+int32_t MapColourIndex(std::string_view colour) {
+    for (size_t i = 0; i < kMapColourWords.size(); ++i)
+        if (colour == kMapColourWords[i]) return static_cast<int32_t>(i);
+    return 0;
+}
+
 std::string_view MapColourWord(std::string_view colour) {
-    for (std::string_view word : {"red", "green", "orange", "blue"})
-        if (colour == word) return word;
-    return "blue";
+    return kMapColourWords[static_cast<size_t>(MapColourIndex(colour))];
+}
+
+MapTrackPoint MapTrackPointOf(const PlotPoint& point) {
+    return {point.Latitude * kRadToDeg, point.Longitude * kRadToDeg,
+            MapColourIndex(MapColourWord(point.MapColourCode))};
+}
+
+void AppendMapPointsScript(std::string& out, std::span<const MapTrackPoint> points) {
+    const size_t start = out.size();
+    out += "addPoints([";
+    bool any = false;
+    for (const MapTrackPoint& point : points) {
+        if (!std::isfinite(point.LatDeg) || !std::isfinite(point.LonDeg)) continue;
+        if (any) out += ',';
+        any = true;
+        AppendFixed(out, point.LatDeg, kDecimals);
+        out += ',';
+        AppendFixed(out, point.LonDeg, kDecimals);
+        out += ',';
+        const bool known = point.ColourIndex >= 0 &&
+                           point.ColourIndex < static_cast<int32_t>(kMapColourWords.size());
+        out += static_cast<char>('0' + (known ? point.ColourIndex : 0));
+    }
+    if (!any) {
+        out.resize(start);
+        return;
+    }
+    out += "])";
 }
 
 std::string MapCenterScript(double latDeg, double lonDeg, int zoom) {
     if (!std::isfinite(latDeg) || !std::isfinite(lonDeg)) return {};
     std::string text = "setMapCenter(";
-    AppendFixed(text, latDeg, 10);
+    AppendFixed(text, latDeg, kDecimals, 10);
     text += ',';
-    AppendFixed(text, lonDeg, 11);
+    AppendFixed(text, lonDeg, kDecimals, 11);
     text += ',';
     text += std::to_string(zoom);
     text += ')';
@@ -66,9 +94,9 @@ std::string MapPointScript(double latDeg, double lonDeg, double courseDeg,
                            std::string_view colour) {
     if (!std::isfinite(latDeg) || !std::isfinite(lonDeg)) return {};
     std::string text(kPointPrefix);
-    AppendFixed(text, latDeg, 10);
+    AppendFixed(text, latDeg, kDecimals, 10);
     text += ',';
-    AppendFixed(text, lonDeg, 11);
+    AppendFixed(text, lonDeg, kDecimals, 11);
     text += ',';
     text += std::to_string(TruncatedCourse(courseDeg));
     text += ",'";

@@ -1,16 +1,28 @@
-// Map script: the one-line script texts that drive the interactive map page (centre, point,
-// clear, show and hide), and reading a point line back.
+// Map script: the script texts that drive the interactive map page (centre, point, a batch of
+// points, clear, show and hide), and reading a point line back.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "core/plot/plot_point.h"
 
 namespace veltrano {
 
 inline constexpr std::string_view kClearPathScript = "clearPath()";
 inline constexpr std::string_view kShowPointsScript = "showPoints()";
 inline constexpr std::string_view kHidePointsScript = "hidePoints()";
+
+// The point colours the page accepts, in the order of the page's colour indices.
+inline constexpr std::array<std::string_view, 4> kMapColourWords = {"blue", "red", "green",
+                                                                    "orange"};
+
+// The index of `colour` in kMapColourWords; 0 ("blue") for anything else.
+int32_t MapColourIndex(std::string_view colour);
 
 // The point colours the page accepts. Anything else becomes "blue", so that no text from outside
 // this set ever reaches the script.
@@ -25,6 +37,21 @@ std::string MapCenterScript(double latDeg, double lonDeg, int zoom);
 // truncated toward zero (0 when not finite) and the colour through MapColourWord. "" when a
 // coordinate is not finite.
 std::string MapPointScript(double latDeg, double lonDeg, double courseDeg, std::string_view colour);
+
+// One point of the track as the page takes it in a batch.
+struct MapTrackPoint {
+    double LatDeg = 0;
+    double LonDeg = 0;
+    int32_t ColourIndex = 0; // into kMapColourWords
+};
+
+// A stored point (radians, map colour code) as the page takes it.
+MapTrackPoint MapTrackPointOf(const PlotPoint& point);
+
+// Appends "addPoints([LAT,LON,C,LAT,LON,C,...])" for the batch: seven decimals with "." whatever
+// the locale, no padding, the colour index as a number (0 when out of range). Points with a
+// coordinate that is not finite are left out; nothing is appended when none is left.
+void AppendMapPointsScript(std::string& out, std::span<const MapTrackPoint> points);
 
 struct MapScriptPoint {
     double LatDeg = 0;

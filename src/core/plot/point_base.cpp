@@ -20,16 +20,25 @@ void PointBase::FreePoints() {
     SlotCount = 0;
     NextSlot = 0;
     HasWrapped = false;
+    AllocatedAt = AddedTotal;
 }
 
 bool PointBase::AddPoint(double latitude, double longitude, double height, int32_t mapColourCode) {
     if (SlotCount == 0) return false;
     Records[NextSlot] = PlotPoint{latitude, longitude, height, mapColourCode};
+    ++AddedTotal;
     if (++NextSlot == SlotCount) {
         NextSlot = 0;
         HasWrapped = true;
     }
     return true;
+}
+
+int32_t PointBase::SlotOf(uint64_t sequence) const {
+    if (sequence >= AddedTotal || sequence < AllocatedAt ||
+        AddedTotal - sequence > static_cast<uint64_t>(Count()))
+        return -1;
+    return static_cast<int32_t>((sequence - AllocatedAt) % static_cast<uint64_t>(SlotCount));
 }
 
 std::array<SlotRange, 2> PointBase::OldestFirst() const {

@@ -47,6 +47,14 @@ public:
     // The first slot, so that a run of consecutive slots goes out as one array; null when off.
     const PlotPoint* Slots() const { return Records.get(); }
 
+    // Points stored by this point base since it was made, across allocations: the number the
+    // next point gets. A reader that goes through the stored points while new ones arrive keeps
+    // its place by these numbers.
+    uint64_t Added() const { return AddedTotal; }
+    // The slot of point number `sequence` (counted as Added counts), or -1 when that point is
+    // not stored: not yet added, overwritten by the ring, or dropped by an allocation.
+    int32_t SlotOf(uint64_t sequence) const;
+
     // The stored slots oldest first: [WriteIndex, Capacity) then [0, WriteIndex) once wrapped;
     // before that the first run is empty and the second is [0, WriteIndex).
     std::array<SlotRange, 2> OldestFirst() const;
@@ -56,6 +64,8 @@ private:
     int32_t SlotCount = 0;
     int32_t NextSlot = 0;
     bool HasWrapped = false;
+    uint64_t AddedTotal = 0;
+    uint64_t AllocatedAt = 0; // AddedTotal at the last allocation
 };
 
 } // namespace veltrano

@@ -7,16 +7,18 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
-#include "core/plot/map_script.h"
 #include "core/plot/map_tile_url.h"
+#include "gui/app/veltrano.h"
 #include "gui/plot/static_map.h"
 
 namespace veltrano {
@@ -29,6 +31,10 @@ constexpr int kButtonWidth = 23;
 constexpr int kBrowserInset = 2; // the lowered bevel around the browser
 
 const QUrl kMapPageUrl("qrc:/map/map_page.html");
+
+// Stored points per script when a page becomes ready: about half a megabyte of text, so that the
+// window stays responsive while a long track goes out.
+constexpr size_t kStoredChunk = 20000;
 
 // The map page: links (the tile attribution) open in the desktop's browser instead of replacing
 // the map, and the page's console stays quiet: script errors are no concern of the window, and
@@ -105,6 +111,11 @@ TMapForm::TMapForm(Veltrano& owner)
     BrowserPanel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     BrowserPanel->setAutoFillBackground(true);
 
+    FlushTimer = new QTimer(this);
+    FlushTimer->setSingleShot(true);
+    FlushTimer->setInterval(kFlushMs);
+    connect(FlushTimer, &QTimer::timeout, this, [this] { FlushMapPoints(); });
+
     resizeEvent(nullptr);
 }
 
@@ -151,7 +162,8 @@ void TMapForm::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-// Every showing starts the map again: back to (0, 0) at zoom 1 with an empty track.
+// Every showing starts the map again at (0, 0), zoom 1; the stored track comes back once the page
+// is ready.
 void TMapForm::FormShow() {
     if (!PointsCheckBox->isChecked()) {
         PointsCheckBox->setChecked(true);
@@ -179,6 +191,13 @@ void TMapForm::CreateBrowser() {
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     CppWebBrowser->setPage(page);
+    // Any load (also Reload from the page's menu) empties the map: it takes scripts again, and the
+    // stored track, once the new page is ready.
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        MapScriptState = -1;
+        ResetQueue();
+        ++LoadGeneration;
+    });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { PageLoaded(ok); });
     // A page process that dies (out of memory after a very long track, say) would leave a dead
     // map: load it again, as a new showing does.
@@ -186,6 +205,7 @@ void TMapForm::CreateBrowser() {
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status == QWebEnginePage::NormalTerminationStatus) return;
                 MapScriptState = -1;
+                ResetQueue();
                 if (isVisible()) LoadMapPage();
             });
     resizeEvent(nullptr);
@@ -194,6 +214,7 @@ void TMapForm::CreateBrowser() {
 
 void TMapForm::LoadMapPage() {
     MapScriptState = -1;
+    ResetQueue();
     ++LoadGeneration;
     if (!CppWebBrowser) CreateBrowser();
     CppWebBrowser->page()->load(kMapPageUrl);
@@ -215,29 +236,113 @@ void TMapForm::PageLoaded(bool ok) {
     const int generation = LoadGeneration;
     QPointer<TMapForm> self(this);
     CppWebBrowser->page()->runJavaScript(script, [self, generation](const QVariant& result) {
-        if (self && self->LoadGeneration == generation && result.toBool()) self->MapScriptState = 0;
+        if (!self || self->LoadGeneration != generation || !result.toBool()) return;
+        self->MapScriptState = 0;
+        self->StartStoredTrack();
     });
+}
+
+void TMapForm::ResetQueue() {
+    PendingPoints.clear();
+    FlushTimer->stop();
+    StoredNext = StoredEnd = 0;
+}
+
+// The page starts empty: the points the point base holds go first, oldest first, one chunk after
+// the page has taken the one before. Points arriving meanwhile are stored as well, so only those
+// from now on are sent live, and they wait until the stored ones are in.
+void TMapForm::StartStoredTrack() {
+    ResetQueue();
+    const PointBase& base = Owner.Pipe.PlotPoints;
+    StoredEnd = base.Added();
+    StoredNext = StoredEnd - static_cast<uint64_t>(base.Count());
+    if (base.Count() > 0) {
+        const MapTrackPoint newest = MapTrackPointOf(base.At(base.SlotOf(StoredEnd - 1)));
+        if (std::isfinite(newest.LatDeg) && std::isfinite(newest.LonDeg)) {
+            LastMapLatitude = newest.LatDeg;
+            LastMapLongitude = newest.LonDeg;
+        }
+    }
+    SendStoredChunk();
+}
+
+void TMapForm::SendStoredChunk() {
+    const PointBase& base = Owner.Pipe.PlotPoints;
+    StoredChunk.clear();
+    while (StoredNext < StoredEnd && StoredChunk.size() < kStoredChunk) {
+        const int32_t slot = base.SlotOf(StoredNext);
+        if (slot < 0) {
+            // Overwritten by the ring (or dropped by a new run) since: go on from the oldest
+            // point still stored.
+            StoredNext =
+                std::max(StoredNext + 1, base.Added() - static_cast<uint64_t>(base.Count()));
+            continue;
+        }
+        StoredChunk.push_back(MapTrackPointOf(base.At(slot)));
+        ++StoredNext;
+    }
+    ScriptText.clear();
+    AppendMapPointsScript(ScriptText, StoredChunk);
+    if (ScriptText.empty()) {
+        StoredNext = StoredEnd;
+        if (!PendingPoints.empty()) FlushTimer->start();
+        return;
+    }
+    const int generation = LoadGeneration;
+    QPointer<TMapForm> self(this);
+    CppWebBrowser->page()->runJavaScript(
+        QString::fromUtf8(ScriptText.data(), static_cast<qsizetype>(ScriptText.size())),
+        [self, generation](const QVariant&) {
+            if (self && self->LoadGeneration == generation && self->SendingStoredTrack())
+                self->SendStoredChunk();
+        });
+}
+
+void TMapForm::FlushMapPoints() {
+    FlushTimer->stop();
+    if (MapScriptState < 0 || !CppWebBrowser || PendingPoints.empty() || SendingStoredTrack())
+        return;
+    ScriptText.clear();
+    AppendMapPointsScript(ScriptText, PendingPoints);
+    PendingPoints.clear();
+    RunPageScript(ScriptText);
+}
+
+void TMapForm::RunPageScript(std::string_view text) {
+    CppWebBrowser->page()->runJavaScript(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void TMapForm::RunMapScript(std::string_view text) {
     if (MapScriptState < 0 || !CppWebBrowser || text.empty()) return;
+    FlushMapPoints();
     if (const std::optional<MapScriptPoint> point = ParseMapPointScript(text)) {
         LastMapLatitude = point->LatDeg;
         LastMapLongitude = point->LonDeg;
     }
-    CppWebBrowser->page()->runJavaScript(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    RunPageScript(text);
 }
 
 void TMapForm::MapCenter(double latDeg, double lonDeg, int zoom) {
     RunMapScript(MapCenterScript(latDeg, lonDeg, zoom));
 }
 
-void TMapForm::MapPoint(double latDeg, double lonDeg, int course, const char* colour) {
-    RunMapScript(MapPointScript(latDeg, lonDeg, course, colour ? colour : ""));
+void TMapForm::MapPoint(double latDeg, double lonDeg, int, const char* colour) {
+    if (MapScriptState < 0 || !CppWebBrowser) return;
+    if (!std::isfinite(latDeg) || !std::isfinite(lonDeg)) return;
+    LastMapLatitude = latDeg;
+    LastMapLongitude = lonDeg;
+    PendingPoints.push_back({latDeg, lonDeg, MapColourIndex(colour ? colour : "")});
+    if (SendingStoredTrack()) return;
+    if (PendingPoints.size() >= kLargeBatch)
+        FlushMapPoints();
+    else if (!FlushTimer->isActive())
+        FlushTimer->start();
 }
 
+// The rest of a stored track still going out would be cleared at once: it is not sent.
 void TMapForm::ClearPath() {
+    if (MapScriptState >= 0) StoredNext = StoredEnd;
     RunMapScript(kClearPathScript);
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <locale>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,57 @@ TEST(MapScriptTest, PointLineReadsBack) {
         EXPECT_FALSE(ParseMapPointScript(other).has_value()) << other;
 }
 
+TEST(MapScriptTest, ColourIndices) {
+    for (size_t i = 0; i < kMapColourWords.size(); ++i)
+        EXPECT_EQ(MapColourIndex(kMapColourWords[i]), static_cast<int32_t>(i));
+    EXPECT_EQ(MapColourIndex("pink"), 0);
+    EXPECT_EQ(MapColourIndex(""), 0);
+    EXPECT_EQ(MapColourIndex("red "), 0);
+}
+
+TEST(MapScriptTest, BatchLines) {
+    const struct {
+        const char* Legend;
+        std::vector<MapTrackPoint> Points;
+        const char* Expected;
+    } kCases[] = {
+        {"one point", {{55.7512345, 37.6123456, 2}}, "addPoints([55.7512345,37.6123456,2])"},
+        {"several in order, no padding",
+         {{1.5, -2.25, 0}, {-33.856784, -151.215297, 1}, {0.00000006, 179.99999999, 3}},
+         "addPoints([1.5000000,-2.2500000,0,-33.8567840,-151.2152970,1,"
+         "0.0000001,180.0000000,3])"},
+        {"colour index out of range is blue",
+         {{1, 2, 4}, {1, 2, -1}, {1, 2, 48}},
+         "addPoints([1.0000000,2.0000000,0,1.0000000,2.0000000,0,1.0000000,2.0000000,0])"},
+        {"points not finite are left out",
+         {{kNaN, 1, 1}, {2, 3, 1}, {4, kInf, 2}},
+         "addPoints([2.0000000,3.0000000,1])"},
+        {"nothing left gives no line", {{kNaN, 1, 1}, {1, -kInf, 1}}, ""},
+        {"empty batch gives no line", {}, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Legend);
+        std::string text = "x;";
+        AppendMapPointsScript(text, c.Points);
+        EXPECT_EQ(text, std::string("x;") + c.Expected);
+    }
+}
+
+// Stored points are radians with the plot's colour code; the page gets degrees and the index of
+// the colour word the live points get.
+TEST(MapScriptTest, StoredPointsKeepTheirColour) {
+    const struct {
+        int32_t Code;
+        std::string_view Word;
+    } kCodes[] = {{1, "red"}, {4, "green"}, {5, "orange"}, {0, "blue"}, {6, "blue"}};
+    for (const auto& c : kCodes) {
+        const MapTrackPoint point = MapTrackPointOf(PlotPoint{0.5, -1.0, 100.0, c.Code});
+        EXPECT_DOUBLE_EQ(point.LatDeg, 0.5 * 180.0 / 3.14159265358979323846);
+        EXPECT_DOUBLE_EQ(point.LonDeg, -180.0 / 3.14159265358979323846);
+        EXPECT_EQ(kMapColourWords[static_cast<size_t>(point.ColourIndex)], c.Word) << c.Code;
+    }
+}
+
 // The page reads JavaScript numbers: a comma from the C or C++ locale would break every line.
 TEST(MapScriptTest, PointWhateverTheLocale) {
     struct CommaPunct : std::numpunct<char> {
@@ -87,9 +139,13 @@ TEST(MapScriptTest, PointWhateverTheLocale) {
     std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
     const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     const std::string line = MapPointScript(55.7512345, 37.6123456, 123.9, "green");
+    std::string batch;
+    const MapTrackPoint points[] = {{55.7512345, 37.6123456, 2}, {-1.5, 2.25, 1}};
+    AppendMapPointsScript(batch, points);
     std::setlocale(LC_NUMERIC, "C");
     std::locale::global(std::locale::classic());
     EXPECT_EQ(line, "toPoint(55.7512345, 37.6123456,123,'green')") << "C locale set: " << german;
+    EXPECT_EQ(batch, "addPoints([55.7512345,37.6123456,2,-1.5000000,2.2500000,1])");
 }
 
 } // namespace

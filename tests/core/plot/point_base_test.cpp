@@ -102,6 +102,31 @@ TEST(PointBaseTest, ReallocationDropsThePointsAndTheWrap) {
     EXPECT_FALSE(base.AddPoint(1, 2, 3));
 }
 
+// A reader walking the stored points by their numbers finds each while it is stored, and loses
+// it once the ring overwrites it or a new allocation drops it.
+TEST(PointBaseTest, PointNumbersFindTheirSlotWhileStored) {
+    PointBase base;
+    EXPECT_EQ(base.SlotOf(0), -1);
+    ASSERT_TRUE(base.AllocatePoints(3));
+    AddNumbered(base, 1, 2); // numbers 0 and 1
+    EXPECT_EQ(base.Added(), 2u);
+    EXPECT_EQ(base.SlotOf(0), 0);
+    EXPECT_EQ(base.SlotOf(1), 1);
+    EXPECT_EQ(base.SlotOf(2), -1) << "not yet added";
+    AddNumbered(base, 3, 5); // numbers 2..4; 0 and 1 overwritten
+    EXPECT_EQ(base.SlotOf(0), -1);
+    EXPECT_EQ(base.SlotOf(1), -1);
+    for (uint64_t n = 2; n <= 4; ++n)
+        EXPECT_EQ(base.At(base.SlotOf(n)).Latitude, static_cast<double>(n + 1)) << n;
+
+    ASSERT_TRUE(base.AllocatePoints(4));
+    EXPECT_EQ(base.SlotOf(4), -1) << "dropped by the allocation";
+    AddNumbered(base, 6, 6); // number 5, in the new ring's first slot
+    EXPECT_EQ(base.Added(), 6u);
+    EXPECT_EQ(base.SlotOf(5), 0);
+    EXPECT_EQ(base.SlotOf(4), -1);
+}
+
 // A size that cannot be had leaves the ring off, and the points it held are gone as well.
 TEST(PointBaseTest, FailedAllocationLeavesTheRingOff) {
     for (const int32_t n : {std::numeric_limits<int32_t>::max(), kMaxPlotPoints + 1, -1}) {
