@@ -19,6 +19,7 @@
 #include "core/geo/units.h"
 #include "display_test_support.h"
 #include "gui/app/veltrano.h"
+#include "gui/map/tile_store.h"
 
 namespace veltrano {
 namespace {
@@ -44,9 +45,16 @@ protected:
         // Nothing listens there: the map has no tiles, as when offline.
         Settings settings;
         settings.MapTileUrl = "http://127.0.0.1:9/{z}/{x}/{y}.png";
-        Form.ApplySettings(settings);
+        UseSettings(settings);
         Form.SetKeyFile("");
         Form.move(40, 30);
+    }
+
+    // As the main window hands them on: the tile store first, then the window.
+    void UseSettings(const Settings& settings) {
+        Owner.Tiles->Configure(settings.MapTileUrl, settings.MapTileAttribution,
+                               settings.MapCacheMegabytes);
+        Form.ApplySettings(settings);
     }
 
     void ShowReady() {
@@ -354,12 +362,13 @@ TEST_F(MapFormTest, TilesComeFromTheTemplateWithTheKey) {
                               .arg(server.serverPort())
                               .toStdString();
     settings.MapTileAttribution = "Tiles <b>by</b> Test";
-    Form.ApplySettings(settings);
+    UseSettings(settings);
 
     qputenv("VELTRANO_MAP_API_KEY", "k 1&2");
     ShowReady();
+    const bool asked = WaitFor([&] { return !requests.isEmpty(); });
     qunsetenv("VELTRANO_MAP_API_KEY");
-    ASSERT_TRUE(WaitFor([&] { return !requests.isEmpty(); })) << "no tile was asked for";
+    ASSERT_TRUE(asked) << "no tile was asked for";
     EXPECT_TRUE(requests.front().startsWith("GET /t/1/")) << requests.front().toStdString();
     EXPECT_TRUE(requests.front().contains(".png?key=k%201%262 HTTP/1.1"))
         << requests.front().toStdString();

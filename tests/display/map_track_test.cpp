@@ -97,6 +97,10 @@ TEST_F(MapTrackTest, PlayedRecordingDrawsItsTrackAndANewRunStartsAfresh) {
     // The current marker sits on the last position sent.
     EXPECT_NEAR(Page("marker.getLatLng().lat").toDouble(), map.LastMapLatitude, 1e-7);
     EXPECT_NEAR(Page("marker.getLatLng().lng").toDouble(), map.LastMapLongitude, 1e-7);
+    // The end of a plot redraw (zoom, a new reference) marks the current position again on the
+    // plot only: the map's track does not grow.
+    plot.FinishRedraw();
+    EXPECT_EQ(Vertices(), vertices);
 
     // Fast play again: the track is cleared first, so it does not double.
     PlayFast();

@@ -19,6 +19,8 @@
 
 #include "core/plot/map_tile_url.h"
 #include "gui/app/veltrano.h"
+#include "gui/map/tile_scheme.h"
+#include "gui/map/tile_store.h"
 #include "gui/plot/static_map.h"
 
 namespace veltrano {
@@ -181,12 +183,15 @@ void TMapForm::FormShow() {
 void TMapForm::CreateBrowser() {
     Profile = new QWebEngineProfile(this); // off the record: no cache or cookies on disk
     Profile->setHttpUserAgent(Profile->httpUserAgent() + " Veltrano/" VELTRANO_VERSION);
+    // Tiles come through the program's tile store: one cache and one source for both maps.
+    if (Owner.Tiles) InstallTileScheme(*Profile, *Owner.Tiles);
     CppWebBrowser = new QWebEngineView(BrowserPanel);
     CppWebBrowser->setObjectName("CppWebBrowser");
     auto* page = new MapPage(Profile, CppWebBrowser);
     QWebEngineSettings* settings = page->settings();
-    // The page comes from the program's resources; its tiles come from the tile server.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // The page comes from the program's resources and its tiles from the tile store's scheme:
+    // it has no business with the network itself.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
@@ -224,12 +229,15 @@ void TMapForm::LoadMapPage() {
 // settings or the key can become script.
 void TMapForm::PageLoaded(bool ok) {
     if (!ok || MapScriptState >= 0) return;
-    std::optional<std::string> key;
-    if (MapTileUrlNeedsKey(TileUrl)) key = ReadMapApiKey(KeyFile, &KeyFileWarned);
-    const MapTileLayer layer = MakeMapTileLayer(TileUrl, TileAttribution, key);
-    const QJsonArray arguments{QString::fromStdString(layer.Url),
-                               QString::fromStdString(layer.Attribution),
-                               QString::fromStdString(layer.AttributionLink)};
+    const TileStore* tiles = Owner.Tiles.get();
+    // An unusable source or a keyed one without a key draws no tiles: the track still draws.
+    const bool keyMissing =
+        tiles && MapTileUrlNeedsKey(tiles->Source()) && !ReadMapApiKey(KeyFile, &KeyFileWarned);
+    const bool defaultServer = tiles && tiles->Source() == kDefaultMapTileUrl;
+    const QJsonArray arguments{tiles && !keyMissing ? TileSchemeUrlTemplate() : QString(),
+                               tiles ? tiles->Attribution() : QString(),
+                               defaultServer ? QString(kOsmCopyrightLink) : QString(),
+                               tiles ? tiles->MaxZoom() : kServerTileMaxZoom};
     const QString script =
         "initMap.apply(null, " +
         QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)) + ")";

@@ -98,13 +98,8 @@ void TileStore::Configure(const std::string& source, const std::string& attribut
     SourceMaxZoom = kServerTileMaxZoom;
     AttributionText = QString::fromStdString(attribution);
     if (SourceKind == MapTileSourceKind::Server) {
-        std::optional<std::string> key;
-        if (MapTileUrlNeedsKey(SourceText)) key = ReadMapApiKey(DefaultMapApiKeyFile());
-        const MapTileLayer layer = MakeMapTileLayer(SourceText, attribution, key);
-        LayerUrl = layer.Url;
-        AttributionText = QString::fromStdString(layer.Attribution);
-        if (LayerUrl.empty())
-            OpenError = "Map tiles: the tile address asks for a map key, and none is set";
+        ConfiguredAttribution = attribution;
+        TakeServerLayer();
         return;
     }
     LocalPath = QDir::cleanPath(QString::fromStdString(SourceText));
@@ -112,6 +107,19 @@ void TileStore::Configure(const std::string& source, const std::string& attribut
         OpenFolder();
     else
         OpenMbTiles();
+}
+
+// The key is read again for every tile: it may come later (the secret store answers, the user
+// types one in the map settings) or change.
+void TileStore::TakeServerLayer() {
+    std::optional<std::string> key;
+    if (MapTileUrlNeedsKey(SourceText)) key = ReadMapApiKey(DefaultMapApiKeyFile());
+    const MapTileLayer layer = MakeMapTileLayer(SourceText, ConfiguredAttribution, key);
+    LayerUrl = layer.Url;
+    AttributionText = QString::fromStdString(layer.Attribution);
+    OpenError = LayerUrl.empty()
+                    ? QString("Map tiles: the tile address asks for a map key, and none is set")
+                    : QString();
 }
 
 void TileStore::OpenFolder() {
@@ -195,6 +203,8 @@ void TileStore::CloseMbTiles() {
 }
 
 uint64_t TileStore::Fetch(const TileId& tile, QObject* receiver, Done done) {
+    if (SourceKind == MapTileSourceKind::Server && MapTileUrlNeedsKey(SourceText))
+        TakeServerLayer();
     const uint64_t ticket = NextTicket++;
     Waiter waiter{ticket, receiver, std::move(done)};
     auto same =

@@ -92,6 +92,7 @@ private:
     TileAnswer ReadLocal(const TileId& tile) const;
     TileAnswer StaleCopy(const TileId& tile, QNetworkReply* reply) const;
     void KeepHeaderless(QNetworkReply* reply);
+    void TakeServerLayer();
     void OpenFolder();
     void OpenMbTiles();
     void CloseMbTiles();
@@ -108,6 +109,7 @@ private:
     QString AttributionText;
     QString OpenError;
     int SourceMaxZoom = kServerTileMaxZoom;
+    std::string ConfiguredAttribution;
     int CacheMB = 256;
     std::list<Job> Jobs;
     int Running = 0;
