@@ -124,7 +124,9 @@ protected:
     TMapForm Form{Owner};
 };
 
-TEST_F(MapFormTest, StartsWithoutWebEngineAndAtTheStartOnEveryShowing) {
+// Each showing loads the page again and goes back to the latest centre asked for; only the
+// stored track comes back (none is stored here).
+TEST_F(MapFormTest, StartsWithoutWebEngineAndAtTheLatestCentreOnEveryShowing) {
     EXPECT_EQ(Form.Browser(), nullptr);
     ShowReady();
     EXPECT_EQ(Js("document.title").toString().toStdString(), "Veltrano Map");
@@ -137,12 +139,15 @@ TEST_F(MapFormTest, StartsWithoutWebEngineAndAtTheStartOnEveryShowing) {
     Form.show();
     EXPECT_LT(Form.MapScriptState, 0);
     ASSERT_TRUE(WaitFor([this] { return Form.MapScriptState >= 0; }));
-    EXPECT_EQ(Int("map.getZoom()"), 1);
+    EXPECT_EQ(Int("map.getZoom()"), 5);
+    EXPECT_EQ(Js("map.getCenter().lat.toFixed(7)").toString().toStdString(), "10.0000000");
     EXPECT_EQ(TrackVertices(), 0);
     EXPECT_EQ(MarkerAt(), "0.0000000 0.0000000");
 }
 
-TEST_F(MapFormTest, CallsBeforeThePageIsReadyAreDropped) {
+// Points sent before the page is ready are dropped (the stored track brings what was kept); a
+// centre asked for meanwhile is where the page starts.
+TEST_F(MapFormTest, PointsBeforeThePageIsReadyAreDroppedTheCentreIsKept) {
     Form.MapPoint(55.75, 37.61, 10, "green"); // window never shown
     Form.show();
     ASSERT_LT(Form.MapScriptState, 0);
@@ -151,7 +156,8 @@ TEST_F(MapFormTest, CallsBeforeThePageIsReadyAreDropped) {
     ASSERT_TRUE(WaitFor([this] { return Form.MapScriptState >= 0; }));
     EXPECT_EQ(TrackVertices(), 0);
     EXPECT_EQ(TrackMarkers(), 0);
-    EXPECT_EQ(Int("map.getZoom()"), 1);
+    EXPECT_EQ(Int("map.getZoom()"), 12);
+    EXPECT_EQ(Js("map.getCenter().lng.toFixed(7)").toString().toStdString(), "37.6100000");
     EXPECT_EQ(MarkerAt(), "0.0000000 0.0000000");
     EXPECT_EQ(Form.LastMapLatitude, 0.0);
 }

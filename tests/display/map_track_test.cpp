@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/settings.h"
+#include "core/geo/units.h"
 #include "core/plot/map_script.h"
 #include "display_test_support.h"
 #include "gui/app/main_form.h"
@@ -121,6 +122,13 @@ TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
     ASSERT_TRUE(map.isVisible());
     EXPECT_EQ(Vertices(), stored);
     EXPECT_EQ(PageColours(), StoredColours());
+    // It looks at the plot's reference at the plot's zoom, not at (0, 0).
+    const TVisualForm& plot = *Owner->VisualForm;
+    EXPECT_NEAR(Page("map.getCenter().lat").toDouble(), plot.Reference.RefLatitude * kRadToDeg,
+                1e-6);
+    EXPECT_NEAR(Page("map.getCenter().lng").toDouble(), plot.Reference.RefLongitude * kRadToDeg,
+                1e-6);
+    EXPECT_EQ(Page("map.getZoom()").toInt(), plot.StoredR);
     const PointBase& base = Owner->Pipe.PlotPoints;
     const MapTrackPoint newest = MapTrackPointOf(base.At(base.SlotOf(base.Added() - 1)));
     EXPECT_NEAR(Page("marker.getLatLng().lat").toDouble(), newest.LatDeg, 1e-7);

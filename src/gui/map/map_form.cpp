@@ -164,8 +164,8 @@ void TMapForm::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-// Every showing starts the map again at (0, 0), zoom 1; the stored track comes back once the page
-// is ready.
+// Every showing loads the page again; once it is ready it goes to the latest centre asked for
+// (the plot's reference and zoom) and the stored track comes back.
 void TMapForm::FormShow() {
     if (!PointsCheckBox->isChecked()) {
         PointsCheckBox->setChecked(true);
@@ -246,6 +246,7 @@ void TMapForm::PageLoaded(bool ok) {
     CppWebBrowser->page()->runJavaScript(script, [self, generation](const QVariant& result) {
         if (!self || self->LoadGeneration != generation || !result.toBool()) return;
         self->MapScriptState = 0;
+        self->RunMapScript(self->LastCenter);
         self->StartStoredTrack();
     });
 }
@@ -332,7 +333,9 @@ void TMapForm::RunMapScript(std::string_view text) {
 }
 
 void TMapForm::MapCenter(double latDeg, double lonDeg, int zoom) {
-    RunMapScript(MapCenterScript(latDeg, lonDeg, zoom));
+    // Kept for the page that is still loading, and for the next showing.
+    LastCenter = MapCenterScript(latDeg, lonDeg, zoom);
+    RunMapScript(LastCenter);
 }
 
 void TMapForm::MapPoint(double latDeg, double lonDeg, int, const char* colour) {

@@ -95,6 +95,8 @@ private:
     QWebEngineView* CppWebBrowser = nullptr;
     std::string TileUrl = kDefaultMapTileUrl;
     std::string TileAttribution;
+    // The latest setMapCenter line: a page that becomes ready starts there, not at (0, 0).
+    std::string LastCenter;
     QString KeyFile;
     bool KeyFileWarned = false;
     // Tells the page load that the latest FormShow started from one started before it.

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/app/settings.h"
+#include "core/geo/units.h"
 #include "core/plot/reference_text.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
@@ -517,9 +518,11 @@ void TVisualForm::MapCheckBoxClick() {
         map->hide();
         return;
     }
-    // Docked on the right of the plot.
+    // Docked on the right of the plot, looking at the plot's reference at the plot's zoom.
     map->move(x() + width(), y());
     map->show();
+    if (OnMapCenter)
+        OnMapCenter(Reference.RefLatitude * kRadToDeg, Reference.RefLongitude * kRadToDeg, StoredR);
 }
 
 // Point base.
