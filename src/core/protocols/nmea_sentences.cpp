@@ -152,11 +152,11 @@ private:
     size_t ClockEnd = 0;
 };
 
-void AppendGga(std::string& out, const FixText& fix, uint32_t status, int used, double hdop,
+void AppendGga(std::string& out, const FixText& fix, char quality, int used, double hdop,
                double altitude, const double* geoid) {
     Line line("$GPGGA,");
     line.Text(fix.Clock()) << ',';
-    line.Text(fix.LatLon()) << ',' << Quality(status) << ',';
+    line.Text(fix.LatLon()) << ',' << quality << ',';
     line.Int(used) << ',';
     line.Fixed(hdop, 1) << ',';
     line.Fixed(altitude, 1).Text(",M,");
@@ -238,8 +238,8 @@ FixText BinrFix(const BinrPvt& p) {
 }
 
 void BinrGga(std::string& out, const BinrDecoder& d, const FixText& fix) {
-    AppendGga(out, fix, d.Pvt().Status, d.Dop().GpsUsed + d.Dop().GlonassUsed, d.Dop().Hdop,
-              d.Pvt().Height, nullptr);
+    AppendGga(out, fix, Quality(d.Pvt().Status), d.Dop().GpsUsed + d.Dop().GlonassUsed,
+              d.Dop().Hdop, d.Pvt().Height, nullptr);
 }
 
 void BinrRmc(std::string& out, const BinrDecoder& d, const FixText& fix) {
@@ -257,7 +257,8 @@ void Binr2Gga(std::string& out, const Binr2Decoder& d, const FixText& fix) {
     const Binr2Pvt& p = d.Pvt();
     const double altitude = (p.Height - p.GeoidSeparation) * 0.01 + p.Fine[2] * 1e-4;
     const double geoid = p.GeoidSeparation * 0.01;
-    AppendGga(out, fix, p.Status, p.GpsUsed + p.GlonassUsed, p.Hdop * 0.1, altitude, &geoid);
+    AppendGga(out, fix, Quality(p.Status), p.GpsUsed + p.GlonassUsed, p.Hdop * 0.1, altitude,
+              &geoid);
 }
 
 void Binr2Rmc(std::string& out, const Binr2Decoder& d, const FixText& fix) {
@@ -270,6 +271,13 @@ void Binr2Rmc(std::string& out, const Binr2Decoder& d, const FixText& fix) {
 }
 
 } // namespace
+
+void AppendGgaSentence(std::string& out, const GgaFields& f) {
+    const FixText fix({f.Hours, f.Minutes, f.Seconds},
+                      {DegreesMinutes(f.LatitudeDeg), DegreesMinutes(f.LongitudeDeg),
+                       f.LatitudeDeg >= 0 ? 'N' : 'S', f.LongitudeDeg >= 0 ? 'E' : 'W'});
+    AppendGga(out, fix, f.Quality, f.Used, f.Hdop, f.Altitude, f.Geoid ? &*f.Geoid : nullptr);
+}
 
 void AppendBinrGga(std::string& out, const BinrDecoder& d) {
     BinrGga(out, d, BinrFix(d.Pvt()));

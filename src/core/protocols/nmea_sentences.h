@@ -2,12 +2,26 @@
 // Each function appends complete lines ("$...*XX\r\n") to `out`.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace veltrano {
 
 class BinrDecoder;
 class Binr2Decoder;
+
+// A GGA sentence from plain values, for a position that does not come from a decoder.
+struct GgaFields {
+    int Hours = 0, Minutes = 0;
+    double Seconds = 0;
+    double LatitudeDeg = 0, LongitudeDeg = 0;
+    char Quality = '1';
+    int Used = 0;
+    double Hdop = 0;
+    double Altitude = 0; // above mean sea level, metres
+    std::optional<double> Geoid;
+};
+void AppendGgaSentence(std::string& out, const GgaFields& f);
 
 void AppendBinrGga(std::string& out, const BinrDecoder& d);
 void AppendBinrRmc(std::string& out, const BinrDecoder& d);

@@ -1,0 +1,138 @@
+// Status lines and headers of caster answers: NTRIP 1.0 ("ICY 200 OK", "SOURCETABLE 200 OK")
+// and HTTP ones from NTRIP 2.0 casters.
+#include "core/ntrip/ntrip_response.h"
+
+#include <charconv>
+
+namespace veltrano {
+
+namespace {
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+    for (size_t i = 0; i + word.size() <= text.size(); ++i)
+        if (EqualNoCase(text.substr(i, word.size()), word)) return true;
+    return false;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The caster's words made safe to show: printable ASCII only, cut short.
+std::string Shown(std::string_view text) {
+    std::string out;
+    for (const char c : text.substr(0, 80)) {
+        const auto u = static_cast<unsigned char>(c);
+        out.push_back(u >= 0x20 && u < 0x7F ? c : '?');
+    }
+    return out;
+}
+
+// The next line of `text` from `pos` without its CR LF (or bare LF); false when no line end
+// has come yet.
+bool NextLine(std::string_view text, size_t& pos, std::string_view& line) {
+    const size_t lf = text.find('\n', pos);
+    if (lf == std::string_view::npos) return false;
+    line = text.substr(pos, lf - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = lf + 1;
+    return true;
+}
+
+NtripResponse Failure(std::string error) {
+    NtripResponse r;
+    r.Error = std::move(error);
+    return r;
+}
+
+} // namespace
+
+std::optional<NtripResponse> ParseNtripResponseHead(std::string_view received, bool wantTable) {
+    size_t pos = 0;
+    std::string_view status;
+    if (!NextLine(received, pos, status)) {
+        if (received.size() > kMaxNtripHead)
+            return Failure("the caster's answer has no status line");
+        return std::nullopt;
+    }
+    NtripResponse r;
+    bool http = false;
+    if (status == "ICY 200 OK") {
+        r.Status = 200;
+        r.Kind = NtripReplyKind::Stream;
+        r.HeadSize = pos; // NTRIP 1.0 streams start right after the status line
+        if (wantTable) r.Error = "the caster sent a stream, not its sourcetable";
+        return r;
+    }
+    if (status.starts_with("SOURCETABLE ")) {
+        r.Status = 200;
+        r.Kind = NtripReplyKind::Sourcetable;
+        if (status != "SOURCETABLE 200 OK")
+            return Failure("unexpected answer '" + Shown(status) + "'");
+    } else if (status.starts_with("HTTP/1.0 ") || status.starts_with("HTTP/1.1 ")) {
+        http = true;
+        const std::string_view code = status.substr(9, 3);
+        const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), r.Status);
+        if (code.size() != 3 || ec != std::errc() || end != code.data() + 3)
+            return Failure("malformed status line '" + Shown(status) + "'");
+    } else {
+        return Failure("not an NTRIP caster: it answered '" + Shown(status) + "'");
+    }
+
+    // Headers, up to the empty line.
+    bool tableType = false;
+    for (;;) {
+        std::string_view line;
+        if (!NextLine(received, pos, line)) {
+            if (received.size() > kMaxNtripHead)
+                return Failure("the caster's answer head is too long");
+            return std::nullopt;
+        }
+        if (pos > kMaxNtripHead) return Failure("the caster's answer head is too long");
+        if (line.empty()) break;
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string_view name = Trim(line.substr(0, colon));
+        const std::string_view value = Trim(line.substr(colon + 1));
+        if (EqualNoCase(name, "Transfer-Encoding") && ContainsNoCase(value, "chunked"))
+            r.Chunked = true;
+        if (EqualNoCase(name, "Content-Type") && ContainsNoCase(value, "gnss/sourcetable"))
+            tableType = true;
+    }
+    r.HeadSize = pos;
+
+    if (http && r.Status == 200)
+        r.Kind = tableType ? NtripReplyKind::Sourcetable : NtripReplyKind::Stream;
+    else if (r.Status == 401) {
+        r.Kind = NtripReplyKind::Unauthorized;
+        r.Error = "401 Unauthorized: the caster refused the user name or password";
+        return r;
+    } else if (http) {
+        r.Kind = NtripReplyKind::Failed;
+        r.Error = "the caster answered '" + Shown(status.substr(9)) + "'";
+        if (r.Status == 404) r.Error += ": no such mountpoint";
+        return r;
+    }
+    if (r.Kind == NtripReplyKind::Sourcetable && !wantTable)
+        r.Error = "Mountpoint not found: the caster answered with its sourcetable";
+    if (r.Kind == NtripReplyKind::Stream && wantTable)
+        r.Error = "the caster sent a stream, not its sourcetable";
+    return r;
+}
+
+} // namespace veltrano

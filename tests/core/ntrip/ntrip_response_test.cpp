@@ -1,0 +1,76 @@
+// Heads of caster answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/ntrip/ntrip_response.h"
+
+namespace veltrano {
+namespace {
+
+TEST(NtripResponseTest, HeadsAndWhatTheyMean) {
+    const struct {
+        std::string Head;
+        std::string Body;
+        bool WantTable;
+        NtripReplyKind Kind;
+        int Status;
+        bool Chunked;
+        const char* ErrorPart; // nullptr: no error
+    } cases[] = {
+        {"ICY 200 OK\r\n", "\xD3\x00", false, NtripReplyKind::Stream, 200, false, nullptr},
+        {"HTTP/1.1 200 OK\r\nNtrip-Version: Ntrip/2.0\r\nContent-Type: gnss/data\r\n"
+         "transfer-encoding:  Chunked \r\n\r\n",
+         "1a\r\n", false, NtripReplyKind::Stream, 200, true, nullptr},
+        {"HTTP/1.0 200 OK\r\n\r\n", "\xD3", false, NtripReplyKind::Stream, 200, false, nullptr},
+        {"SOURCETABLE 200 OK\r\nServer: X\r\nContent-Type: text/plain\r\n\r\n", "STR;A;", false,
+         NtripReplyKind::Sourcetable, 200, false, "Mountpoint not found"},
+        {"SOURCETABLE 200 OK\r\n\r\n", "CAS;", true, NtripReplyKind::Sourcetable, 200, false,
+         nullptr},
+        {"HTTP/1.1 200 OK\r\nContent-Type: gnss/sourcetable\r\n\r\n", "STR;", true,
+         NtripReplyKind::Sourcetable, 200, false, nullptr},
+        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n\r\n", "", false,
+         NtripReplyKind::Unauthorized, 401, false, "401 Unauthorized"},
+        {"HTTP/1.1 404 Not Found\r\n\r\n", "", false, NtripReplyKind::Failed, 404, false,
+         "404 Not Found"},
+        {"HTTP/1.1 503 Busy\x1b[2J\r\n\r\n", "", false, NtripReplyKind::Failed, 503, false,
+         "503 Busy?[2J"},
+        {"ICY 200 OK\n", "", true, NtripReplyKind::Stream, 200, false, "not its sourcetable"},
+        {"SSH-2.0-OpenSSH\r\n", "", false, NtripReplyKind::Failed, 0, false, "not an NTRIP"},
+        {"HTTP/1.1 2x0 OK\r\n", "", false, NtripReplyKind::Failed, 0, false, "malformed"},
+        {"SOURCETABLE 500 Err\r\n", "", false, NtripReplyKind::Failed, 0, false, "unexpected"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<NtripResponse> r = ParseNtripResponseHead(c.Head + c.Body, c.WantTable);
+        ASSERT_TRUE(r) << c.Head;
+        EXPECT_EQ(r->Kind, c.Kind) << c.Head;
+        EXPECT_EQ(r->Status, c.Status) << c.Head;
+        EXPECT_EQ(r->Chunked, c.Chunked) << c.Head;
+        if (r->Kind != NtripReplyKind::Failed || r->Status != 0)
+            EXPECT_EQ(r->HeadSize, c.Head.size()) << c.Head;
+        if (c.ErrorPart == nullptr)
+            EXPECT_EQ(r->Error, "") << c.Head;
+        else
+            EXPECT_NE(r->Error.find(c.ErrorPart), std::string::npos) << c.Head << r->Error;
+    }
+}
+
+TEST(NtripResponseTest, WaitsForTheWholeHeadAndBoundsIt) {
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t n = 0; n < head.size(); ++n)
+        EXPECT_FALSE(ParseNtripResponseHead(head.substr(0, n), false)) << n;
+    EXPECT_TRUE(ParseNtripResponseHead(head, false));
+
+    const std::string endless = "HTTP/1.1 200 OK\r\n" + std::string(kMaxNtripHead, 'x');
+    const std::optional<NtripResponse> r = ParseNtripResponseHead(endless, false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Kind, NtripReplyKind::Failed);
+    EXPECT_NE(r->Error.find("too long"), std::string::npos);
+    std::string manyLines = "HTTP/1.1 200 OK\r\n";
+    while (manyLines.size() <= kMaxNtripHead)
+        manyLines += "X-Filler: 1\r\n";
+    EXPECT_EQ(ParseNtripResponseHead(manyLines, false)->Kind, NtripReplyKind::Failed);
+}
+
+} // namespace
+} // namespace veltrano
