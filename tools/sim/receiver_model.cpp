@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "binr_epoch_encoder.h"
+#include "core/geo/ecef.h"
 #include "core/protocols/binr_records.h"
 
 namespace veltrano::sim {
@@ -41,6 +42,18 @@ ReceiverModel::ReceiverModel(const SimOptions& options, LogSink log)
       BinrOutputs(kBinrOutAll) {
     World.SetRateHz(options.RateHz);
     if (Debug) Binr2DebugIds = 0x07;
+    if (options.RtcmBase) {
+        const std::array<double, 3> at = options.BasePosition.value_or(World.BasePosition());
+        const Ecef ecef = EcefFromGeodetic(at[0], at[1], at[2]);
+        Rtcm1005 m;
+        m.StationId = options.StationId;
+        m.Gps = true;
+        m.Glonass = true; // the scenario's systems
+        m.X = Rtcm1005Units(ecef.X);
+        m.Y = Rtcm1005Units(ecef.Y);
+        m.Z = Rtcm1005Units(ecef.Z);
+        AppendRtcm3Frame(BaseFrame, EncodeRtcm1005(m));
+    }
 }
 
 void ReceiverModel::Log(const std::string& text) const {
@@ -76,6 +89,7 @@ bool ReceiverModel::Silent() const {
 }
 
 Bytes ReceiverModel::Greeting() {
+    if (Options.RtcmBase) return {}; // a base station greets no one
     std::vector<Bytes> frames;
     switch (Current) {
     case kProtocolBinr:
@@ -106,6 +120,10 @@ Bytes ReceiverModel::NextEpoch() {
     if (wasSilent) Log("silence ends");
 
     std::vector<Bytes> frames;
+    if (Options.RtcmBase) {
+        if (e.WholeSecond) frames.push_back(BaseFrame);
+        return Finish(frames, true);
+    }
     switch (Current) {
     case kProtocolBinr:
         if (Debug) {
@@ -182,6 +200,10 @@ void ReceiverModel::SetDebug(bool on, const std::string& why) {
 
 Bytes ReceiverModel::Receive(const uint8_t* data, size_t size) {
     std::vector<Bytes> reply;
+    RtcmIn.Feed({data, size}, [this](const Rtcm3Frame& f) {
+        Log("rx RTCM3 " + std::to_string(f.MessageType) + ", " + std::to_string(f.Length) +
+            " bytes, CRC " + (f.CrcGood ? "good" : "bad"));
+    });
     for (size_t i = 0; i < size; ++i) {
         const uint8_t b = data[i];
         if (Current == kProtocolBinr2) {

@@ -13,6 +13,7 @@
 #include "binr2_epoch_encoder.h"
 #include "core/protocols/binr2_framer.h"
 #include "core/protocols/binr_framer.h"
+#include "core/rtcm/rtcm3.h"
 #include "nmea_command_reader.h"
 #include "nmea_epoch_encoder.h"
 #include "scenario.h"
@@ -86,6 +87,9 @@ private:
     NmeaCommandReader NmeaCommands;
     BinrFramer BinrCommands;
     Binr2Framer Binr2Commands;
+    Rtcm3Scanner RtcmIn; // corrections a program passes on to the receiver
+
+    Bytes BaseFrame; // the reference station's message 1005, framed
 };
 
 } // namespace veltrano::sim

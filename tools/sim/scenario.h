@@ -3,6 +3,7 @@
 // and produces one epoch after another, moving through the solution states.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     }
     // A restart loses the fix for a while (cold longer than warm), then starts over at 3D.
     void Restart(bool cold);
+    // The point the solutions scatter around: degrees, degrees, metres.
+    std::array<double, 3> BasePosition() const { return {BaseLat, BaseLon, BaseHeight}; }
 
 private:
     struct Orbit {

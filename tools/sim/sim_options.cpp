@@ -33,6 +33,14 @@ const char* const kSimUsage =
     "  --sentences LIST    add NMEA sentences: tme,cst,imu,bls,hdt,headinga,usv,dbg or all\n"
     "  --debug             debug data on from the start\n"
     "  --verbose           also log the solution state changes\n"
+    "reference station:\n"
+    "  --rtcm-base         send RTCM 3 as a base station does: message 1005 (the station's\n"
+    "                      position) once a second, no solutions\n"
+    "  --base-position LAT,LON,H\n"
+    "                      the station in degrees and metres above the ellipsoid (default:\n"
+    "                      the scenario's base)\n"
+    "  --station-id N      reference station id, 0..4095 (default 0)\n"
+    "RTCM 3 frames received on any output are logged (type, length, CRC) on stderr.\n"
     "faults:\n"
     "  --silence-after S   stop sending after S seconds ...\n"
     "  --silence-for S     ... for S seconds\n"
@@ -68,6 +76,18 @@ bool ParseExtras(const std::string& list, uint16_t& out) {
         }
         if (!found) return false;
         if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return true;
+}
+
+// "a,b,c": three numbers.
+bool ParseTriple(const std::string& text, std::array<double, 3>& out) {
+    size_t start = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t comma = text.find(',', start);
+        if ((comma == std::string::npos) != (i == 2)) return false;
+        if (!ParseNumber(text.substr(start, comma - start).c_str(), out[i])) return false;
         start = comma + 1;
     }
     return true;
@@ -212,6 +232,20 @@ const OptionRule kOptionRules[] = {
          return ReadNumber(name, value, 0.0, 1.0, o.NoiseRate);
      }},
     {"--garbage-between", false, SetFlag<&SimOptions::GarbageBetween>},
+    {"--rtcm-base", false, SetFlag<&SimOptions::RtcmBase>},
+    {"--base-position", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         std::array<double, 3> p{};
+         if (!ParseTriple(value, p) || p[0] < -90 || p[0] > 90 || p[1] < -180 || p[1] > 180 ||
+             p[2] < -1000 || p[2] > 100000)
+             return "bad value for " + name + ": '" + value + "'";
+         o.BasePosition = p;
+         return std::string();
+     }},
+    {"--station-id", true,
+     [](SimOptions& o, const std::string& name, const char* value) {
+         return ReadInteger(name, value, 0, 4095, o.StationId);
+     }},
 };
 
 const OptionRule* FindOption(const std::string& name) {
@@ -226,6 +260,8 @@ std::string MissingCompanion(const SimOptions& o) {
     if (o.Output == OutputKind::File && o.DurationS <= 0 && o.SizeMb <= 0)
         return "--out needs --duration S or --size MB";
     if (o.SilenceAfterS >= 0 && o.SilenceForS <= 0) return "--silence-after needs --silence-for S";
+    if (!o.RtcmBase && (o.BasePosition || o.StationId != 0))
+        return "--base-position and --station-id need --rtcm-base";
     return {};
 }
 

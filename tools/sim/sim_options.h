@@ -1,6 +1,7 @@
 // SimOptions: everything the command line of veltrano-sim sets.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,12 @@ struct SimOptions {
     double NoiseRate = 0;        // --noise: probability of corrupting each byte sent
     bool GarbageBetween = false; // --garbage-between
     bool Verbose = false;        // --verbose: log every epoch's state changes too
+
+    // --rtcm-base: a reference station sending RTCM 3 (message 1005 once a second) instead of
+    // solutions, at --base-position (default: the scenario's base) as station --station-id.
+    bool RtcmBase = false;
+    std::optional<std::array<double, 3>> BasePosition; // degrees, degrees, ellipsoidal m
+    uint16_t StationId = 0;
 };
 
 // Parses argv; on failure returns std::nullopt with the message in `error` (empty for --help,

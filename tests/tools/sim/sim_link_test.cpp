@@ -20,9 +20,11 @@
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/frame_builder.h"
 #include "core/protocols/nmea_reader.h"
+#include "core/rtcm/rtcm3.h"
 #include "line_settings.h"
 #include "sim_process.h"
 #include "support/feed.h"
+#include "support/text_file.h"
 
 namespace veltrano::sim {
 namespace {
@@ -277,6 +279,41 @@ TEST(SimSamples, DecodeWithoutErrors) {
         EXPECT_EQ(output.find("\"result\":-1,"), std::string::npos) << name << "\n" << output;
         EXPECT_NE(output.find("\"bytes\":"), std::string::npos) << name;
     }
+}
+
+// The path caster -> client -> receiver, with the simulator at both ends: a base station's
+// recording carries its message 1005 once a second, and a receiver served on TCP logs each
+// RTCM 3 frame a client passes it.
+TEST(SimRtcm, BaseRecordingReachesAReceiverFrameByFrame) {
+    const std::string base = ::testing::TempDir() + "veltrano_sim_base.rtcm";
+    SimProcess writer({"--rtcm-base", "--station-id", "12", "--out", base, "--duration", "3"});
+    ASSERT_EQ(writer.Wait(), 0);
+    const std::string text = veltrano::test::ReadInputFile(base);
+    const Bytes corrections(text.begin(), text.end());
+    int stations = 0;
+    Rtcm3Scanner scanner;
+    scanner.Feed(corrections, [&](const Rtcm3Frame& f) {
+        const auto m = DecodeRtcm1005(f.Payload);
+        if (f.CrcGood && m && m->StationId == 12) ++stations;
+    });
+    EXPECT_EQ(stations, 3);
+
+    const std::string logPath = ::testing::TempDir() + "veltrano_sim_rtcm.log";
+    SimProcess receiver({"--tcp", "0", "--rate", "10"}, logPath);
+    const int port = PortOf(receiver.NextLine());
+    ASSERT_NE(port, 0);
+    const int fd = ConnectTcp(port);
+    ASSERT_GE(fd, 0);
+    Write(fd, corrections);
+    ReadFor(fd, 500);
+    close(fd);
+    receiver.Stop();
+    const std::string log = receiver.Log();
+    size_t logged = 0;
+    for (size_t at = log.find("rx RTCM3 1005, 19 bytes, CRC good"); at != std::string::npos;
+         at = log.find("rx RTCM3 1005, 19 bytes, CRC good", at + 1))
+        ++logged;
+    EXPECT_EQ(logged, 3U) << log;
 }
 
 } // namespace

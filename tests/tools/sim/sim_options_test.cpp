@@ -68,6 +68,19 @@ TEST(SimOptions, EveryOptionLandsInItsField) {
     EXPECT_EQ(o.LinkPath, "/tmp/x");
 }
 
+TEST(SimOptions, ReferenceStation) {
+    const Parsed p = Parse({"--tcp", "0", "--rtcm-base", "--base-position", "-33.5,151.25,-12.5",
+                            "--station-id", "4095"});
+    ASSERT_TRUE(p.Options) << p.Error;
+    EXPECT_TRUE(p.Options->RtcmBase);
+    EXPECT_EQ(p.Options->BasePosition, (std::array<double, 3>{-33.5, 151.25, -12.5}));
+    EXPECT_EQ(p.Options->StationId, 4095);
+    const Parsed plain = Parse({"--tcp", "0", "--rtcm-base"});
+    ASSERT_TRUE(plain.Options) << plain.Error;
+    EXPECT_FALSE(plain.Options->BasePosition);
+    EXPECT_EQ(plain.Options->StationId, 0);
+}
+
 TEST(SimOptions, TheLastOutputWinsAndAFileTakesItsLength) {
     const Parsed p = Parse({"--pty", "--out", "r.b2", "--size", "1.5"});
     ASSERT_TRUE(p.Options) << p.Error;
@@ -124,6 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
             "no output", {"--seed", "2"}, "choose an output: --pty, --tcp PORT or --out FILE"},
         ErrorCase{
             "file without length", {"--out", "r.nme"}, "--out needs --duration S or --size MB"},
+        ErrorCase{"base position with two numbers",
+                  {"--pty", "--rtcm-base", "--base-position", "48,11"},
+                  "bad value for --base-position: '48,11'"},
+        ErrorCase{"base position with four numbers",
+                  {"--pty", "--rtcm-base", "--base-position", "48,11,500,1"},
+                  "bad value for --base-position: '48,11,500,1'"},
+        ErrorCase{"base latitude out of range",
+                  {"--pty", "--rtcm-base", "--base-position", "91,11,500"},
+                  "bad value for --base-position: '91,11,500'"},
+        ErrorCase{"station id out of range",
+                  {"--pty", "--rtcm-base", "--station-id", "4096"},
+                  "bad value for --station-id: '4096'"},
+        ErrorCase{"station without base mode",
+                  {"--pty", "--station-id", "5"},
+                  "--base-position and --station-id need --rtcm-base"},
         ErrorCase{"silence without its length",
                   {"--pty", "--silence-after", "1"},
                   "--silence-after needs --silence-for S"}),
