@@ -1,6 +1,7 @@
 // RTCM 3 framing, scanning and message 1005.
 #include "core/rtcm/rtcm3.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -55,15 +56,17 @@ void Rtcm3Scanner::Reset() {
 }
 
 void Rtcm3Scanner::Feed(std::span<const uint8_t> bytes, const Sink& onFrame) {
-    for (const uint8_t b : bytes) {
-        ++Consumed;
-        if (Buffer.empty()) {
-            if (b != kRtcm3Preamble) continue; // garbage between frames
-            BufferOffset = Consumed - 1;
-        }
-        Buffer.push_back(b);
-        Drain(onFrame);
+    const uint64_t chunkStart = Consumed;
+    Consumed += bytes.size();
+    if (Buffer.empty()) {
+        // Garbage between frames is skipped in one search, not a byte at a time.
+        const auto preamble = std::find(bytes.begin(), bytes.end(), kRtcm3Preamble);
+        if (preamble == bytes.end()) return;
+        BufferOffset = chunkStart + static_cast<uint64_t>(preamble - bytes.begin());
+        bytes = bytes.subspan(static_cast<size_t>(preamble - bytes.begin()));
     }
+    Buffer.insert(Buffer.end(), bytes.begin(), bytes.end());
+    Drain(onFrame);
 }
 
 void Rtcm3Scanner::Drop(size_t count) {
