@@ -1,19 +1,13 @@
 // MapKeyStore: the map service key in the desktop's secret store or the owner-only key file.
 #include "gui/map/map_key_store.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <qt6keychain/keychain.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "gui/plot/static_map.h"
+#include "io/secret_file.h"
 
 namespace veltrano {
 
@@ -23,51 +17,10 @@ namespace {
 constexpr const char* kService = "veltrano";
 constexpr const char* kEntry = "map-api-key";
 
-QString Reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool WriteMapApiKeyFile(const QString& keyFile, const std::string& key, QString* error) {
-    const QString folder = QFileInfo(keyFile).absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        if (!QDir().mkpath(folder)) {
-            if (error) *error = "cannot make the folder " + folder;
-            return false;
-        }
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
-    }
-    // A new file made owner-only from its first byte, then put in place whole.
-    const QByteArray target = QFile::encodeName(keyFile);
-    const QByteArray temporary = target + ".new";
-    ::unlink(temporary.constData());
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error) *error = keyFile + ": " + Reason(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, key + "\n") && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
-        const int failure = written ? errno : writeError;
-        ::unlink(temporary.constData());
-        if (error) *error = keyFile + ": " + Reason(failure);
-        return false;
-    }
-    return true;
+    return WriteSecretFile(keyFile, key, error);
 }
 
 MapKeyStore::MapKeyStore(QString keyFile, QObject* parent)

@@ -2,21 +2,15 @@
 // finds the map service key.
 #include "gui/plot/static_map.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStandardPaths>
 #include <QUrl>
-
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/app/settings.h"
 #include "core/plot/static_map_url.h"
+#include "io/secret_file.h"
 
 namespace veltrano {
 
@@ -26,13 +20,6 @@ constexpr const char* kUserAgent = "Mozilla/5.0 (Windows NT 6.3; Trident/7.0; rv
 constexpr const char* kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 // A 307 x 307 JPEG is some tens of kilobytes; a server sending far more is not a map service.
 constexpr qsizetype kMaxBodyBytes = 4 * 1024 * 1024;
-constexpr ssize_t kMaxKeyFileBytes = 4096;
-
-std::optional<std::string> FirstLineTrimmed(const QByteArray& bytes) {
-    const QByteArray key = bytes.split('\n').front().trimmed();
-    if (key.isEmpty()) return std::nullopt;
-    return key.toStdString();
-}
 
 std::optional<std::string>& SecretStoreKey() {
     static std::optional<std::string> key;
@@ -46,39 +33,14 @@ void SetSecretStoreMapKey(std::optional<std::string> key) {
 }
 
 QString DefaultMapApiKeyFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           "/veltrano/map_api_key";
+    return SecretFilePath("map_api_key");
 }
 
 std::optional<std::string> ReadMapApiKey(const QString& keyFile, bool* warned) {
     const QByteArray fromEnvironment = qgetenv(kMapApiKeyVariable).trimmed();
     if (!fromEnvironment.isEmpty()) return fromEnvironment.toStdString();
     if (SecretStoreKey()) return SecretStoreKey();
-    if (keyFile.isEmpty()) return std::nullopt;
-
-    const QByteArray path = QFile::encodeName(keyFile);
-    // The mode is checked on the open file, so it cannot change between check and read; a FIFO
-    // in its place must not hang the window (O_NONBLOCK).
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> key;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        const mode_t mode = info.st_mode & 07777;
-        if (mode == 0600 || mode == 0400) {
-            QByteArray bytes(kMaxKeyFileBytes, '\0');
-            const ssize_t n = ::read(fd, bytes.data(), kMaxKeyFileBytes);
-            if (n > 0) key = FirstLineTrimmed(bytes.left(n));
-        } else if (warned == nullptr || !*warned) {
-            std::fprintf(stderr,
-                         "veltrano: map key file %s ignored: it must be readable by its owner only "
-                         "(chmod 600)\n",
-                         path.constData());
-            if (warned != nullptr) *warned = true;
-        }
-    }
-    ::close(fd);
-    return key;
+    return ReadSecretFile(keyFile, warned);
 }
 
 StaticMap::StaticMap(QObject* parent)

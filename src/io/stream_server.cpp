@@ -1,0 +1,227 @@
+// StreamServer: a QTcpServer whose clients each get the stream until they fall behind.
+#include "io/stream_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace veltrano {
+
+namespace {
+
+// A small send buffer in the system makes a stalled reader show up in bytesToWrite soon.
+constexpr int kSocketSendBuffer = 64 * 1024;
+constexpr qint64 kMaxIgnoredInput = 64 * 1024;
+
+QString PeerText(const QTcpSocket& socket) {
+    return socket.peerAddress().toString() + ":" + QString::number(socket.peerPort());
+}
+
+} // namespace
+
+StreamServer::StreamServer(QObject* parent) : QObject(parent) {
+    Clock.start();
+    RequestTimer.setInterval(1000);
+    connect(&RequestTimer, &QTimer::timeout, this, &StreamServer::ExpireRequests);
+}
+
+StreamServer::~StreamServer() {
+    Close();
+}
+
+bool StreamServer::Listen(const StreamServerSettings& settings, QString* error) {
+    Close();
+    Config = settings;
+    if (Config.MaxClients < 1) Config.MaxClients = 1;
+    Server = new QTcpServer(this);
+    if (!Server->listen(Config.Address, Config.Port)) {
+        if (error)
+            *error = Config.Address.toString() + ":" + QString::number(Config.Port) + ": " +
+                     Server->errorString();
+        delete Server;
+        Server = nullptr;
+        return false;
+    }
+    connect(Server, &QTcpServer::newConnection, this, &StreamServer::Accept);
+    if (Config.Caster) RequestTimer.start();
+    return true;
+}
+
+void StreamServer::Close() {
+    RequestTimer.stop();
+    const bool had = !Clients.empty();
+    for (Client& client : Clients) {
+        client.Socket->disconnect(this);
+        client.Socket->abort();
+        client.Socket->deleteLater();
+    }
+    Clients.clear();
+    if (Server != nullptr) {
+        Server->close();
+        delete Server;
+        Server = nullptr;
+    }
+    if (Config.Caster) Config.Caster->Password.clear();
+    if (had) emit ClientsChanged(0);
+}
+
+bool StreamServer::Listening() const {
+    return Server != nullptr && Server->isListening();
+}
+
+quint16 StreamServer::Port() const {
+    return Server != nullptr ? Server->serverPort() : 0;
+}
+
+void StreamServer::SetStationPosition(double latitudeDeg, double longitudeDeg) {
+    if (!Config.Caster) return;
+    Config.Caster->HasPosition = true;
+    Config.Caster->Latitude = latitudeDeg;
+    Config.Caster->Longitude = longitudeDeg;
+}
+
+StreamServer::Client* StreamServer::Find(QTcpSocket* socket) {
+    for (Client& client : Clients)
+        if (client.Socket == socket) return &client;
+    return nullptr;
+}
+
+void StreamServer::Accept() {
+    while (Server != nullptr && Server->hasPendingConnections()) {
+        QTcpSocket* socket = Server->nextPendingConnection();
+        const QString peer = PeerText(*socket);
+        if (static_cast<int>(Clients.size()) >= Config.MaxClients) {
+            if (Config.Caster) {
+                const std::string busy = CasterAnswerHead(CasterAnswer::Busy, NtripVersion::V1);
+                socket->write(busy.data(), static_cast<qint64>(busy.size()));
+                socket->flush();
+            }
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            emit Event("client " + peer + " refused: already " +
+                       QString::number(Config.MaxClients) + " clients");
+            continue;
+        }
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketSendBuffer);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        Client client;
+        client.Socket = socket;
+        client.Streaming = !Config.Caster.has_value();
+        client.ConnectedMs = Clock.elapsed();
+        client.Peer = peer;
+        Clients.push_back(client);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, socket] { Remove(socket, "disconnected"); });
+        emit Event("client " + peer + " connected");
+        emit ClientsChanged(ClientCount());
+    }
+}
+
+void StreamServer::Read(QTcpSocket* socket) {
+    Client* client = Find(socket);
+    if (client == nullptr) return;
+    if (client->Streaming) {
+        // What a client sends (a GGA, a probe) never reaches the receiver.
+        socket->read(kMaxIgnoredInput);
+        return;
+    }
+    client->Request.append(socket->readAll());
+    const std::optional<CasterRequest> request = ParseCasterRequest(
+        std::string_view(client->Request.constData(), static_cast<size_t>(client->Request.size())));
+    if (request) Answer(*client, *request);
+}
+
+void StreamServer::Answer(Client& client, const CasterRequest& request) {
+    const CasterSettings& caster = *Config.Caster;
+    QTcpSocket* socket = client.Socket;
+    auto reply = [socket](const std::string& text) {
+        socket->write(text.data(), static_cast<qint64>(text.size()));
+    };
+    auto refuse = [&](const std::string& text, const QString& why) {
+        reply(text);
+        socket->flush();
+        socket->disconnectFromHost();
+        Remove(socket, why);
+    };
+    if (!request.Error.empty()) {
+        refuse(CasterAnswerHead(CasterAnswer::BadRequest, request.Version),
+               "refused: " + QString::fromStdString(request.Error));
+        return;
+    }
+    if (request.Mountpoint != caster.Mountpoint) {
+        // The sourcetable is the answer to "/" and to a mountpoint we do not have.
+        CasterStream stream;
+        stream.Mountpoint = caster.Mountpoint;
+        stream.HasPosition = caster.HasPosition;
+        stream.Latitude = caster.Latitude;
+        stream.Longitude = caster.Longitude;
+        stream.Authentication = !caster.User.empty();
+        const std::string table = CasterSourcetable(stream);
+        refuse(CasterAnswerHead(CasterAnswer::Sourcetable, request.Version, table.size()) + table,
+               "sourcetable sent");
+        return;
+    }
+    if (!caster.User.empty() &&
+        !(request.HasAuthorization && SecretsEqual(request.User, caster.User) &&
+          SecretsEqual(request.Password, caster.Password))) {
+        refuse(CasterAnswerHead(CasterAnswer::Unauthorized, request.Version, 0, caster.Mountpoint),
+               "refused: wrong user name or password");
+        return;
+    }
+    reply(CasterAnswerHead(CasterAnswer::Stream, request.Version));
+    client.Streaming = true;
+    client.Request.clear();
+    emit Event("client " + client.Peer + " takes /" + QString::fromStdString(caster.Mountpoint));
+}
+
+void StreamServer::Publish(const uint8_t* data, size_t length) {
+    if (length == 0 || Clients.empty()) return;
+    std::vector<QTcpSocket*> behind;
+    for (Client& client : Clients) {
+        if (!client.Streaming) continue;
+        if (client.Socket->bytesToWrite() > Config.ClientBufferBytes) {
+            behind.push_back(client.Socket);
+            continue;
+        }
+        client.Socket->write(reinterpret_cast<const char*>(data), static_cast<qint64>(length));
+    }
+    for (QTcpSocket* socket : behind) {
+        ++Dropped;
+        Remove(socket, "dropped: it fell more than " +
+                           QString::number(Config.ClientBufferBytes / 1024) + " KiB behind");
+    }
+}
+
+void StreamServer::ExpireRequests() {
+    std::vector<QTcpSocket*> late;
+    const qint64 now = Clock.elapsed();
+    for (const Client& client : Clients)
+        if (!client.Streaming && now - client.ConnectedMs > kRequestTimeoutMs)
+            late.push_back(client.Socket);
+    for (QTcpSocket* socket : late)
+        Remove(socket, "dropped: no request within 10 s");
+}
+
+void StreamServer::Remove(QTcpSocket* socket, const QString& why) {
+    const auto it = std::find_if(Clients.begin(), Clients.end(),
+                                 [socket](const Client& c) { return c.Socket == socket; });
+    if (it == Clients.end()) return;
+    const QString peer = it->Peer;
+    Clients.erase(it);
+    socket->disconnect(this);
+    // An answer already written still leaves; a dropped client's backlog does not.
+    if (why.startsWith("dropped"))
+        socket->abort();
+    else
+        socket->disconnectFromHost();
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+    else
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    emit Event("client " + peer + " " + why);
+    emit ClientsChanged(ClientCount());
+}
+
+} // namespace veltrano

@@ -1,0 +1,98 @@
+// StreamServer: the receiver's stream, byte for byte as received, for other programs on TCP,
+// either raw or as an NTRIP caster with one mountpoint. A client that falls behind is dropped,
+// so none can slow the receiver path or the recording.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ntrip/caster_protocol.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace veltrano {
+
+struct CasterSettings {
+    std::string Mountpoint;
+    std::string User;     // empty: no authorization asked
+    std::string Password; // kept here only while the server runs
+    bool HasPosition = false;
+    double Latitude = 0; // degrees, for the STR record
+    double Longitude = 0;
+};
+
+struct StreamServerSettings {
+    static constexpr int kDefaultMaxClients = 5;
+    static constexpr qint64 kDefaultClientBufferBytes = 1024 * 1024;
+
+    QHostAddress Address = QHostAddress::LocalHost;
+    quint16 Port = 0; // 0: any free port (Port() tells which)
+    int MaxClients = kDefaultMaxClients;
+    // Bytes waiting for one client beyond which it counts as fallen behind.
+    qint64 ClientBufferBytes = kDefaultClientBufferBytes;
+    std::optional<CasterSettings> Caster;
+};
+
+class StreamServer : public QObject {
+    Q_OBJECT
+
+public:
+    // A request must be complete this soon after a caster client connects.
+    static constexpr int kRequestTimeoutMs = 10000;
+
+    explicit StreamServer(QObject* parent = nullptr);
+    ~StreamServer() override;
+
+    // False, with the reason in `error`, when the address cannot be bound.
+    bool Listen(const StreamServerSettings& settings, QString* error);
+    void Close();
+    bool Listening() const;
+    quint16 Port() const;
+
+    // Hands `bytes` to every client that takes the stream.
+    void Publish(const uint8_t* data, size_t length);
+    // The station position for the sourcetable, once it is known.
+    void SetStationPosition(double latitudeDeg, double longitudeDeg);
+
+    int ClientCount() const { return static_cast<int>(Clients.size()); }
+    uint64_t DroppedClients() const { return Dropped; }
+
+signals:
+    void ClientsChanged(int count);
+    // One line for a log: a client came, was refused, dropped or went.
+    void Event(const QString& text);
+
+private:
+    struct Client {
+        QTcpSocket* Socket = nullptr;
+        QByteArray Request; // caster mode, until the request is complete
+        bool Streaming = false;
+        qint64 ConnectedMs = 0;
+        QString Peer;
+    };
+
+    void Accept();
+    void Read(QTcpSocket* socket);
+    void Answer(Client& client, const CasterRequest& request);
+    void Remove(QTcpSocket* socket, const QString& why);
+    void ExpireRequests();
+    Client* Find(QTcpSocket* socket);
+
+    StreamServerSettings Config;
+    QTcpServer* Server = nullptr;
+    std::vector<Client> Clients;
+    uint64_t Dropped = 0;
+    QTimer RequestTimer; // drops caster clients whose request does not come
+    QElapsedTimer Clock;
+};
+
+} // namespace veltrano
