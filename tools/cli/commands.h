@@ -44,5 +44,6 @@ int RunDump(int argc, char** argv);
 int RunConvert(int argc, char** argv);
 int RunRecord(int argc, char** argv);
 int RunStats(int argc, char** argv);
+int RunNtrip(int argc, char** argv);
 
 } // namespace veltrano::cli

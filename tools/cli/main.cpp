@@ -77,8 +77,9 @@ void PrintUsage(std::FILE* to) {
         "commands:\n"
         "  dump      print every decoder result of a recording or a live port as JSON lines\n"
         "  convert   write the NMEA file of a BINR or BINR2 recording\n"
-        "  record    record a live receiver on a serial device or a TCP server\n"
+        "  record    record a live receiver on a serial device or a TCP server, and share it\n"
         "  stats     print what every panel shows after a recording or a live stream, as JSON\n"
+        "  ntrip     receive corrections from an NTRIP caster, or list its sourcetable\n"
         "\n"
         "Run 'veltrano-cli <command> --help' for the options of a command.\n",
         to);
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     if (command == "convert") return RunConvert(argc - 1, argv + 1);
     if (command == "record") return RunRecord(argc - 1, argv + 1);
     if (command == "stats") return RunStats(argc - 1, argv + 1);
+    if (command == "ntrip") return RunNtrip(argc - 1, argv + 1);
     std::fprintf(stderr, "veltrano-cli: unknown command '%s'\n", command.c_str());
     PrintUsage(stderr);
     return kExitUsage;

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "commands.h"
+#include "core/ntrip/ntrip_request.h"
 #include "io/termination_signals.h"
 #include "recorder.h"
+#include "sharing.h"
 
 namespace veltrano::cli {
 
@@ -15,7 +17,10 @@ namespace {
 
 constexpr const char* kRecordUsage =
     "usage: veltrano-cli record [--protocol nmea|binr|binr2] [--baud B|auto] [--duration S]\n"
-    "                           [-o FILE] DEVICE|tcp://HOST:PORT\n"
+    "                           [-o FILE] [--serve [ADDR:]PORT [--max-clients N]\n"
+    "                           [--caster MOUNT [--caster-user USER]]]\n"
+    "                           [--ntrip URL [--ntrip-version 1|2] [--gga-every S]]\n"
+    "                           DEVICE|tcp://HOST:PORT\n"
     "\n"
     "Records a live receiver's stream to disk, as the program's Record does: the raw bytes\n"
     "exactly as they arrive, written to the system chunk by chunk (nothing read is lost if\n"
@@ -37,6 +42,24 @@ constexpr const char* kRecordUsage =
     "  DEVICE        a serial device such as /dev/ttyUSB0 or /dev/serial/by-id/...;\n"
     "                tcp://HOST:PORT reads a TCP server instead\n"
     "\n"
+    "Sharing and corrections (for a field computer without a screen):\n"
+    "  --serve [ADDR:]PORT  serve the recorded stream, byte for byte, to TCP clients on PORT;\n"
+    "                ADDR is 127.0.0.1 unless given (0.0.0.0 opens the stream to the network)\n"
+    "  --max-clients N  clients served at once (default 5); a client that falls more than\n"
+    "                1 MiB behind is dropped, so none slows the recording\n"
+    "  --caster MOUNT  serve as an NTRIP caster with the one mountpoint MOUNT (for a base\n"
+    "                station whose receiver outputs RTCM 3); clients asking for anything else\n"
+    "                get the sourcetable\n"
+    "  --caster-user USER  ask clients for USER and a password (Basic authorization); the\n"
+    "                password comes from VELTRANO_CASTER_PASSWORD, else from the file\n"
+    "                ~/.config/veltrano/caster_password (readable by you only)\n"
+    "  --ntrip URL   feed corrections from ntrip://[USER@]HOST[:PORT]/MOUNT to the receiver\n"
+    "                while it is recorded; the password comes from VELTRANO_NTRIP_PASSWORD,\n"
+    "                else from ~/.config/veltrano/ntrip_password (readable by you only)\n"
+    "  --ntrip-version V  1 or 2 (default 2)\n"
+    "  --gga-every S  send the receiver's position as GGA to the caster every S seconds\n"
+    "                (default 10; 0: never); none before the first fix\n"
+    "\n"
     "A live status line (elapsed time, size, rate, errors, last solution) is shown on a\n"
     "terminal; one summary line is printed at the end. Exit status: 0 when the recording\n"
     "ended as asked, 1 on a failure (device, connection, disk), 2 on a usage error.\n";
@@ -55,10 +78,95 @@ std::optional<long> PositiveNumber(const std::string& text) {
     return value;
 }
 
+// The sharing options as they are given; they need each other to be complete.
+struct SharingArgs {
+    std::optional<std::string> Serve, Caster, CasterUser, Ntrip;
+    int MaxClients = StreamServerSettings::kDefaultMaxClients;
+    NtripVersion Version = NtripVersion::V2;
+    int GgaEveryS = 10;
+
+    // Fills `out`; returns the usage error, empty when the options fit together.
+    std::string Finish(SharingOptions& out) const {
+        std::string error;
+        if (Serve) {
+            StreamServerSettings server;
+            if (!ParseListenAddress(*Serve, server.Address, server.Port, error))
+                return "--serve: " + error;
+            server.MaxClients = MaxClients;
+            if (Caster) {
+                if (const std::string bad = CheckNtripMountpoint(*Caster);
+                    !bad.empty() || Caster->empty())
+                    return "--caster: " + (bad.empty() ? "the mountpoint is empty" : bad);
+                CasterSettings caster;
+                caster.Mountpoint = *Caster;
+                if (CasterUser) {
+                    if (const std::string bad = CheckNtripUser(*CasterUser);
+                        !bad.empty() || CasterUser->empty())
+                        return "--caster-user: " + (bad.empty() ? "the name is empty" : bad);
+                    const std::optional<std::string> password =
+                        FindPassword(kCasterPasswordVariable, kCasterPasswordFile, error);
+                    if (!password) return "--caster-user: " + error;
+                    caster.User = *CasterUser;
+                    caster.Password = *password;
+                }
+                server.Caster = caster;
+            }
+            out.Serve = server;
+        } else if (Caster || CasterUser) {
+            return "--caster needs --serve PORT";
+        }
+        if (Ntrip) {
+            NtripClientSettings client;
+            if (!NtripSettingsFromUrl(*Ntrip, client, error)) return "--ntrip: " + error;
+            if (client.Request.Mountpoint.empty())
+                return "--ntrip: the address names no mountpoint";
+            client.Request.Version = Version;
+            client.GgaEveryS = GgaEveryS;
+            out.Ntrip = client;
+        }
+        return {};
+    }
+};
+
+// Takes argv[i] when it is a sharing option: std::nullopt when it is not one, kExitOk when it
+// was taken, else the exit code of its usage error.
+std::optional<int> ParseSharingOption(int argc, char** argv, int& i, SharingArgs& share) {
+    const std::string arg = argv[i];
+    if (arg != "--serve" && arg != "--max-clients" && arg != "--caster" && arg != "--caster-user" &&
+        arg != "--ntrip" && arg != "--ntrip-version" && arg != "--gga-every")
+        return std::nullopt;
+    if (i + 1 >= argc) return UsageError(arg + " needs a value");
+    const std::string value = argv[++i];
+    if (arg == "--serve") {
+        share.Serve = value;
+    } else if (arg == "--caster") {
+        share.Caster = value;
+    } else if (arg == "--caster-user") {
+        share.CasterUser = value;
+    } else if (arg == "--ntrip") {
+        share.Ntrip = value;
+    } else if (arg == "--ntrip-version") {
+        if (value != "1" && value != "2") return UsageError("--ntrip-version takes 1 or 2");
+        share.Version = value == "1" ? NtripVersion::V1 : NtripVersion::V2;
+    } else if (arg == "--max-clients") {
+        const auto n = PositiveNumber(value);
+        if (!n || *n > 100) return UsageError("--max-clients takes 1 ... 100, not '" + value + "'");
+        share.MaxClients = static_cast<int>(*n);
+    } else {
+        char* end = nullptr;
+        const long s = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || s < 0 || s > 3600)
+            return UsageError("--gga-every takes 0 ... 3600 seconds, not '" + value + "'");
+        share.GgaEveryS = static_cast<int>(s);
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 int RunRecord(int argc, char** argv) {
     RecordOptions options;
+    SharingArgs share;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -90,6 +198,9 @@ int RunRecord(int argc, char** argv) {
         } else if (arg == "-o" && hasValue) {
             options.Output = argv[++i];
             if (options.Output.empty()) return UsageError("-o needs a file name");
+        } else if (const std::optional<int> shared = ParseSharingOption(argc, argv, i, share);
+                   shared) {
+            if (*shared != kExitOk) return *shared;
         } else if (options.Device.empty() && !arg.empty() && arg[0] != '-') {
             options.Device = arg;
         } else {
@@ -97,6 +208,8 @@ int RunRecord(int argc, char** argv) {
         }
     }
     if (options.Device.empty()) return UsageError("no DEVICE given");
+    if (const std::string error = share.Finish(options.Share); !error.empty())
+        return UsageError(error);
     std::string host, port;
     if (options.Device.rfind("tcp:", 0) == 0 && !ParseTcpDevice(options.Device, host, port))
         return UsageError("'" + options.Device + "' is not of the form tcp://HOST:PORT");

@@ -86,6 +86,17 @@ int Recorder::Run() {
 }
 
 void Recorder::Start() {
+    if (Options.Share.Serve || Options.Share.Ntrip) {
+        // Corrections reach the receiver only while it is recorded, as every command does.
+        Shared = std::make_unique<Sharing>(
+            [this](const Bytes& bytes) { return State == Stage::Rec && Send(bytes); },
+            [this](const std::string& text) { LogLine(text); });
+        std::string error;
+        if (!Shared->Start(Options.Share, error)) {
+            Finish(1, error);
+            return;
+        }
+    }
     // A given rate is recorded at once, as the program's Record does; "auto" finds the
     // receiver first, as its Synchronization does before the watchdog's recordings.
     if (Options.Baud) {
@@ -248,7 +259,9 @@ void Recorder::Chunk(const uint8_t* data, size_t length) {
         Apply(Pipe.Dispatch(protocol, result, State == Stage::Sync));
         if (State == Stage::Done) return;
     }
-    if (IsBinaryProtocol(protocol) && length > 0) WatchTicks = 0;
+    // A base station's RTCM 3 is no sentence or frame of ours, yet it is the receiver talking.
+    const bool caster = Options.Share.Serve && Options.Share.Serve->Caster;
+    if ((IsBinaryProtocol(protocol) || caster) && length > 0) WatchTicks = 0;
     if (arrival == Stage::Rec && State == Stage::Rec) {
         ReceivedBytes += length;
         TotalBytes += length;
@@ -258,6 +271,7 @@ void Recorder::Chunk(const uint8_t* data, size_t length) {
             Finish(1, RecordName + ": " + why);
             return;
         }
+        if (Shared) Shared->Received(data, length);
     }
     ReportNmeaFileFailure();
 }
@@ -283,6 +297,12 @@ void Recorder::Apply(const PipelineStep& step) {
                                         ? Binr2PositionTexts(Pipe.Binr2)
                                         : NmeaPositionTexts(Pipe.Nmea, false);
         if (texts.Status.Set) LastStatus = texts.Status.Text;
+        if (Shared) {
+            if (const std::optional<PlotPosition> fix = Pipe.FixPosition(Options.Protocol)) {
+                constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+                Shared->Position(fix->Latitude * kDegrees, fix->Longitude * kDegrees, fix->Height);
+            }
+        }
     }
     if (step.SyncSucceeded && State == Stage::Sync) SyncSucceeded();
 }
@@ -316,6 +336,12 @@ void Recorder::ReportNmeaFileFailure() {
     }
 }
 
+void Recorder::LogLine(const std::string& text) {
+    // A line of its own, above the live status line.
+    std::fprintf(StatusOut, "%s%s\n", LiveStatus ? "\r\033[K" : "", text.c_str());
+    std::fflush(StatusOut);
+}
+
 void Recorder::ShowStatus(bool final) {
     const int64_t ms = Elapsed.isValid() ? Elapsed.elapsed() : 0;
     const double rate =
@@ -323,12 +349,13 @@ void Recorder::ShowStatus(bool final) {
     char line[256];
     std::snprintf(line, sizeof line, "%s  %s  %.1f kB/s  err %u  solution %s", Clock(ms).c_str(),
                   ReceivedSizeText(TotalBytes).c_str(), rate, ErrorCount, LastStatus.c_str());
+    const std::string shared = Shared && !final ? Shared->StatusText() : std::string();
     if (final) {
         std::fprintf(SummaryOut, "%s: %d file%s, %llu bytes, %s\n", RecordName.c_str(), Recordings,
                      Recordings == 1 ? "" : "s", static_cast<unsigned long long>(TotalBytes), line);
         std::fflush(SummaryOut);
     } else if (LiveStatus) {
-        std::fprintf(StatusOut, "\rREC %s\033[K", line);
+        std::fprintf(StatusOut, "\rREC %s%s\033[K", line, shared.c_str());
         std::fflush(StatusOut);
     }
 }
@@ -346,6 +373,7 @@ void Recorder::Finish(int code, const std::string& message) {
     if (State == Stage::Done) return;
     if (State == Stage::Sync) Link->Close();
     State = Stage::Done;
+    if (Shared) Shared->Stop();
     if (LiveStatus) std::fputs("\n", StatusOut);
     if (!message.empty()) std::fprintf(StatusOut, "veltrano-cli record: %s\n", message.c_str());
     if (Recordings > 0) ShowStatus(true);

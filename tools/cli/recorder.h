@@ -19,6 +19,7 @@
 #include "core/app/protocol_kind.h"
 #include "io/receiver_link.h"
 #include "io/record_file.h"
+#include "sharing.h"
 
 namespace veltrano {
 class SerialLink;
@@ -37,6 +38,8 @@ struct RecordOptions {
     std::string Output;
     // A serial device path or name, or tcp://HOST:PORT.
     std::string Device;
+    // The stream served to other programs, corrections fed to the receiver.
+    SharingOptions Share;
 };
 
 class Recorder {
@@ -72,6 +75,7 @@ private:
     void SendSteps(const std::vector<CommandStep>& steps);
     bool Send(const Bytes& bytes);
     void ReportNmeaFileFailure();
+    void LogLine(const std::string& text);
     void ShowStatus(bool final);
     // Ends the run with `code`; a message (if any) goes to standard error.
     void Finish(int code, const std::string& message = {});
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<TcpLink> Tcp;
     ReceiverLink* Link = nullptr;
     RecordFile Record;
+    std::unique_ptr<Sharing> Shared;
     Stage State = Stage::Idle;
     int SelectedBaud = 0;
     int TryingBaud = 0;   // the search's rate of the moment

@@ -194,4 +194,24 @@ PipelineStep Pipeline::Dispatch(ProtocolKind protocol, int result, bool syncing)
     }
 }
 
+std::optional<PlotPosition> Pipeline::FixPosition(ProtocolKind protocol) const {
+    PlotPosition position;
+    switch (protocol) {
+    case kProtocolBinr:
+        position = BinrPlotPosition(Binr.Pvt(), false, false);
+        break;
+    case kProtocolBinr2:
+        position = Binr2PlotPosition(Binr2.Pvt(), false, false);
+        break;
+    case kProtocolNmea:
+        position = NmeaPlotPosition(Nmea, false, false);
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (position.FixQuality == 0) return std::nullopt; // GGA's "fix not available"
+    if (position.Latitude == 0 && position.Longitude == 0) return std::nullopt;
+    return position;
+}
+
 } // namespace veltrano

@@ -219,6 +219,10 @@ public:
     // Whether the last NMEA sentence completes a solution under the chosen position source.
     bool NmeaSolution(int kind) const;
 
+    // The newest solution's place (radians, metres), for what passes it on (the GGA of an
+    // NTRIP client, a caster's table); nothing while the receiver reports no fix.
+    std::optional<PlotPosition> FixPosition(ProtocolKind protocol) const;
+
 private:
     void NmeaPanelRows(int kind, PipelineStep& step);
     void BinrPanelRows(int message, bool syncing, PipelineStep& step);

@@ -1,0 +1,179 @@
+// Stream sharing and corrections for the headless commands.
+#include "sharing.h"
+
+#include <QByteArray>
+
+#include <cstdlib>
+
+#include "core/ntrip/ntrip_url.h"
+#include "io/secret_file.h"
+
+namespace veltrano::cli {
+
+std::optional<std::string> FindPassword(const char* variable, const char* fileName,
+                                        std::string& error) {
+    const QByteArray fromEnvironment = qgetenv(variable);
+    if (!fromEnvironment.isEmpty()) return fromEnvironment.toStdString();
+    const QString file = SecretFilePath(fileName);
+    if (std::optional<std::string> fromFile = ReadSecretFile(file)) return fromFile;
+    error = std::string("no password: set ") + variable + " or write it to " + file.toStdString() +
+            " (chmod 600)";
+    return std::nullopt;
+}
+
+bool ParseListenAddress(const std::string& text, QHostAddress& address, quint16& port,
+                        std::string& error) {
+    std::string host = "127.0.0.1";
+    std::string portText = text;
+    const size_t colon = text.rfind(':');
+    if (colon != std::string::npos) {
+        host = text.substr(0, colon);
+        portText = text.substr(colon + 1);
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+    }
+    char* end = nullptr;
+    const long value = std::strtol(portText.c_str(), &end, 10);
+    if (portText.empty() || *end != '\0' || value < 1 || value > 65535) {
+        error = "the port must be a number from 1 to 65535, not '" + portText + "'";
+        return false;
+    }
+    if (!address.setAddress(QString::fromStdString(host))) {
+        error = "'" + host + "' is not an IP address (give one of this computer's, or 0.0.0.0)";
+        return false;
+    }
+    port = static_cast<quint16>(value);
+    return true;
+}
+
+bool ParsePosition(const std::string& text, double& lat, double& lon, double& height,
+                   std::string& error) {
+    double values[3] = {0, 0, 0};
+    const char* p = text.c_str();
+    int count = 0;
+    for (; count < 3; ++count) {
+        char* end = nullptr;
+        values[count] = std::strtod(p, &end);
+        if (end == p) break;
+        p = end;
+        if (*p != ',') {
+            ++count;
+            break;
+        }
+        ++p;
+    }
+    if (*p != '\0' || count < 2 || !(values[0] >= -90 && values[0] <= 90) ||
+        !(values[1] >= -180 && values[1] <= 180)) {
+        error = "a position is LAT,LON[,H] in degrees and metres, not '" + text + "'";
+        return false;
+    }
+    lat = values[0];
+    lon = values[1];
+    height = values[2];
+    return true;
+}
+
+bool NtripSettingsFromUrl(const std::string& text, NtripClientSettings& settings,
+                          std::string& error) {
+    const std::optional<NtripUrl> url = ParseNtripUrl(text, error);
+    if (!url) return false;
+    settings.Request.Host = url->Host;
+    settings.Request.Port = url->Port;
+    settings.Request.Mountpoint = url->Mountpoint;
+    settings.Request.User = url->User;
+    settings.Request.Password.clear();
+    if (!url->User.empty()) {
+        const std::optional<std::string> password =
+            FindPassword(kNtripPasswordVariable, kNtripPasswordFile, error);
+        if (!password) return false;
+        settings.Request.Password = *password;
+    }
+    return true;
+}
+
+Sharing::Sharing(std::function<bool(const Bytes&)> send,
+                 std::function<void(const std::string&)> log)
+    : Send(std::move(send)), Log(std::move(log)) {}
+
+Sharing::~Sharing() {
+    Stop();
+}
+
+bool Sharing::Start(const SharingOptions& options, std::string& error) {
+    if (options.Serve) {
+        Server = std::make_unique<StreamServer>();
+        QString why;
+        if (!Server->Listen(*options.Serve, &why)) {
+            error = "cannot serve the stream on " + why.toStdString();
+            Server.reset();
+            return false;
+        }
+        QObject::connect(Server.get(), &StreamServer::Event,
+                         [this](const QString& text) { Log(text.toStdString()); });
+        const StreamServerSettings& s = *options.Serve;
+        std::string where =
+            s.Address.toString().toStdString() + ":" + std::to_string(Server->Port());
+        if (s.Caster) where = "ntrip://" + where + "/" + s.Caster->Mountpoint;
+        Log("serving the receiver's stream on " + where);
+    }
+    if (options.Ntrip) {
+        Client = std::make_unique<NtripClient>();
+        QObject::connect(Client.get(), &NtripClient::Data, [this](const QByteArray& data) {
+            const Bytes bytes(data.begin(), data.end());
+            if (Send(bytes))
+                CorrectionBytes += bytes.size();
+            else
+                CorrectionsHeld += bytes.size();
+        });
+        QObject::connect(Client.get(), &NtripClient::StatusChanged, [this] {
+            const NtripClientStatus status = Client->Status();
+            if (status.State == LastState) return;
+            LastState = status.State;
+            Log("ntrip: " + NtripStatusText(status));
+        });
+        if (!Client->Start(*options.Ntrip)) {
+            error = "ntrip: " + Client->Status().Error;
+            Client.reset();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Sharing::Stop() {
+    if (Client) Client->Stop();
+    Client.reset();
+    if (Server) Server->Close();
+    Server.reset();
+}
+
+void Sharing::Received(const uint8_t* data, size_t length) {
+    if (Server) Server->Publish(data, length);
+}
+
+void Sharing::Position(double latDeg, double lonDeg, double heightM) {
+    if (Client) Client->SetPosition(latDeg, lonDeg, heightM);
+    if (Server && !PositionSent) {
+        Server->SetStationPosition(latDeg, lonDeg);
+        PositionSent = true;
+    }
+}
+
+std::string Sharing::StatusText() const {
+    std::string text;
+    if (Client) {
+        const NtripClientStatus status = Client->Status();
+        text += " | ntrip " + (status.State == NtripState::Connected
+                                   ? ByteCountText(CorrectionBytes) + " to the receiver"
+                                   : NtripStatusText(status));
+        if (CorrectionsHeld > 0)
+            text += ", " + ByteCountText(CorrectionsHeld) + " not sent (not recording)";
+    }
+    if (Server) {
+        const int n = Server->ClientCount();
+        text += " | " + std::to_string(n) + (n == 1 ? " client" : " clients");
+    }
+    return text;
+}
+
+} // namespace veltrano::cli

@@ -1,0 +1,74 @@
+// Sharing: what `record --serve/--caster/--ntrip` adds to a recording, and what `ntrip` is made
+// of: the stream server (raw or caster), the NTRIP client whose corrections go to the receiver,
+// and the options and passwords they take.
+#pragma once
+
+#include <QHostAddress>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/app/pipeline.h" // Bytes
+#include "io/ntrip_client.h"
+#include "io/stream_server.h"
+
+namespace veltrano::cli {
+
+// Where passwords come from: the environment first, then an owner-only file.
+inline constexpr const char* kNtripPasswordVariable = "VELTRANO_NTRIP_PASSWORD";
+inline constexpr const char* kNtripPasswordFile = "ntrip_password";
+inline constexpr const char* kCasterPasswordVariable = "VELTRANO_CASTER_PASSWORD";
+inline constexpr const char* kCasterPasswordFile = "caster_password";
+
+// The password from `variable`, else from the owner-only file `fileName` in the program's
+// configuration folder; nothing, with a sentence saying where to put it, when neither has one.
+std::optional<std::string> FindPassword(const char* variable, const char* fileName,
+                                        std::string& error);
+
+// "[ADDR:]PORT" (an IPv6 address in brackets); ADDR defaults to 127.0.0.1.
+bool ParseListenAddress(const std::string& text, QHostAddress& address, quint16& port,
+                        std::string& error);
+// "LAT,LON[,H]" in degrees and metres.
+bool ParsePosition(const std::string& text, double& lat, double& lon, double& height,
+                   std::string& error);
+
+// An ntrip:// address made into client settings with its password (when it names a user).
+bool NtripSettingsFromUrl(const std::string& url, NtripClientSettings& settings,
+                          std::string& error);
+
+struct SharingOptions {
+    std::optional<StreamServerSettings> Serve; // --serve, with --caster in its Caster
+    std::optional<NtripClientSettings> Ntrip;  // --ntrip
+};
+
+class Sharing {
+public:
+    // `send` takes correction bytes to the receiver (and refuses them while not recording);
+    // `log` gets one line per event.
+    Sharing(std::function<bool(const Bytes&)> send, std::function<void(const std::string&)> log);
+    ~Sharing();
+
+    bool Start(const SharingOptions& options, std::string& error);
+    void Stop();
+
+    // The receiver's bytes exactly as recorded.
+    void Received(const uint8_t* data, size_t length);
+    // The newest fix, for the client's GGA and the caster's table.
+    void Position(double latDeg, double lonDeg, double heightM);
+    // " | ntrip connected: ... | 2 clients", empty when nothing is shared.
+    std::string StatusText() const;
+
+private:
+    std::function<bool(const Bytes&)> Send;
+    std::function<void(const std::string&)> Log;
+    std::unique_ptr<StreamServer> Server;
+    std::unique_ptr<NtripClient> Client;
+    uint64_t CorrectionBytes = 0;
+    uint64_t CorrectionsHeld = 0; // arrived while the receiver could not take them
+    NtripState LastState = NtripState::Off;
+    bool PositionSent = false;
+};
+
+} // namespace veltrano::cli
