@@ -115,6 +115,10 @@ bool Sharing::Start(const SharingOptions& options, std::string& error) {
             s.Address.toString().toStdString() + ":" + std::to_string(Server->Port());
         if (s.Caster) where = "ntrip://" + where + "/" + s.Caster->Mountpoint;
         Log("serving the receiver's stream on " + where);
+        if (!s.Address.isLoopback())
+            Log("warning: anyone who can reach this computer on port " +
+                std::to_string(Server->Port()) + " can read the receiver's stream" +
+                (s.Caster && !s.Caster->User.empty() ? "" : ", and no password is asked"));
     }
     if (options.Ntrip) {
         Client = std::make_unique<NtripClient>();
