@@ -13,6 +13,7 @@
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/nmea_reader.h"
+#include "core/review/seek_index.h"
 #include "support/hand_built_streams.h"
 
 namespace {
@@ -108,7 +109,35 @@ void BM_Binr2Decoder(benchmark::State& state) {
     Feed<veltrano::Binr2Decoder>(state, bytes);
 }
 
+// The seek index a review builds in the background: every solution's time and start.
+void SeekIndex(benchmark::State& state, veltrano::ProtocolKind protocol,
+               const std::vector<uint8_t>& bytes) {
+    size_t points = 0;
+    for (auto _ : state) {
+        veltrano::SeekIndexBuilder builder(protocol);
+        builder.Feed(bytes);
+        points = builder.Points().size();
+        benchmark::DoNotOptimize(points);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.counters["solutions_per_MB"] =
+        static_cast<double>(points) / (static_cast<double>(bytes.size()) / 1e6);
+}
+
+void BM_SeekIndexNmea(benchmark::State& state) {
+    static const std::vector<uint8_t> bytes = NmeaStream();
+    SeekIndex(state, veltrano::kProtocolNmea, bytes);
+}
+
+void BM_SeekIndexBinr2(benchmark::State& state) {
+    static const std::vector<uint8_t> bytes =
+        BinaryStream("demo.b2", veltrano::test::HandBuiltBinr2());
+    SeekIndex(state, veltrano::kProtocolBinr2, bytes);
+}
+
 BENCHMARK(BM_NmeaReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekIndexNmea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeekIndexBinr2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinrDecoder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Binr2Decoder)->Unit(benchmark::kMillisecond);
 

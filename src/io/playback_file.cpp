@@ -30,4 +30,11 @@ size_t PlaybackFile::Read(uint8_t* buffer, size_t size) {
     return std::fread(buffer, 1, size, File);
 }
 
+bool PlaybackFile::Seek(int64_t offset) {
+    if (!File) return false;
+    if (offset < 0) offset = 0;
+    if (offset > FileLength) offset = FileLength;
+    return fseeko(File, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 } // namespace veltrano

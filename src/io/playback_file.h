@@ -22,6 +22,9 @@ public:
     // Bytes read, fewer than asked at the end of the file or on a read error.
     size_t Read(uint8_t* buffer, size_t size);
 
+    // The next read starts at `offset` (clamped to the file); false when the file refuses.
+    bool Seek(int64_t offset);
+
     int64_t Length() const { return FileLength; } // bytes, taken when opened
 
 private:

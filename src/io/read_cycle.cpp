@@ -39,6 +39,11 @@ void TReadCycle::Terminate() {
     TerminateRequested.store(true);
 }
 
+void TReadCycle::Seek(int64_t offset) {
+    SeekOffset.store(offset);
+    SeekGeneration.fetch_add(1);
+}
+
 bool TReadCycle::IsSuspended() {
     QMutexLocker lock(&SuspendMutex);
     return Suspended;
@@ -50,7 +55,7 @@ void TReadCycle::WaitWhileSuspended() {
         SuspendChanged.wait(&SuspendMutex);
 }
 
-void TReadCycle::HandOverPieces(size_t length, size_t pieceSize) {
+void TReadCycle::HandOverPieces(size_t length, size_t pieceSize, uint64_t generation) {
     size_t offset = 0;
     bool last = false;
     while (!last) {
@@ -62,6 +67,12 @@ void TReadCycle::HandOverPieces(size_t length, size_t pieceSize) {
             Context,
             [&] {
                 do {
+                    // Seek runs on this same thread, before or inside a piece: the rest of a
+                    // block read before it is dropped.
+                    if (SeekGeneration.load() != generation) {
+                        last = true;
+                        return;
+                    }
                     const size_t piece = std::min(pieceSize, length - offset);
                     Piece(Buffer.data() + offset, piece);
                     offset += piece;
@@ -73,14 +84,22 @@ void TReadCycle::HandOverPieces(size_t length, size_t pieceSize) {
 }
 
 void TReadCycle::run() {
+    uint64_t applied = 0;
     for (;;) {
+        const uint64_t generation = SeekGeneration.load();
+        if (generation != applied) {
+            File->Seek(SeekOffset.load());
+            applied = generation;
+        }
         const bool normal = NormalPace.load();
         const size_t asked = normal ? kNormalRead : kFastRead;
         const size_t got = File->Read(Buffer.data(), asked);
         // At normal pace the read is one piece; at fast pace pieces of 2048 bytes, up to the
         // first shorter one.
-        HandOverPieces(got, normal ? kWholeRead : kFastPiece);
-        if (TerminateRequested.load() || got < asked) break;
+        HandOverPieces(got, normal ? kWholeRead : kFastPiece, generation);
+        if (TerminateRequested.load()) break;
+        // The end of the file ends the play, unless a seek has moved the reading since.
+        if (got < asked && SeekGeneration.load() == generation) break;
     }
     msleep(kEndPauseMs);
     File->Close();

@@ -43,14 +43,18 @@ public:
     void Resume();
     // Ends after the read being worked on; a suspended thread must be resumed to end.
     void Terminate();
+    // The next read starts at `offset`; nothing read before it is handed over after this
+    // call returns, even a block already on its way. A paused thread stays paused.
+    void Seek(int64_t offset);
 
 protected:
     void run() override;
 
 private:
     // Hands Buffer's first `length` bytes over in pieces of `pieceSize`, up to the first
-    // shorter piece (which may be empty).
-    void HandOverPieces(size_t length, size_t pieceSize);
+    // shorter piece (which may be empty), unless a seek after the read of `generation` makes
+    // them stale.
+    void HandOverPieces(size_t length, size_t pieceSize, uint64_t generation);
     bool IsSuspended();
     void WaitWhileSuspended();
 
@@ -60,6 +64,9 @@ private:
     FinishedHandler Finished;
     std::atomic<bool> NormalPace;
     std::atomic<bool> TerminateRequested{false};
+    // Each seek counts one up; a read belongs to the generation it was made in.
+    std::atomic<uint64_t> SeekGeneration{0};
+    std::atomic<int64_t> SeekOffset{0};
     QMutex SuspendMutex;
     QWaitCondition SuspendChanged;
     bool Suspended = false; // guarded by SuspendMutex

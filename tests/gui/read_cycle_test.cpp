@@ -120,6 +120,57 @@ TEST_F(ReadCycleTest, SuspendInsideAFastBlockHoldsBackItsNextPiece) {
     EXPECT_EQ(Result.Bytes, Source);
 }
 
+// A seek inside a piece drops the rest of the block read before it; the next piece starts at
+// the new place, backwards or forwards, and a paused thread stays paused until resumed.
+TEST_F(ReadCycleTest, SeekHandsOverFromTheNewPlaceOnly) {
+    TReadCycle* raw = nullptr;
+    std::vector<size_t> starts; // where each piece began in the file
+    size_t next = 0;
+    OnPiece = [&] {
+        const size_t n = Result.Pieces.back();
+        starts.push_back(next);
+        next += n;
+        if (Result.Pieces.size() == 3) {
+            raw->Seek(30000); // forwards, from inside the first block
+            next = 30000;
+        } else if (Result.Pieces.size() == 6) {
+            raw->Seek(100); // backwards
+            next = 100;
+            raw->Suspend();
+        }
+    };
+    auto thread = Start(40000, false);
+    raw = thread.get();
+    ASSERT_TRUE(RunUntil([&] { return Result.Pieces.size() >= 6; }));
+    RunUntil([] { return false; }, 100);
+    EXPECT_EQ(Result.Pieces.size(), 6u) << "paused after the seek";
+    raw->Resume();
+    ASSERT_TRUE(RunUntil([&] { return Result.Finished; }));
+    // Pieces 4..6 came from 30000 on, and after them the file from 100 to its end.
+    std::vector<uint8_t> expected(Source.begin(), Source.begin() + 3 * 2048);
+    expected.insert(expected.end(), Source.begin() + 30000, Source.begin() + 30000 + 3 * 2048);
+    expected.insert(expected.end(), Source.begin() + 100, Source.end());
+    EXPECT_EQ(Result.Bytes, expected);
+}
+
+TEST_F(ReadCycleTest, SeekAfterTheLastReadGoesOnInsteadOfEnding) {
+    TReadCycle* raw = nullptr;
+    bool sought = false;
+    OnPiece = [&] {
+        // The short last piece of the file: a seek back from it plays the tail again.
+        if (!sought && Result.Bytes.size() == Source.size()) {
+            sought = true;
+            raw->Seek(990);
+        }
+    };
+    auto thread = Start(1000, false);
+    raw = thread.get();
+    ASSERT_TRUE(RunUntil([&] { return Result.Finished; }));
+    std::vector<uint8_t> expected = Source;
+    expected.insert(expected.end(), Source.begin() + 990, Source.end());
+    EXPECT_EQ(Result.Bytes, expected);
+}
+
 TEST(PlaybackFileTest, LengthBeyondTwoGibibytes) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("big.b2").toStdString();
