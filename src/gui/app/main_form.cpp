@@ -13,6 +13,7 @@
 #include "gui/map/map_form.h"
 #include "gui/plot/visual_form.h"
 #include "io/port_list.h"
+#include "io/seek_indexer.h"
 
 #ifndef VELTRANO_VERSION
 #define VELTRANO_VERSION ""
@@ -23,7 +24,7 @@ namespace veltrano {
 TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
     setObjectName("MainForm");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setFixedSize(421, 132);
+    setFixedSize(421, 154);
     move(620, 312);
     BuildLayout();
     TopPanel->setText(QStringLiteral("VELTRANO " VELTRANO_VERSION " (Release " __DATE__ ")"));

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -311,6 +312,22 @@ private:
     void ShowGatheredChanges();
 
     void SolutionPacing();
+
+    // Review of a played recording (the position strip under the buttons).
+    void BuildSeekPanel();
+    // Indexes the file played, unless the same file is indexed already.
+    void StartReviewIndex(const QString& path);
+    void ShowIndexProgress();
+    int IndexPercent() const;
+    // ", index N%" for the info line while a big file is being indexed.
+    QString IndexNote() const;
+    bool ReviewActive() const;
+    // The strip follows the action state: usable while playing or paused.
+    void ReviewStateChanged();
+    void ShowPlayedTime();
+    // Plays on from the first solution at or after `timeS`; false when there is nothing to
+    // jump in (no playback, nothing indexed yet).
+    bool JumpTo(double timeS);
     // Popup menu, "DBG data", the satellites panel's status line and the control panel's send
     // line of the protocol in force.
     void ApplyProtocolLooks();
@@ -338,6 +355,12 @@ private:
     bool GatherPanelChanges = false;
     unsigned GatheredChanges = 0;
     QTimer* GatheredChangesTimer = nullptr;
+    class SeekBar* Seek = nullptr;
+    std::unique_ptr<class SeekIndexer> Indexer;
+    QString IndexedFile;     // path, size, time and protocol of what Indexer holds
+    uint64_t PlayOffset = 0; // file position of the next byte handed over
+    uint64_t SeekCount = 0;  // jumps so far: a piece stops being dispatched at one
+    QTimer* SeekBarTimer = nullptr;
 };
 
 } // namespace veltrano

@@ -66,6 +66,7 @@ void TMainForm::SetActionState(ActionState state) {
     SetLabelColour(ActionLabel, icon.Red ? QColor(255, 0, 0) : QColor(0, 255, 0));
     setWindowTitle(
         QString::fromStdString(ApplicationTitle(state, PortComboBox->currentText().toStdString())));
+    if (Seek) ReviewStateChanged();
 }
 
 void TMainForm::ApplyControls(ActionState state) {
@@ -222,6 +223,7 @@ bool TMainForm::StartPlaying(bool normalPace, bool byUser) {
         return false;
     }
     PlaybackLength = file->Length();
+    StartReviewIndex(FileLabel->text());
     ++RunNumber;
     NmeaFileNote.clear();
     SetInfo("File reading... 0%");
@@ -420,9 +422,13 @@ void TMainForm::StartPlaybackThread(std::unique_ptr<PlaybackFile> file, bool nor
 
 void TMainForm::PlaybackPiece(const uint8_t* data, size_t length) {
     ++HandOverDepth;
+    const uint64_t seeks = SeekCount;
     DispatchIncoming(data, length);
+    // After a jump inside the piece the reading goes on from the jump's place.
+    if (seeks == SeekCount) PlayOffset += length;
     if (State != ActionState::Stop)
-        SetRunInfo(QString::fromStdString(PlaybackProgressText(ReceivedBytes, PlaybackLength)));
+        SetRunInfo(QString::fromStdString(PlaybackProgressText(PlayOffset, PlaybackLength)) +
+                   IndexNote());
     --HandOverDepth;
 }
 

@@ -46,12 +46,15 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     // Counting and writing follow the state the chunk arrived in, even when a solution inside
     // it paused the playback.
     const ActionState arrival = State;
+    // A jump made inside the chunk (the user, while a solution waits its turn) ends it: the
+    // rest belongs to the place jumped from.
+    const uint64_t seeks = SeekCount;
     TakePanelSwitches();
     GatherPanelChanges = true;
     switch (Protocol) {
     case kProtocolNmea:
         // Whole runs of a line's plain bytes at a time, as DispatchNmeaByte would take them.
-        for (size_t i = 0; i < length;) {
+        for (size_t i = 0; i < length && seeks == SeekCount;) {
             size_t used = 0;
             const int k = Owner.Pipe.Nmea.FeedRun(data + i, length - i, used);
             i += used;
@@ -61,12 +64,12 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     // Every byte of a binary protocol is a sign of life: once for the chunk.
     case kProtocolBinr:
         WatchTicks = 0;
-        for (size_t i = 0; i < length; ++i)
+        for (size_t i = 0; i < length && seeks == SeekCount; ++i)
             FeedBinrByte(data[i]);
         break;
     case kProtocolBinr2:
         WatchTicks = 0;
-        for (size_t i = 0; i < length; ++i)
+        for (size_t i = 0; i < length && seeks == SeekCount; ++i)
             FeedBinr2Byte(data[i]);
         break;
     }

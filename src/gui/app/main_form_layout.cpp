@@ -50,6 +50,7 @@ void TMainForm::BuildLayout() {
     BuildPanelCheckBoxes(right);
     BuildTransportButtons(center);
     BuildInfoPanel(center);
+    BuildSeekPanel();
     BuildTimers();
 }
 

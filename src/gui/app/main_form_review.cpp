@@ -1,0 +1,125 @@
+// Main window: review of a played recording: the position strip, the index built behind it
+// while the recording plays, and jumps.
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "gui/app/main_form.h"
+#include "gui/app/seek_bar.h"
+#include "gui/app/veltrano.h"
+#include "io/read_cycle.h"
+#include "io/seek_indexer.h"
+
+namespace veltrano {
+
+namespace {
+
+// Smaller files are indexed before anyone could look at the info line.
+constexpr int64_t kIndexNoteBytes = 64 * 1024 * 1024;
+constexpr int kPlayedTimeIntervalMs = 200;
+
+} // namespace
+
+void TMainForm::BuildSeekPanel() {
+    QFrame* panel = RaisedPanel("SeekPanel", QRect(0, 132, 421, 22));
+    Seek = new SeekBar(panel);
+    Seek->setGeometry(2, 2, 417, 18);
+    Seek->Slider->setGeometry(2, 1, 262, 16);
+    Seek->TimeLabel->setGeometry(266, 1, 104, 16);
+    Seek->KeepBox->setGeometry(372, 1, 45, 16);
+    connect(Seek, &SeekBar::SeekRequested, this, [this](double t) { JumpTo(t); });
+    SeekBarTimer = new QTimer(this);
+    SeekBarTimer->setObjectName("SeekBarTimer");
+    SeekBarTimer->setInterval(kPlayedTimeIntervalMs);
+    connect(SeekBarTimer, &QTimer::timeout, this, [this] { ShowPlayedTime(); });
+}
+
+void TMainForm::StartReviewIndex(const QString& path) {
+    const QFileInfo file(path);
+    // The same file unchanged keeps its index: a 2 GiB recording is read once.
+    const QString key = file.absoluteFilePath() + '|' + QString::number(file.size()) + '|' +
+                        file.lastModified().toString(Qt::ISODateWithMs) + '|' +
+                        QString::number(Protocol);
+    PlayOffset = 0;
+    if (Indexer && IndexedFile == key) {
+        ShowIndexProgress();
+        return;
+    }
+    Indexer.reset();
+    Seek->Clear();
+    IndexedFile = key;
+    Indexer = std::make_unique<SeekIndexer>(file.absoluteFilePath().toStdString(), Protocol);
+    connect(
+        Indexer.get(), &SeekIndexer::Progressed, this, [this] { ShowIndexProgress(); },
+        Qt::QueuedConnection);
+    Indexer->start(QThread::LowPriority);
+}
+
+int TMainForm::IndexPercent() const {
+    if (!Indexer) return 100;
+    if (Indexer->Complete()) return 100;
+    const int64_t length = Indexer->Length();
+    if (length <= 0) return 0;
+    return static_cast<int>(Indexer->BytesRead() * 100 / length);
+}
+
+QString TMainForm::IndexNote() const {
+    if (!Indexer || Indexer->Length() < kIndexNoteBytes || Indexer->Complete()) return {};
+    return QString(", index %1%").arg(IndexPercent());
+}
+
+void TMainForm::ShowIndexProgress() {
+    if (!Indexer) return;
+    if (const std::optional<SeekIndexer::Span> span = Indexer->Indexed())
+        Seek->SetSpan(span->First, span->Last, span->Dated, IndexPercent());
+    Seek->SetActive(ReviewActive());
+    if (const std::string failure = Indexer->Failure(); !failure.empty())
+        SetInfo("Index: " + QString::fromStdString(failure));
+}
+
+bool TMainForm::ReviewActive() const {
+    return PlaybackThread != nullptr &&
+           (State == ActionState::Play || State == ActionState::Ff || State == ActionState::Pause);
+}
+
+void TMainForm::ReviewStateChanged() {
+    const bool active = ReviewActive();
+    Seek->SetActive(active);
+    if (active)
+        SeekBarTimer->start();
+    else
+        SeekBarTimer->stop();
+}
+
+void TMainForm::ShowPlayedTime() {
+    if (!Indexer) return;
+    if (const std::optional<double> t = Indexer->TimeAt(PlayOffset)) Seek->SetCurrent(*t);
+}
+
+bool TMainForm::JumpTo(double timeS) {
+    if (!ReviewActive() || !Indexer) return false;
+    const std::optional<SeekPoint> point = Indexer->Find(timeS);
+    if (!point) return false;
+    PlaybackThread->Seek(static_cast<int64_t>(point->Offset));
+    ++SeekCount;
+    PlayOffset = point->Offset;
+    if (Seek->KeepAccumulating()) {
+        Owner.Pipe.ResetDecoders();
+    } else {
+        // The panels and the statistic start fresh where the jump lands.
+        ClearRunDecoders();
+        ClearRunStatistics();
+    }
+    // The NMEA file beside binary data is the recording's solutions in order; a jump would
+    // leave a gap or repeat epochs in it, so it ends at the first jump, whole up to there.
+    if (Owner.Pipe.NmeaFile.IsOpen()) {
+        CloseGeneratedNmeaFile();
+        NmeaFileNote = "NMEA file ends where the review first jumped";
+        SetInfo(NmeaFileNote);
+    }
+    Pace.Restart(std::chrono::steady_clock::now());
+    Seek->SetCurrent(point->TimeS);
+    RepaintDocked(true);
+    return true;
+}
+
+} // namespace veltrano
