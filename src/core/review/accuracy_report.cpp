@@ -132,7 +132,9 @@ void AppendAccuracyTable(std::string& out, const std::vector<AccuracyRow>& rows)
         out += "</th>";
         for (const AccuracyRow& row : rows) {
             out += "<td id=\"" + RowKey(row.Type) + "-" + figure.Key + "\">";
-            out += figure.Text(row);
+            // Without solutions there are no figures, only the count.
+            const bool none = row.Count == 0 && figure.Key != std::string_view("count");
+            out += none ? Number(kNoValue, 0) : figure.Text(row);
             out += "</td>";
         }
         out += "</tr>\n";
