@@ -81,9 +81,10 @@ TEST_F(TrackExport, KmlLinesAndPointsColouredAsThePlot) {
     // Fix green (0, 159, 0) as aabbggrr; the Fix point uses it.
     EXPECT_NE(kml.find("<Style id=\"type-fixed\"><IconStyle><color>ff009F00</color>"),
               std::string::npos);
-    EXPECT_NE(kml.find("<styleUrl>#type-fixed</styleUrl><Point><altitudeMode>absolute</altitudeMode>"
-                       "<coordinates>-11.500000000,48.123456789,512.250</coordinates>"),
-              std::string::npos)
+    EXPECT_NE(
+        kml.find("<styleUrl>#type-fixed</styleUrl><Point><altitudeMode>absolute</altitudeMode>"
+                 "<coordinates>-11.500000000,48.123456789,512.250</coordinates>"),
+        std::string::npos)
         << kml;
 }
 
