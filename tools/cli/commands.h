@@ -45,5 +45,7 @@ int RunConvert(int argc, char** argv);
 int RunRecord(int argc, char** argv);
 int RunStats(int argc, char** argv);
 int RunNtrip(int argc, char** argv);
+int RunExport(int argc, char** argv);
+int RunReport(int argc, char** argv);
 
 } // namespace veltrano::cli

@@ -4,13 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "commands.h"
 #include "core/app/file_names.h"
 #include "core/app/pipeline.h"
 #include "core/protocols/nmea_file_writer.h"
 #include "io/output_file.h"
+#include "output_path.h"
 #include "stream_feed.h"
 
 namespace veltrano::cli {
@@ -35,17 +35,6 @@ std::string DefaultOutputPath(const std::string& input) {
     return (path.parent_path() / GeneratedNmeaFileName(path.filename().string())).string();
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error);
-}
-
-bool Exists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::symlink_status(path, error).type() !=
-           std::filesystem::file_type::not_found;
-}
-
 // The output path: -o OUT, or the default beside the input; an exit status when there is none.
 std::optional<int> ChooseOutput(const CommandArgs& args, std::string& output) {
     const std::string& path = args.Path;
@@ -67,24 +56,6 @@ std::optional<int> ChooseOutput(const CommandArgs& args, std::string& output) {
     return std::nullopt;
 }
 
-// Refuses to overwrite the input, or a file beside it that was not named.
-bool OutputAllowed(const CommandArgs& args, const std::string& output) {
-    if (SameFile(args.Path, output)) {
-        std::fprintf(stderr, "veltrano-cli convert: the output %s would overwrite the input\n",
-                     output.c_str());
-        return false;
-    }
-    // A file beside the input may be the only copy of an earlier conversion or a log of its own.
-    if (args.Output.empty() && !args.Force && Exists(output)) {
-        std::fprintf(stderr,
-                     "veltrano-cli convert: %s exists; give --force to replace it or -o OUT to "
-                     "write elsewhere\n",
-                     output.c_str());
-        return false;
-    }
-    return true;
-}
-
 struct ConvertCounts {
     uint64_t Frames = 0;
     uint64_t Errors = 0;
@@ -101,19 +72,10 @@ bool FeedThrough(ByteSource& source, const std::string& path, ProtocolKind proto
         ++counts.Frames;
         pipe.Dispatch(protocol, result, false);
     };
-    // Progress for big files, only where a person watches.
-    const bool showProgress = isatty(STDERR_FILENO) && source.Size() > (64u << 20);
-    int shownPercent = -1;
-    auto onChunk = [&](uint64_t bytes) {
-        if (!showProgress) return;
-        const int percent = static_cast<int>(bytes * 100 / source.Size());
-        if (percent != shownPercent) {
-            shownPercent = percent;
-            std::fprintf(stderr, "\rconverting %s: %d%%", path.c_str(), percent);
-        }
-    };
-    const bool ok = FeedAll(source, protocol, pipe, onResult, onChunk, error);
-    if (showProgress) std::fputs("\n", stderr);
+    ProgressLine progress("converting", path, source.Size());
+    const bool ok = FeedAll(
+        source, protocol, pipe, onResult, [&](uint64_t bytes) { progress.Update(bytes); }, error);
+    progress.Finish();
     return ok;
 }
 
@@ -133,7 +95,7 @@ int RunConvert(int argc, char** argv) {
         std::fprintf(stderr, "veltrano-cli convert: %s\n", error.c_str());
         return kExitFailure;
     }
-    if (!OutputAllowed(args, output)) return kExitFailure;
+    if (!OutputAllowed("convert", args, output)) return kExitFailure;
     // The program's own dispatch rows write the file, as a playback outside synchronisation.
     auto pipe = std::make_unique<Pipeline>();
     NmeaFileWriter& writer = pipe->NmeaFile;

@@ -79,6 +79,8 @@ void PrintUsage(std::FILE* to) {
         "  convert   write the NMEA file of a BINR or BINR2 recording\n"
         "  record    record a live receiver on a serial device or a TCP server, and share it\n"
         "  stats     print what every panel shows after a recording or a live stream, as JSON\n"
+        "  export    write the solutions the statistic takes as GPX, KML or CSV\n"
+        "  report    write the accuracy report of a recording as an HTML page\n"
         "  ntrip     receive corrections from an NTRIP caster, or list its sourcetable\n"
         "\n"
         "Run 'veltrano-cli <command> --help' for the options of a command.\n",
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
     if (command == "record") return RunRecord(argc - 1, argv + 1);
     if (command == "stats") return RunStats(argc - 1, argv + 1);
     if (command == "ntrip") return RunNtrip(argc - 1, argv + 1);
+    if (command == "export") return RunExport(argc - 1, argv + 1);
+    if (command == "report") return RunReport(argc - 1, argv + 1);
     std::fprintf(stderr, "veltrano-cli: unknown command '%s'\n", command.c_str());
     PrintUsage(stderr);
     return kExitUsage;

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "core/app/pipeline.h"
 #include "json_writer.h"
+#include "statistic_options.h"
 #include "stats_json.h"
 #include "stream_feed.h"
 
@@ -12,7 +13,7 @@ namespace veltrano::cli {
 
 namespace {
 
-constexpr const char* kStatsUsage =
+constexpr const char* kStatsUsageFormat =
     "usage: veltrano-cli stats [--protocol nmea|binr|binr2] [--max-hdop D.D] [--max-vdop D.D]\n"
     "                          [--diff] [--obs|--no-obs] [--3d] FILE|DEVICE|tcp://HOST:PORT|-\n"
     "\n"
@@ -27,64 +28,18 @@ constexpr const char* kStatsUsage =
     "\n"
     "  --protocol P    nmea, binr or binr2; by default taken from the file name\n"
     "                  (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
-    "  --max-hdop D.D  the statistic's HDOP limit as its edit takes it: one digit, a point,\n"
-    "                  one digit; 0.0 (default) sets no limit\n"
-    "  --max-vdop D.D  the same for VDOP\n"
-    "  --diff          the statistic takes differential solutions only (DIFF ticked)\n"
-    "  --obs           NMEA: the statistic rejects estimated solutions (OBS ticked, default)\n"
-    "  --no-obs        OBS unticked\n"
-    "  --3d            the statistic rejects 2D and 1D solutions (3D ticked)\n"
+    "{filters}"
     "\n"
     "Exit status: 0 after the output, 1 when the input cannot be read, 2 on a usage error.\n";
-
-// The DOP edits' mask: a digit, the point, a digit.
-bool IsDopText(const std::string& text) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return text.size() == 3 && digit(text[0]) && text[1] == '.' && digit(text[2]);
-}
-
-// The statistic panel's options, checked and set on the filter before the first byte.
-OwnOptions FilterOptions(StatisticFilter& filter) {
-    return [&filter](int argc, char** argv, int& i, std::string& error) {
-        const std::string arg = argv[i];
-        if (arg == "--diff") {
-            filter.DiffOnly = true;
-        } else if (arg == "--obs" || arg == "--no-obs") {
-            filter.Obs = arg == "--obs";
-        } else if (arg == "--3d") {
-            filter.Only3D = true;
-        } else if (arg == "--max-hdop" || arg == "--max-vdop") {
-            if (i + 1 >= argc) {
-                error = arg + " needs a limit such as 1.5";
-                return OptionResult::Bad;
-            }
-            const std::string value = argv[++i];
-            if (!IsDopText(value)) {
-                error = arg +
-                        " takes a limit of one digit, a point and one digit (such as 1.5), "
-                        "not '" +
-                        value + "'";
-                return OptionResult::Bad;
-            }
-            if (arg == "--max-hdop") {
-                filter.SetHdopLimitText(value);
-            } else {
-                filter.SetVdopLimitText(value);
-            }
-        } else {
-            return OptionResult::Unknown;
-        }
-        return OptionResult::Taken;
-    };
-}
 
 } // namespace
 
 int RunStats(int argc, char** argv) {
     auto pipe = std::make_unique<Pipeline>();
     CommandArgs args;
-    if (const auto exit = ParseCommandArgs(argc, argv, "stats", kStatsUsage, false, false, args,
-                                           false, FilterOptions(pipe->Statistic.Filter)))
+    const std::string usage = UsageWithFilters(kStatsUsageFormat);
+    if (const auto exit = ParseCommandArgs(argc, argv, "stats", usage.c_str(), false, false, args,
+                                           false, StatisticFilterOptions(pipe->Statistic.Filter)))
         return *exit;
 
     ByteSource source;
@@ -99,13 +54,7 @@ int RunStats(int argc, char** argv) {
     }
     if (source.IsLive()) ByteSource::StopOnSignals();
 
-    // A run as the program starts one: every panel shown, statistic and sky list empty. The
-    // plot stores no points: they are not printed.
-    pipe->PanelsOn = true;
-    // No one sees the position labels until the end: built once, for the last solution.
-    pipe->DeferPosition = true;
-    pipe->ClearRunPanels(0);
-    pipe->ResetStatistic();
+    StartPanelRun(*pipe);
     const ProtocolKind protocol = args.Protocol;
     auto onResult = [&](uint64_t, int result) { pipe->Dispatch(protocol, result, false); };
     const bool ok = FeedAll(

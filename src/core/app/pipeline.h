@@ -139,6 +139,8 @@ struct PipelineStep {
 
     // The panel rows (PanelsOn only).
     unsigned Changed = 0; // PanelChange bits
+    // The solution the statistic took in, whatever the plot's box: export and report keep it.
+    std::optional<AcceptedSolution> Accepted;
     PanelWindow Open = PanelWindow::None;
     // The attitude input taken, and whether it is the inertial kind (else heading).
     std::optional<AttitudeTake> Attitude;

@@ -116,6 +116,7 @@ void Pipeline::SetSatelliteTexts(SatellitePanelTexts texts) {
 void Pipeline::TakeStatistic(const StatisticUpdate& update, PipelineStep& step) {
     step.Changed |= kStatisticChanged;
     if (update.PointCounted) step.Changed |= kUsedPointsChanged;
+    step.Accepted = update.Accepted;
     if (!update.Accepted || !Switches.Visual) return;
     const bool course = Switches.CourseArrow;
     const bool speed = Switches.SpeedArrow;

@@ -20,6 +20,19 @@ double WrapLongitude(double rad) {
 
 } // namespace
 
+EarthRadii RadiiAt(double latitude, double height) {
+    const double sinLat = std::sin(latitude);
+    const double w = std::sqrt(1.0 - kEccentricitySquared * sinLat * sinLat);
+    return {kMeridianNumerator / (w * w * w) + height,
+            (kSemiMajorAxis / w + height) * std::cos(latitude)};
+}
+
+NorthEast OffsetFrom(double latitude, double longitude, double height, double refLatitude,
+                     double refLongitude) {
+    const EarthRadii r = RadiiAt(latitude, height);
+    return {(latitude - refLatitude) * r.North, WrapLongitude(longitude - refLongitude) * r.East};
+}
+
 int PositionStatistics::AccumulatePositionStats(uint8_t flags, double latitude, double longitude,
                                                 double height, float first, float second,
                                                 PositionStatsResult& out) {
@@ -28,10 +41,9 @@ int PositionStatistics::AccumulatePositionStats(uint8_t flags, double latitude, 
         return 0;
     }
 
-    const double sinLat = std::sin(latitude);
-    const double w = std::sqrt(1.0 - kEccentricitySquared * sinLat * sinLat);
-    const double northRadius = kMeridianNumerator / (w * w * w) + height;         // m
-    const double eastRadius = (kSemiMajorAxis / w + height) * std::cos(latitude); // m
+    const EarthRadii radii = RadiiAt(latitude, height);
+    const double northRadius = radii.North; // m
+    const double eastRadius = radii.East;   // m
 
     ++N;
     const double n = N;

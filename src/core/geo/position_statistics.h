@@ -18,6 +18,23 @@ struct PositionStatsResult {
     float SecondRms = 0;
 };
 
+// The radii of curvature the statistic turns angle differences into metres with, at a latitude
+// (rad) and a height (m): metres per radian north, and per radian east.
+struct EarthRadii {
+    double North = 0; // m
+    double East = 0;  // m
+};
+EarthRadii RadiiAt(double latitude, double height);
+
+// Metres north and east of a reference point (rad), by the radii at the position, as the
+// statistic measures the scatter.
+struct NorthEast {
+    double North = 0; // m
+    double East = 0;  // m
+};
+NorthEast OffsetFrom(double latitude, double longitude, double height, double refLatitude,
+                     double refLongitude);
+
 class PositionStatistics {
 public:
     static constexpr uint8_t kReset = 0x01;    // clear everything, return 0, leave `out` alone

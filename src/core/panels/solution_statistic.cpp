@@ -121,8 +121,17 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, Position
         const float speed = static_cast<float>(std::hypot(pvt.VelNorth, pvt.VelEast));
         Accumulate(0, pvt.Latitude, pvt.Longitude, pvt.Height, speed, static_cast<float>(pvt.VelUp),
                    stats);
-        accepted = AcceptedSolution{kProtocolBinr, pvt.Latitude, pvt.Longitude,
-                                    pvt.Height,    true,         kSolution3D};
+        accepted = AcceptedSolution{kProtocolBinr,
+                                    pvt.Latitude,
+                                    pvt.Longitude,
+                                    pvt.Height,
+                                    true,
+                                    kSolution3D,
+                                    dop.Hdop,
+                                    dop.Vdop,
+                                    speed,
+                                    static_cast<float>(pvt.VelUp),
+                                    (s & kBinr2D) != 0};
     }
     if (d.PvtStatus().PvtFlags & kBinrAnomaly) {
         ++NanomCount;
@@ -150,9 +159,19 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
         // In 64 bits: the difference of an extreme height and separation leaves int32.
         const int64_t heightCm = int64_t{pvt.Height} - pvt.GeoidSeparation;
         const double height = static_cast<double>(heightCm) * 0.01 + fine[2] * 1e-4; // m
-        Accumulate(0, latitude, longitude, height, static_cast<float>(std::hypot(north, east)),
-                   static_cast<float>(up), stats);
-        accepted = AcceptedSolution{kProtocolBinr2, latitude, longitude, height, true, kSolution3D};
+        const float speed = static_cast<float>(std::hypot(north, east));
+        Accumulate(0, latitude, longitude, height, speed, static_cast<float>(up), stats);
+        accepted = AcceptedSolution{kProtocolBinr2,
+                                    latitude,
+                                    longitude,
+                                    height,
+                                    true,
+                                    kSolution3D,
+                                    pvt.Hdop * 0.1,
+                                    pvt.Vdop * 0.1,
+                                    speed,
+                                    static_cast<float>(up),
+                                    (s & (kBinr2D | kBinr2OneD)) != 0};
     }
     if (s & kBinr2Anomaly) {
         ++NanomCount;
@@ -215,7 +234,9 @@ StatisticUpdate SolutionStatistic::UpdateFromNmea(const NmeaReader& r, UsedPoint
 
     Accumulate(flags, latitude, longitude, height, speed, 0.0f, stats);
     CountSeen(r.IntervalMs());
-    return {AcceptedSolution{kProtocolNmea, latitude, longitude, height, flags == 0, type}, true};
+    return {AcceptedSolution{kProtocolNmea, latitude, longitude, height, flags == 0, type, hdop,
+                             vdop, speed, 0.0f, mode3D == 2},
+            true};
 }
 
 } // namespace veltrano

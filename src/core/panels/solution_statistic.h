@@ -31,6 +31,13 @@ struct AcceptedSolution {
     double Height = 0;     // m; 0 when HasHeight is false
     bool HasHeight = true; // false for an RMC position, which carries none
     int Type = 0;          // NMEA solution type; 1 (valid) for the binary protocols
+    // What the filters compared and the speeds folded in, for those who keep the solution
+    // (export, report).
+    double Hdop = 0;
+    double Vdop = 0;
+    float Speed = 0;     // m/s, horizontal
+    float VertSpeed = 0; // m/s
+    bool TwoD = false;   // a 2D (or 1D) fix
 };
 
 struct StatisticUpdate {

@@ -1,0 +1,49 @@
+// Accuracy figures of the collected solutions, per solution type and for all together: the
+// statistic's means and scatter (folded exactly as the panel folds them), and the radial error
+// percentiles about the mean.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "core/review/solution_record.h"
+
+namespace veltrano {
+
+class SolutionCollector;
+
+inline constexpr int kAllTypes = -1;
+
+struct AccuracyRow {
+    int Type = kAllTypes; // a SolutionType, or kAllTypes
+    int Count = 0;
+    double Share = 0;             // of all collected solutions, 0 ... 1
+    double MeanLatitude = 0;      // rad
+    double MeanLongitude = 0;     // rad
+    double MeanHeight = kNoValue; // m; none when no solution had a height
+    // The statistic panel's figures over these solutions: RmsNorth, RmsEast, RmsHeight, Rms2D.
+    double StdNorth = 0, StdEast = 0, StdUp = 0; // m
+    double Drms = 0;                             // m
+    double TwoDrms = 0;                          // m, twice Drms
+    // Horizontal distances from the mean position: the radius holding 50 % and 95 % of the
+    // solutions, and the largest. R95: the same 95 % radius in three dimensions (height
+    // included; none without heights).
+    double Cep50 = 0, Cep95 = 0, R95 = kNoValue, MaxError = 0; // m
+    double TimeToFirstFix = kNoValue; // s from the first solution seen to the first of the row
+    int Gaps = 0;                     // breaks longer than one and a half solution intervals
+    double LongestGap = 0;            // s between the two solutions around the longest break
+};
+
+// The smallest value with at least `fraction` of the values at or below it (nearest rank);
+// `sorted` ascending and not empty.
+double NearestRank(std::span<const double> sorted, double fraction);
+
+// The figures of the records of one type (kAllTypes: all of them). `firstEpoch` is the first
+// solution seen, accepted or not; `interval` the solution interval, s (0: no gaps counted).
+AccuracyRow ComputeAccuracy(std::span<const SolutionRecord> records, int type,
+                            const SolutionTime& firstEpoch, double interval);
+
+// The row of all solutions, then one per type present, in kReportedTypes order.
+std::vector<AccuracyRow> AccuracyTable(const SolutionCollector& collector);
+
+} // namespace veltrano

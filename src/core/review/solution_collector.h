@@ -1,0 +1,60 @@
+// SolutionCollector: rides on a Pipeline run with its panels on and keeps every solution the
+// statistic accepted (of the chosen types, within the chosen time span) as a SolutionRecord,
+// with what a report tells about the run: receiver, epochs seen, their times and rate.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/review/solution_record.h"
+
+namespace veltrano {
+
+struct PipelineStep;
+
+struct CollectOptions {
+    // Bit (1 << type) for each SolutionType kept; all by default.
+    uint32_t Types = ~0u;
+    std::optional<TimeBound> From, To;
+
+    bool Keeps(int type) const { return type >= 0 && type < 32 && (Types >> type & 1u); }
+};
+
+// "3d,diff,float,fixed,estimated,unknown" (any of them, comma-separated) to a type mask;
+// nullopt and the offending name in `bad` for a name outside these.
+std::optional<uint32_t> ParseSolutionTypes(std::string_view list, std::string& bad);
+
+class SolutionCollector {
+public:
+    explicit SolutionCollector(CollectOptions options = {}) : Options(std::move(options)) {}
+
+    // After each Dispatch of a run: the step's solution, if any, and a version text.
+    void Take(const Pipeline& pipe, ProtocolKind protocol, const PipelineStep& step);
+
+    const CollectOptions& Chosen() const { return Options; }
+    std::vector<SolutionRecord> Records;
+    std::string Receiver;    // the last version text the receiver sent
+    uint32_t Epochs = 0;     // solutions seen within the span, accepted or not
+    SolutionTime FirstEpoch; // the first and last of them with a time
+    SolutionTime LastEpoch;
+
+    // The receiver's solution interval: the median step between epochs, s; 0 when unknown.
+    double NominalInterval() const;
+
+private:
+    // Undated times count on across midnight.
+    SolutionTime Continued(SolutionTime time);
+
+    CollectOptions Options;
+    std::vector<float> Steps; // s, between successive epochs with times
+    double DayOffset = 0;     // s added to undated times
+    std::optional<double> LastUndated;
+};
+
+// Whether two solutions are further apart than a receiver with this interval leaves them: more
+// than one and a half intervals. Unknown times or interval never make a gap.
+bool IsGap(const SolutionTime& before, const SolutionTime& after, double interval);
+
+} // namespace veltrano

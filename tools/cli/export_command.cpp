@@ -1,0 +1,84 @@
+// veltrano-cli export: the solutions the statistic takes, as GPX, KML or CSV.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "core/app/pipeline.h"
+#include "review_run.h"
+
+namespace veltrano::cli {
+
+namespace {
+
+constexpr const char* kExportUsage =
+    "usage: veltrano-cli export --format gpx|kml|csv [--protocol nmea|binr|binr2]\n"
+    "                           [filter options] [--types LIST] [--from T] [--to T] [--force]\n"
+    "                           FILE|DEVICE|tcp://HOST:PORT|- [-o OUT]\n"
+    "\n"
+    "Plays the input through the program's panels and writes every solution the statistic\n"
+    "panel takes in (its filters as options) as a track:\n"
+    "  gpx  GPX 1.1: one track segment per continuous run, with height, UTC time, solution\n"
+    "       type, fix (2d, 3d, dgps), satellites used, HDOP and VDOP\n"
+    "  kml  KML: the track, and every solution as a point coloured as the scatter plot colours\n"
+    "       it (Fix green, Float orange, Estimated cyan, others red)\n"
+    "  csv  one row per solution after a header row (RFC 4180): UTC time, latitude,\n"
+    "       longitude, height, solution type, satellites used, HDOP, VDOP, speed, course and\n"
+    "       the receiver's RMS values where the protocol has them\n"
+    "Degrees have nine decimals, every number a '.' whatever the locale. A run breaks where\n"
+    "solutions are missing for more than one and a half solution intervals.\n"
+    "\n"
+    "  --format F      gpx, kml or csv; may be left out when OUT ends in .gpx, .kml or .csv\n"
+    "  --protocol P    nmea, binr or binr2; by default taken from the file name\n"
+    "                  (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
+    "{filters}"
+    "{selection}"
+    "  -o OUT          output file, replaced when it exists; - for standard output. By default\n"
+    "                  FILE's name with the format's extension, in FILE's folder, which is\n"
+    "                  never replaced unless --force is given\n"
+    "  --force         replace an existing output file in FILE's folder\n"
+    "\n"
+    "Prints the output path and the number of solutions written.\n"
+    "Exit status: 0 when written, 1 when the input cannot be read or the output not written,\n"
+    "2 on a usage error.\n";
+
+} // namespace
+
+int RunExport(int argc, char** argv) {
+    auto pipe = std::make_unique<Pipeline>();
+    ReviewArgs args;
+    const std::string usage = UsageWithSelection(kExportUsage);
+    if (const auto exit = ParseReviewArgs(argc, argv, "export", usage, true, *pipe, args))
+        return *exit;
+    if (!args.Format && !args.Common.Output.empty()) {
+        std::string extension = std::filesystem::path(args.Common.Output).extension().string();
+        if (!extension.empty()) args.Format = ExportFormatOf(extension.substr(1));
+    }
+    if (!args.Format) {
+        std::fputs("veltrano-cli export: give --format gpx, kml or csv\n", stderr);
+        std::fputs(usage.c_str(), stderr);
+        return kExitUsage;
+    }
+    const auto output = ChooseReviewOutput("export", args.Common, ExportExtension(*args.Format));
+    if (!output) return kExitUsage;
+
+    SolutionCollector collector(args.Collect);
+    if (const auto exit = CollectSolutions("export", args, *output, *pipe, collector)) return *exit;
+
+    std::string text;
+    const std::string name = std::filesystem::path(args.Common.Path).filename().string();
+    AppendExport(text, *args.Format, collector.Records, name, collector.NominalInterval());
+    std::string error;
+    if (!WriteOutputFile(*output, text, error)) {
+        std::fprintf(stderr, "veltrano-cli export: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    // The summary goes where it does not mix with the file.
+    std::FILE* summary = *output == "-" ? stderr : stdout;
+    std::fprintf(summary, "%s\nsolutions: %zu of %u seen\n", output->c_str(),
+                 collector.Records.size(), collector.Epochs);
+    return kExitOk;
+}
+
+} // namespace veltrano::cli

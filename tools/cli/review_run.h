@@ -1,0 +1,49 @@
+// What export and report share: their options beside the statistic's filters, the run that
+// collects the statistic's solutions, and the output file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands.h"
+#include "core/review/solution_collector.h"
+#include "core/review/track_export.h"
+
+namespace veltrano {
+class Pipeline;
+}
+
+namespace veltrano::cli {
+
+struct ReviewArgs {
+    CommandArgs Common;
+    std::optional<ExportFormat> Format; // export's --format
+    CollectOptions Collect;
+    std::string Choices; // the filters, types and span as the report states them
+};
+
+// The help lines of --from, --to and --types, for "{selection}" in a usage.
+std::string UsageWithSelection(std::string_view usage);
+
+// Parses the command line of export (takesFormat) or report into `args` and the statistic's
+// filter of `pipe`; an exit status when the command is to end now.
+std::optional<int> ParseReviewArgs(int argc, char** argv, const char* name,
+                                   const std::string& usage, bool takesFormat, Pipeline& pipe,
+                                   ReviewArgs& args);
+
+// The input through `pipe` with every panel on, each step handed to `collector`; an exit
+// status (after a message) when the input cannot be opened or read.
+std::optional<int> CollectSolutions(const char* name, const ReviewArgs& args,
+                                    const std::string& output, Pipeline& pipe,
+                                    SolutionCollector& collector);
+
+// -o OUT, or the input's name with `extension` in its place; nullopt (after a message) for
+// standard input without -o.
+std::optional<std::string> ChooseReviewOutput(const char* name, const CommandArgs& args,
+                                              std::string_view extension);
+
+// `text` to `path` ("-": standard output); false with the reason in `error`.
+bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error);
+
+} // namespace veltrano::cli
