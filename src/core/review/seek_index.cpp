@@ -8,80 +8,15 @@
 #include <string>
 
 #include "core/app/pipeline.h"
+#include "core/review/solution_record.h"
 
 namespace veltrano {
 
 namespace {
 
-constexpr double kDay = 86400;
-// GPS time 0 (1980-01-06) in Unix seconds, and GPS minus UTC since 2017.
-constexpr double kGpsEpochUnix = 315964800;
-constexpr double kGpsMinusUtcS = 18;
-
-int Digits(std::string_view text, size_t at, size_t count) {
-    int value = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
-
-// hhmmss[.sss] as seconds of the day.
-std::optional<double> NmeaTimeOfDay(std::string_view field) {
-    const int h = Digits(field, 0, 2), m = Digits(field, 2, 2), s = Digits(field, 4, 2);
-    if (h < 0 || m < 0 || s < 0 || h > 23 || m > 59 || s > 60) return std::nullopt;
-    double fraction = 0;
-    if (field.size() > 7 && field[6] == '.') {
-        double scale = 0.1;
-        for (size_t i = 7; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-            fraction += (field[i] - '0') * scale;
-            scale /= 10;
-        }
-    }
-    return h * 3600.0 + m * 60.0 + s + fraction;
-}
-
-// Days since 1970-01-01 of a civil date.
-int64_t DaysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
+constexpr double kDay = kSecondsPerDay;
 
 } // namespace
-
-std::optional<SolutionTime> SolutionTimeOf(const Pipeline& pipe, ProtocolKind protocol,
-                                           int result) {
-    switch (protocol) {
-    case kProtocolNmea: {
-        const std::optional<double> t = NmeaTimeOfDay(pipe.Nmea.Field(result, 1));
-        if (!t) return std::nullopt;
-        return SolutionTime{*t, false};
-    }
-    case kProtocolBinr: {
-        const BinrPvt& pvt = pipe.Binr.Pvt();
-        const double tow = pvt.TimeOfWeek / 1000.0;
-        if (!std::isfinite(tow) || tow < 0 || tow > 7 * kDay + 1) return std::nullopt;
-        if (pvt.Week < 0)
-            return SolutionTime{std::fmod(tow - kGpsMinusUtcS + 7 * kDay, kDay), false};
-        return SolutionTime{kGpsEpochUnix + pvt.Week * 7 * kDay + tow - kGpsMinusUtcS, true};
-    }
-    case kProtocolBinr2: {
-        const Binr2Time& t = pipe.Binr2.Time();
-        if (t.TimeValid == 0) return std::nullopt;
-        const double ofDay = t.Hour * 3600.0 + t.Minute * 60.0 + t.Second + t.Millisecond / 1000.0;
-        if (t.Year < 1980 || t.Month < 1 || t.Month > 12 || t.Day < 1 || t.Day > 31)
-            return SolutionTime{ofDay, false};
-        return SolutionTime{
-            static_cast<double>(DaysFromCivil(t.Year, t.Month, t.Day)) * kDay + ofDay, true};
-    }
-    }
-    return std::nullopt;
-}
 
 std::string SeekTimeText(double timeS, bool dated) {
     const double whole = std::floor(timeS);
@@ -108,8 +43,8 @@ void SeekIndexBuilder::Feed(std::span<const uint8_t> bytes) {
         const uint64_t messageStart = MessageEnd;
         MessageEnd = Offset;
         const PipelineStep step = Pipe->Dispatch(Protocol, result, false);
-        if (Protocol == kProtocolNmea && (result == kSentenceGga || result == kSentenceRmc ||
-                                          result == kSentenceGns)) {
+        if (Protocol == kProtocolNmea &&
+            (result == kSentenceGga || result == kSentenceRmc || result == kSentenceGns)) {
             // An NMEA epoch is several sentences with one time, in the receiver's order; the
             // first of them starts it, so that a jump decodes the whole epoch.
             const std::string_view time = Pipe->Nmea.Field(result, 1);
@@ -119,16 +54,16 @@ void SeekIndexBuilder::Feed(std::span<const uint8_t> bytes) {
             }
         }
         if (!step.Solution) continue;
-        if (const std::optional<SolutionTime> time = SolutionTimeOf(*Pipe, Protocol, result))
-            Solution(*time, NextStart);
+        Solution(SolutionTimeOf(*Pipe, Protocol, result), NextStart);
         // A binary epoch ends with its solution message: the next one starts after it.
         if (Protocol != kProtocolNmea) NextStart = Offset;
     }
 }
 
 void SeekIndexBuilder::Solution(const SolutionTime& time, uint64_t start) {
+    if (!time.Known) return;
     double t = time.Seconds;
-    if (time.Dated) {
+    if (time.HasDate) {
         if (!HasDate && !Index.empty()) {
             // The receiver learnt the date: the times of day before it move onto that day.
             const double midnight = std::floor(t / kDay) * kDay;
@@ -137,13 +72,14 @@ void SeekIndexBuilder::Solution(const SolutionTime& time, uint64_t start) {
             LastTime = Index.back().TimeS;
         }
         HasDate = true;
-    } else if (LastTime >= 0) {
-        // A time of day goes on the day of the last solution; a step back of half a day or
-        // more is past midnight.
+    } else if (HasDate) {
+        // The date went again: the time of day goes on the last solution's day, or the next.
         t += std::floor(LastTime / kDay) * kDay;
         if (t < LastTime - kDay / 2) t += kDay;
+    } else {
+        t = Days.Continue(time).Seconds;
     }
-    // A smaller step back is a receiver's hiccup that must not run the bar backwards.
+    // A step back is a receiver's hiccup that must not run the bar backwards.
     if (LastTime >= 0 && t < LastTime) t = LastTime;
     LastTime = t;
     Index.push_back({t, start});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app/protocol_kind.h"
+#include "core/review/utc_time.h"
 
 namespace veltrano {
 
@@ -25,14 +26,6 @@ struct SeekPoint {
     // message that completed the previous solution (0 for the first).
     uint64_t Offset = 0;
 };
-
-// The UTC time of the solution that `result` (a non-zero decoder result) just completed, as
-// seconds since 1970 (`dated`) or seconds of the day; nothing when it has no time.
-struct SolutionTime {
-    double Seconds = 0;
-    bool Dated = false;
-};
-std::optional<SolutionTime> SolutionTimeOf(const Pipeline& pipe, ProtocolKind protocol, int result);
 
 // "hh:mm:ss" of the UTC time of day, with "+Nd" past the first day of an undated recording.
 std::string SeekTimeText(double timeS, bool dated);
@@ -52,11 +45,12 @@ public:
 
 private:
     void Solution(const SolutionTime& time, uint64_t start);
+    DayContinuation Days;
 
     ProtocolKind Protocol;
     std::unique_ptr<Pipeline> Pipe;
     std::vector<SeekPoint> Index;
-    uint64_t Offset = 0;    // bytes fed so far
+    uint64_t Offset = 0;     // bytes fed so far
     uint64_t NextStart = 0;  // where the next solution's epoch starts
     uint64_t MessageEnd = 0; // after the last message decoded
     std::string EpochTime;   // NMEA: the time field of the epoch being read

@@ -28,21 +28,11 @@ std::optional<uint32_t> ParseSolutionTypes(std::string_view list, std::string& b
     }
 }
 
-SolutionTime SolutionCollector::Continued(SolutionTime time) {
-    if (!time.Known || time.HasDate) return time;
-    // A time of day more than half a day below the last one is the next day's.
-    if (LastUndated && time.Seconds < *LastUndated - kSecondsPerDay / 2)
-        DayOffset += kSecondsPerDay;
-    LastUndated = time.Seconds;
-    time.Seconds += DayOffset;
-    return time;
-}
-
 void SolutionCollector::Take(const Pipeline& pipe, ProtocolKind protocol,
                              const PipelineStep& step) {
     if (step.DeviceText && *step.DeviceText != "unknown") Receiver = *step.DeviceText;
     if (!step.Solution) return;
-    const SolutionTime time = Continued(SolutionTimeOf(pipe, protocol, step.Message));
+    const SolutionTime time = Days.Continue(SolutionTimeOf(pipe, protocol, step.Message));
     if (!TimeInSpan(time, Options.From, Options.To)) return;
     ++Epochs;
     if (time.Known) {

@@ -45,12 +45,10 @@ public:
 
 private:
     // Undated times count on across midnight.
-    SolutionTime Continued(SolutionTime time);
 
     CollectOptions Options;
     std::vector<float> Steps; // s, between successive epochs with times
-    double DayOffset = 0;     // s added to undated times
-    std::optional<double> LastUndated;
+    DayContinuation Days;
 };
 
 // Whether two solutions are further apart than a receiver with this interval leaves them: more

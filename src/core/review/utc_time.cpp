@@ -140,4 +140,13 @@ bool TimeInSpan(const SolutionTime& time, const std::optional<TimeBound>& from,
     return (!from || within(*from, true)) && (!to || within(*to, false));
 }
 
+SolutionTime DayContinuation::Continue(SolutionTime time) {
+    if (!time.Known || time.HasDate) return time;
+    if (LastUndated && time.Seconds < *LastUndated - kSecondsPerDay / 2)
+        DayOffset += kSecondsPerDay;
+    LastUndated = time.Seconds;
+    time.Seconds += DayOffset;
+    return time;
+}
+
 } // namespace veltrano

@@ -24,6 +24,17 @@ struct SolutionTime {
     double TimeOfDay() const;
 };
 
+// Counts undated times of day on across midnights: a time more than half a day below the last
+// one is the next day's. Dated and unknown times pass unchanged.
+class DayContinuation {
+public:
+    SolutionTime Continue(SolutionTime time);
+
+private:
+    double DayOffset = 0; // s added to undated times
+    std::optional<double> LastUndated;
+};
+
 // "YYYY-MM-DDTHH:MM:SS.sssZ" with `decimals` (0..3) digits of the second; with no date,
 // "HH:MM:SS.sss". Empty for an unknown time.
 std::string IsoTimeText(const SolutionTime& time, int decimals = 3);

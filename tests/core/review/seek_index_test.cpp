@@ -35,7 +35,7 @@ struct Recording {
     ProtocolKind Protocol;
     bool Dated;
 };
-const Recording kRecordings[] = {{"demo_nmea.nme", kProtocolNmea, false},
+const Recording kRecordings[] = {{"demo_nmea.nme", kProtocolNmea, true}, // RMC dates it
                                  {"demo.dat", kProtocolBinr, true},
                                  {"demo.b2", kProtocolBinr2, true}};
 
