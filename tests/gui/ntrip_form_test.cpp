@@ -100,6 +100,7 @@ TEST_F(NtripFormTest, CorrectionsReachTheReceiverOnlyWhileRecording) {
     ASSERT_TRUE(RunUntil([&] { return Status().starts_with("connected"); })) << Status();
     ASSERT_TRUE(RunUntil([&] { return caster.ClientCount() == 1; }));
     EXPECT_NE(Status().find("not recording: corrections not sent"), std::string::npos);
+    EXPECT_NE(Status().find("no fix for GGA yet"), std::string::npos);
     const std::string before = "\xD3 before the recording";
     caster.Publish(reinterpret_cast<const uint8_t*>(before.data()), before.size());
     ASSERT_TRUE(RunUntil([&] { return Form->HeldBytes == before.size(); })) << Form->HeldBytes;
@@ -251,6 +252,7 @@ TEST_F(NtripFormTest, ReceiverBytesAreSharedAndItsFixGoesToTheCaster) {
     EXPECT_EQ(shared, sent);
 
     ASSERT_TRUE(RunUntil([&] { return ggaSent.contains("GGA,"); })) << ggaSent.toStdString();
+    EXPECT_EQ(Status().find("no fix"), std::string::npos) << Status();
     // The first fix's latitude, ddmm.mmmm, as the pipeline took it.
     const QByteArray line = ggaSent.mid(ggaSent.indexOf("GGA,"));
     const QList<QByteArray> fields = line.left(line.indexOf('\r')).split(',');

@@ -270,6 +270,8 @@ void TNtripForm::ShowStatus() {
     const TMainForm* main = Owner.MainForm.get();
     if (client.Active() && !(main && main->State == ActionState::Rec))
         text += "; not recording: corrections not sent";
+    // GGA comes from the positions the plot accepts; until one comes a network sends nothing.
+    if (client.Active() && GgaSpin->value() > 0 && !Rover) text += "; no fix for GGA yet";
     if (StatusLabel->text() != text) StatusLabel->setText(text);
     SetLabelColour(StatusLabel,
                    status.State == NtripState::Error ? QColor(255, 0, 0) : QColor(Qt::black));
@@ -278,9 +280,11 @@ void TNtripForm::ShowStatus() {
 }
 
 void TNtripForm::RoverPosition(double latitudeDeg, double longitudeDeg, double heightM) {
+    const bool first = !Rover;
     Rover = RoverDegrees{latitudeDeg, longitudeDeg};
     Owner.Ntrip->SetPosition(latitudeDeg, longitudeDeg, heightM);
     Owner.Share->SetStationPosition(latitudeDeg, longitudeDeg);
+    if (first) ShowStatus();
 }
 
 void TNtripForm::SourcetableButtonClick() {
