@@ -26,7 +26,7 @@ class TNtripForm : public TFrameForm {
     Q_OBJECT
 
 public:
-    // Where the passwords go when no secret store answers, and the variables that override.
+    // Environment variables whose password, when set, wins over the stored one.
     static constexpr const char* kNtripPasswordVariable = "VELTRANO_NTRIP_PASSWORD";
     static constexpr const char* kCasterPasswordVariable = "VELTRANO_CASTER_PASSWORD";
 
