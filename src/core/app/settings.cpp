@@ -14,6 +14,7 @@ constexpr const char* kPort = "Port";
 constexpr const char* kOther = "Other";
 constexpr const char* kMisc = "Misc";
 constexpr const char* kChecked = "Checked";
+constexpr const char* kNtrip = "Ntrip";
 
 constexpr int kMaxBaudIndex = 8; // index 9, "custom", is never restored
 constexpr int kMaxProtocolIndex = 2;
@@ -22,6 +23,9 @@ constexpr int kMaxZoom = 28;
 constexpr int kMaxPointsLimit = 999999; // the six digits of the Options edit
 constexpr int kMinCacheMegabytes = 16;
 constexpr int kMaxCacheMegabytes = 4096;
+constexpr int kMaxGgaEvery = 3600;
+constexpr int kMaxServePort = 65535;
+constexpr int kMaxServeClients = 100;
 
 std::optional<int> OptionalInt(const IniFile& ini, const char* section, const char* key) {
     // Two reads with different defaults tell a missing or unparsable value from a stored one.
@@ -75,6 +79,17 @@ Settings ReadSettings(const IniFile& ini) {
     s.VisualChecked = ini.GetBool(kChecked, "VisualCheckBox", defaults.VisualChecked);
     s.ProfileChecked = ini.GetBool(kChecked, "ProfileCheckBox", defaults.ProfileChecked);
     s.SnrChecked = ini.GetBool(kChecked, "SNRCheckBox", defaults.SnrChecked);
+    s.NtripUrl = ini.GetString(kNtrip, "NtripUrl", defaults.NtripUrl);
+    s.NtripVersion = ini.GetInt(kNtrip, "NtripVersion", defaults.NtripVersion) == 1 ? 1 : 2;
+    s.NtripGgaEvery =
+        std::clamp(ini.GetInt(kNtrip, "NtripGgaEvery", defaults.NtripGgaEvery), 0, kMaxGgaEvery);
+    s.ServeAddress = ini.GetString(kNtrip, "ServeAddress", defaults.ServeAddress);
+    const int port = ini.GetInt(kNtrip, "ServePort", defaults.ServePort);
+    s.ServePort = port < 1 || port > kMaxServePort ? defaults.ServePort : port;
+    s.ServeMaxClients = std::clamp(ini.GetInt(kNtrip, "ServeMaxClients", defaults.ServeMaxClients),
+                                   1, kMaxServeClients);
+    s.CasterMount = ini.GetString(kNtrip, "CasterMount", defaults.CasterMount);
+    s.CasterUser = ini.GetString(kNtrip, "CasterUser", defaults.CasterUser);
     return s;
 }
 
@@ -107,6 +122,14 @@ void WriteSettings(const Settings& s, IniFile& ini) {
     ini.SetBool(kChecked, "VisualCheckBox", s.VisualChecked);
     ini.SetBool(kChecked, "ProfileCheckBox", s.ProfileChecked);
     ini.SetBool(kChecked, "SNRCheckBox", s.SnrChecked);
+    ini.Set(kNtrip, "NtripUrl", s.NtripUrl);
+    ini.SetInt(kNtrip, "NtripVersion", s.NtripVersion);
+    ini.SetInt(kNtrip, "NtripGgaEvery", s.NtripGgaEvery);
+    ini.Set(kNtrip, "ServeAddress", s.ServeAddress);
+    ini.SetInt(kNtrip, "ServePort", s.ServePort);
+    ini.SetInt(kNtrip, "ServeMaxClients", s.ServeMaxClients);
+    ini.Set(kNtrip, "CasterMount", s.CasterMount);
+    ini.Set(kNtrip, "CasterUser", s.CasterUser);
 }
 
 } // namespace veltrano

@@ -51,6 +51,16 @@ struct Settings {
     bool VisualChecked = false;
     bool ProfileChecked = false;
     bool SnrChecked = false;
+    // The NTRIP client and the stream sharing server; their passwords are kept apart
+    // (secret store or owner-only file), never here.
+    std::string NtripUrl;   // "ntrip://user@host:port/MOUNT"; empty: none typed yet
+    int NtripVersion = 2;   // 1 or 2
+    int NtripGgaEvery = 10; // seconds between GGA uploads, 0 ... 3600; 0: none
+    std::string ServeAddress = "127.0.0.1";
+    int ServePort = 2101;    // 1 ... 65535
+    int ServeMaxClients = 5; // 1 ... 100
+    std::string CasterMount; // empty: the raw stream, no caster
+    std::string CasterUser;  // empty: no authorization asked
 
     bool operator==(const Settings&) const = default;
 };
@@ -60,12 +70,13 @@ struct Settings {
 // their lists give 0 ("4800", NMEA); StoredMaxAlt and StoredR are clamped to their ranges; a
 // negative MaxPoints gives 10000 and one above 999999 gives 999999; a MapTileUrl that is neither an
 // http(s) tile template nor an absolute local path (ClassifyMapTileSource) gives the default
-// server.
+// server; an NtripVersion other than 1 gives 2, and a ServePort outside 1 ... 65535 gives
+// 2101, and the other NTRIP and sharing numbers are clamped.
 Settings ReadSettings(const IniFile& ini);
 
 // Writes every key; into an empty IniFile in the file's order (Position, Port, Other, Misc,
-// Checked). Keys already in `ini` change in place and its other sections and keys stay as they
-// are. Left and Top are written only when they hold a value, the reference only with
+// Checked, Ntrip). Keys already in `ini` change in place and its other sections and keys stay as
+// they are. Left and Top are written only when they hold a value, the reference only with
 // HasReference.
 void WriteSettings(const Settings& settings, IniFile& ini);
 

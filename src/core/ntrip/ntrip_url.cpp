@@ -54,4 +54,10 @@ std::optional<NtripUrl> ParseNtripUrl(std::string_view text, std::string& error)
     return url;
 }
 
+std::string NtripUrlText(const NtripUrl& url) {
+    std::string text = "ntrip://";
+    if (!url.User.empty()) text += url.User + "@";
+    return text + url.Host + ":" + std::to_string(url.Port) + "/" + url.Mountpoint;
+}
+
 } // namespace veltrano

@@ -22,4 +22,7 @@ struct NtripUrl {
 
 std::optional<NtripUrl> ParseNtripUrl(std::string_view text, std::string& error);
 
+// The address as ParseNtripUrl reads it, the port always written.
+std::string NtripUrlText(const NtripUrl& url);
+
 } // namespace veltrano

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "core/geo/units.h"
 
@@ -104,6 +105,38 @@ void SortNearestFirst(std::vector<SourcetableStream>& streams, double latDeg, do
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < streams.size(); ++i)
         streams[i] = std::move(keyed[i].second);
+}
+
+namespace {
+
+std::string Fixed(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+} // namespace
+
+std::vector<SourcetableRow> SourcetableRows(const Sourcetable& table,
+                                            std::optional<RoverDegrees> rover) {
+    std::vector<SourcetableStream> streams = table.Streams;
+    if (rover) SortNearestFirst(streams, rover->Latitude, rover->Longitude);
+    std::vector<SourcetableRow> rows;
+    rows.reserve(streams.size());
+    for (const SourcetableStream& s : streams) {
+        SourcetableRow row{s.Mountpoint, s.Identifier, s.Format, {}, s.Nmea ? "yes" : "no", {}};
+        if (s.HasPosition) {
+            row.Position = Fixed(std::fabs(s.Latitude), 2) + (s.Latitude < 0 ? " S " : " N ") +
+                           Fixed(std::fabs(s.Longitude), 2) + (s.Longitude < 0 ? " W" : " E");
+            if (rover) {
+                const double km =
+                    GreatCircleKm(rover->Latitude, rover->Longitude, s.Latitude, s.Longitude);
+                row.Distance = Fixed(km, km < 100 ? 1 : 0) + " km";
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 } // namespace veltrano

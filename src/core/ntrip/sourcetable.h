@@ -1,6 +1,7 @@
 // Sourcetable: the streams a caster lists (its STR records), and their order by distance.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,5 +44,24 @@ double GreatCircleKm(double lat1Deg, double lon1Deg, double lat2Deg, double lon2
 
 // Nearest to the position first; streams without a position last, in table order.
 void SortNearestFirst(std::vector<SourcetableStream>& streams, double latDeg, double lonDeg);
+
+// One line of the sourcetable's list as the window shows it.
+struct SourcetableRow {
+    std::string Mountpoint;
+    std::string Identifier;
+    std::string Format;   // "RTCM 3.2"
+    std::string Position; // "52.52 N 13.40 E"; empty when the table gives none
+    std::string Nmea;     // "yes" when the caster wants the client's GGA
+    std::string Distance; // "12.3 km" from the rover; empty without both positions
+};
+
+struct RoverDegrees {
+    double Latitude = 0;
+    double Longitude = 0;
+};
+
+// The table's streams nearest to `rover` first (in table order without one).
+std::vector<SourcetableRow> SourcetableRows(const Sourcetable& table,
+                                            std::optional<RoverDegrees> rover);
 
 } // namespace veltrano

@@ -2,10 +2,12 @@
 // out what each decoder result asks of the windows.
 #include "core/app/baud_search.h"
 #include "core/app/protocol_switch.h"
+#include "core/geo/units.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"
+#include "gui/ntrip/ntrip_form.h"
 #include "gui/panels/cst_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
@@ -167,6 +169,12 @@ void TMainForm::ShowPanelChanges(const PipelineStep& step) {
     if (step.Alarm && SoundEnabled && Owner.Signal) Owner.Signal(500, 50);
     // Each position leaves its mark; its texts wait for the frame like every other panel's.
     if ((changed & kPlotPointAdded) && GatherPanelChanges) Owner.VisualForm->MarkNewest();
+    // The caster's GGA is the newest accepted position, whatever the panels show.
+    if (changed & kPlotPointAdded) {
+        const PlotState& plot = Owner.Pipe.Plot;
+        Owner.NtripForm->RoverPosition(plot.Latitude * kRadToDeg, plot.Longitude * kRadToDeg,
+                                       plot.Height);
+    }
     // A window opens the first time its data come; it marks itself when shown.
     if (step.Open == PanelWindow::ConnectionStatus && Owner.CST_Form->Tag == 0)
         Owner.CST_Form->show();

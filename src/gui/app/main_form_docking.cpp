@@ -12,6 +12,7 @@
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"
 #include "gui/map/map_form.h"
+#include "gui/ntrip/ntrip_form.h"
 #include "gui/panels/cst_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
@@ -48,6 +49,8 @@ constexpr DockedWindow kDockedWindows[] = {
     {FormOf<&Veltrano::ControlForm>, &TMainForm::ControlCheckBox, &TMainForm::ControlCheckBoxClick,
      C::BesideMain, false, true, nullptr},
     {FormOf<&Veltrano::MapForm>, nullptr, nullptr, C::Free, false, true, nullptr},
+    // Opened from the control panel, under it.
+    {FormOf<&Veltrano::NtripForm>, nullptr, nullptr, C::Free, false, true, nullptr},
     {FormOf<&Veltrano::GlWidget>, nullptr, nullptr, C::Free, true, false, nullptr},
 };
 

@@ -10,6 +10,7 @@
 #include "gui/map/map_form.h"
 #include "gui/map/map_key_store.h"
 #include "gui/map/tile_store.h"
+#include "gui/ntrip/ntrip_form.h"
 #include "gui/panels/cst_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
@@ -22,28 +23,26 @@
 #include "gui/plot/static_map.h"
 #include "gui/plot/visual_form.h"
 #include "io/local_clock.h"
+#include "io/ntrip_client.h"
 #include "io/output_file.h"
+#include "io/stream_server.h"
 
 #include <initializer_list>
 
 namespace veltrano {
 
 Veltrano::Veltrano(bool plainIoMode)
-    : PlainIoMode(plainIoMode), Serial(std::make_unique<SerialLink>(
-                                    plainIoMode,
-                                    [this](const uint8_t* data, size_t length) {
-                                        if (MainForm) MainForm->DispatchIncoming(data, length);
-                                    },
-                                    [this] {
-                                        if (MainForm) MainForm->CountLinkError();
-                                    },
-                                    [this] {
-                                        if (MainForm) MainForm->LinkLost();
-                                    })),
-      Tcp(std::make_unique<TcpLink>(
-          [this](const uint8_t* data, size_t length) {
-              if (MainForm) MainForm->DispatchIncoming(data, length);
+    : PlainIoMode(plainIoMode),
+      Serial(std::make_unique<SerialLink>(
+          plainIoMode, [this](const uint8_t* data, size_t length) { LinkReceived(data, length); },
+          [this] {
+              if (MainForm) MainForm->CountLinkError();
           },
+          [this] {
+              if (MainForm) MainForm->LinkLost();
+          })),
+      Tcp(std::make_unique<TcpLink>(
+          [this](const uint8_t* data, size_t length) { LinkReceived(data, length); },
           [this] {
               if (MainForm) MainForm->LinkLost();
           })),
@@ -59,6 +58,8 @@ Veltrano::Veltrano(bool plainIoMode)
     Pipe.PanelsOn = true;
     MapKeys = std::make_unique<MapKeyStore>(DefaultMapApiKeyFile());
     Tiles = std::make_unique<TileStore>();
+    Ntrip = std::make_unique<NtripClient>();
+    Share = std::make_unique<StreamServer>();
     MainForm = std::make_unique<TMainForm>(*this);
     AboutForm = std::make_unique<TAboutForm>(*this);
     VisualForm = std::make_unique<TVisualForm>(*this);
@@ -76,12 +77,22 @@ Veltrano::Veltrano(bool plainIoMode)
     CST_Form = std::make_unique<TCST_Form>(*this);
     TME_Form = std::make_unique<TTME_Form>(*this);
     StatusForm = std::make_unique<TStatusForm>(*this);
+    NtripForm = std::make_unique<TNtripForm>(*this);
     MainForm->WindowsCreated();
 }
 
 Veltrano::~Veltrano() {
     // The main window goes first: it ends a playback still running, which needs the others.
     MainForm.reset();
+    // No more corrections or shared bytes once the windows are going.
+    Ntrip->Stop();
+    Share->Close();
+}
+
+void Veltrano::LinkReceived(const uint8_t* data, size_t length) {
+    if (!MainForm) return; // the windows are being taken down
+    if (Share->Listening()) Share->Publish(data, length);
+    MainForm->DispatchIncoming(data, length);
 }
 
 QWidget* Veltrano::MainWindow() const {
@@ -94,7 +105,7 @@ std::vector<QWidget*> Veltrano::OtherWindows() const {
              AboutForm.get(), VisualForm.get(), ControlForm.get(), PositionForm.get(),
              ProfileForm.get(), SatellitesForm.get(), SNRForm.get(), StatisticForm.get(),
              TimerForm.get(), OptionsForm.get(), MapForm.get(), TcpConfigForm.get(), GlWidget.get(),
-             CST_Form.get(), TME_Form.get(), StatusForm.get()}) {
+             CST_Form.get(), TME_Form.get(), StatusForm.get(), NtripForm.get()}) {
         if (window) windows.push_back(window);
     }
     return windows;

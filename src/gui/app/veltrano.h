@@ -1,4 +1,4 @@
-// Veltrano: the owner of everything that lives for the whole run: the seventeen windows, the
+// Veltrano: the owner of everything that lives for the whole run: the eighteen windows, the
 // pipeline (decoders, their stores, the NMEA file writer), the running position statistics and
 // the receiver link. Every window reaches the others through it.
 #pragma once
@@ -37,6 +37,9 @@ class TSatellitesForm;
 class TStatisticForm;
 class TMapForm;
 class TGlWidget;
+class TNtripForm;
+class NtripClient;
+class StreamServer;
 class MapKeyStore;
 class TileStore;
 
@@ -76,6 +79,12 @@ public:
     // from the settings by the main window; made before the windows and gone after them.
     std::unique_ptr<TileStore> Tiles;
 
+    // Corrections from an NTRIP caster for the receiver, and the server that shares the bytes
+    // the receiver link brings with other programs; both run by the NTRIP window and made before
+    // the windows.
+    std::unique_ptr<NtripClient> Ntrip;
+    std::unique_ptr<StreamServer> Share;
+
     // Arguments after the program name (a file to play fast at start).
     QStringList StartupArguments;
     // Closing the main window ends the program; tests keep their application running.
@@ -99,10 +108,14 @@ public:
     std::unique_ptr<TCST_Form> CST_Form;
     std::unique_ptr<TTME_Form> TME_Form;
     std::unique_ptr<TStatusForm> StatusForm;
+    std::unique_ptr<TNtripForm> NtripForm;
 
     // The main window as a plain window, for those that only place themselves by it; nullptr
     // once it is gone.
     QWidget* MainWindow() const;
+
+    // A chunk the receiver link brought: shared as it came, then dispatched.
+    void LinkReceived(const uint8_t* data, size_t length);
 
     // Every window but the main one, in the order they are created; those not there are left
     // out.

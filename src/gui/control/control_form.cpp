@@ -8,6 +8,7 @@
 #include "core/control/send_line.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
+#include "gui/ntrip/ntrip_form.h"
 #include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
@@ -182,6 +183,13 @@ void TControlForm::BuildCommandRows() {
 }
 
 void TControlForm::BuildServiceRows() {
+    QFrame* ntrip = Row(196);
+    Caption(ntrip, "Corrections from a caster, sharing of the stream:", 6, kCaptionY, 300);
+    NtripButton = new QPushButton("&NTRIP...", ntrip);
+    NtripButton->setObjectName("NtripButton");
+    NtripButton->setGeometry(340, 1, 75, 19);
+    connect(NtripButton, &QPushButton::clicked, this, [this] { NtripButtonClick(); });
+
     // The repeat's row: shown, so that the repeat can be started at all.
     CommandRepeatPanel = Row(217);
     CommandRepeatPanel->setObjectName("CommandRepeatPanel");
@@ -330,6 +338,10 @@ void TControlForm::PVTSetSpeedButtonClick() {
 
 void TControlForm::DiffSpeedButtonClick() {
     SendWhileRecording(ControlButton::Diff);
+}
+
+void TControlForm::NtripButtonClick() {
+    if (Owner.NtripForm) Owner.NtripForm->ToggleUnder(*this);
 }
 
 void TControlForm::SendButtonClick() {

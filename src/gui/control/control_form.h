@@ -1,6 +1,6 @@
 // TControlForm: the docked "CONTROL" panel: receiver commands in the protocol in force, the free
-// command line and its repeat, the TCP relay into the serial port, and the re-synchronise box
-// the recording watchdog reads.
+// command line and its repeat, the TCP relay into the serial port, the re-synchronise box the
+// recording watchdog reads, and the button of the NTRIP window.
 #pragma once
 
 #include <QCheckBox>
@@ -50,6 +50,9 @@ public:
     // The free command line, in whatever state (also run by the repeat and by Enter).
     void SendButtonClick();
 
+    // The NTRIP window under this one, or away.
+    void NtripButtonClick();
+
     // Command repeat: the free command line every 30 s until stopped.
     void BitBtn_CommandRepeatClick();
     void Timer_CmdRepeatTimer();
@@ -93,6 +96,7 @@ public:
     QCheckBox* DiffRTCM3CheckBox = nullptr;
     QCheckBox* RTKCheckBox = nullptr;
     QToolButton* DiffSpeedButton = nullptr;
+    QPushButton* NtripButton = nullptr;
     QFrame* CommandRepeatPanel = nullptr;
     QPushButton* BitBtn_CommandRepeat = nullptr;
     QTimer* Timer_CmdRepeat = nullptr;

@@ -169,7 +169,7 @@ void MapSettingsDialog::BrowseOffline() {
 }
 
 void MapSettingsDialog::ShowKeyState() {
-    const bool stored = Keys.HasKey();
+    const bool stored = Keys.HasSecret();
     KeyEdit->setPlaceholderText(stored ? "a key is stored: type a new one to replace it"
                                        : "none: needed only where a template has {key}");
     RemoveKeyButton->setEnabled(stored);

@@ -47,6 +47,14 @@ Settings NonDefaultSettings() {
     s.VisualChecked = true;
     s.ProfileChecked = true;
     s.SnrChecked = true;
+    s.NtripUrl = "ntrip://rover@caster.example:2102/NEAR1";
+    s.NtripVersion = 1;
+    s.NtripGgaEvery = 0;
+    s.ServeAddress = "0.0.0.0";
+    s.ServePort = 5010;
+    s.ServeMaxClients = 12;
+    s.CasterMount = "BASE";
+    s.CasterUser = "share";
     return s;
 }
 
@@ -84,7 +92,11 @@ TEST(SettingsTest, WritesEveryKeyInOrder) {
                                "\r\n[Misc]\r\nsoundEnabled=1\r\nmax_points=999999\r\n"
                                "\r\n[Checked]\r\nPositionCheckBox=1\r\nStatisticCheckBox=1\r\n"
                                "SatellitesCheckBox=1\r\nVisualCheckBox=1\r\nProfileCheckBox=1\r\n"
-                               "SNRCheckBox=1\r\n");
+                               "SNRCheckBox=1\r\n"
+                               "\r\n[Ntrip]\r\nNtripUrl=ntrip://rover@caster.example:2102/NEAR1\r\n"
+                               "NtripVersion=1\r\nNtripGgaEvery=0\r\nServeAddress=0.0.0.0\r\n"
+                               "ServePort=5010\r\nServeMaxClients=12\r\nCasterMount=BASE\r\n"
+                               "CasterUser=share\r\n");
 }
 
 TEST(SettingsTest, RoundTrip) {
@@ -161,6 +173,18 @@ TEST(SettingsTest, OutOfRangeValues) {
          [](const Settings& s) { return s.SoundEnabled ? 1 : 0; }, 1},
         {"a word is not a boolean", "[Checked]\nVisualCheckBox=yes",
          [](const Settings& s) { return s.VisualChecked ? 1 : 0; }, 0},
+        {"NTRIP version 3 gives 2.0", "[Ntrip]\nNtripVersion=3",
+         [](const Settings& s) { return s.NtripVersion; }, 2},
+        {"GGA every hour at most", "[Ntrip]\nNtripGgaEvery=99999",
+         [](const Settings& s) { return s.NtripGgaEvery; }, 3600},
+        {"negative GGA interval is off", "[Ntrip]\nNtripGgaEvery=-1",
+         [](const Settings& s) { return s.NtripGgaEvery; }, 0},
+        {"port 0 gives the default", "[Ntrip]\nServePort=0",
+         [](const Settings& s) { return s.ServePort; }, 2101},
+        {"port above 65535 gives the default", "[Ntrip]\nServePort=70000",
+         [](const Settings& s) { return s.ServePort; }, 2101},
+        {"no clients gives one", "[Ntrip]\nServeMaxClients=0",
+         [](const Settings& s) { return s.ServeMaxClients; }, 1},
         {"left of any size", "[Position]\nLeft=-2147483648",
          [](const Settings& s) { return s.Left.value_or(0); }, -2147483647 - 1},
     };

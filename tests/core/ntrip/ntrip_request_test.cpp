@@ -27,6 +27,8 @@ TEST(NtripUrlTest, ParsesAddresses) {
         const std::optional<NtripUrl> url = ParseNtripUrl(c.Text, error);
         ASSERT_TRUE(url) << c.Text << ": " << error;
         EXPECT_EQ(*url, c.Want) << c.Text;
+        // Written back (as when a mountpoint is picked from the table), it reads the same.
+        EXPECT_EQ(ParseNtripUrl(NtripUrlText(*url), error), url) << NtripUrlText(*url);
     }
 }
 

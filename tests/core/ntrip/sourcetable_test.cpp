@@ -67,6 +67,31 @@ TEST(SourcetableTest, NearestFirstAndPositionlessLast) {
     EXPECT_EQ(streams.front().Mountpoint, "FAR");
 }
 
+// The window's list: nearest first with the distance, and without a rover in table order with
+// none; hemispheres named, the NMEA flag spelled out.
+TEST(SourcetableTest, RowsForTheList) {
+    const Sourcetable table = ParseSourcetable(kTable);
+    const std::vector<SourcetableRow> near = SourcetableRows(table, RoverDegrees{52.50, 13.40});
+    ASSERT_EQ(near.size(), 4u);
+    EXPECT_EQ(near[0].Mountpoint, "NEAR");
+    EXPECT_EQ(near[0].Identifier, "Nearby");
+    EXPECT_EQ(near[0].Format, "RTCM 3.3");
+    EXPECT_EQ(near[0].Position, "52.52 N 13.40 E");
+    EXPECT_EQ(near[0].Nmea, "yes");
+    EXPECT_EQ(near[0].Distance, "2.2 km");
+    EXPECT_EQ(near[2].Mountpoint, "FAR");
+    EXPECT_EQ(near[2].Position, "33.87 S 151.21 E");
+    EXPECT_EQ(near[2].Nmea, "no");
+    EXPECT_EQ(near[3].Mountpoint, "NOPOS");
+    EXPECT_EQ(near[3].Position, "");
+    EXPECT_EQ(near[3].Distance, "");
+
+    const std::vector<SourcetableRow> plain = SourcetableRows(table, std::nullopt);
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[0].Mountpoint, "FAR");
+    EXPECT_EQ(plain[0].Distance, "");
+}
+
 TEST(GreatCircleTest, KnownDistances) {
     const double kR = 6371.0088;
     const double kPi = 3.14159265358979323846;
