@@ -449,17 +449,18 @@ TEST_F(MainFormTest, RejectedSentencesCountOutsideSynchronisationOnly) {
 
 TEST_F(MainFormTest, PanelCheckBoxesPlaceTheDockedWindowsAndTheTitleBarDragsThem) {
     Main->move(100, 50);
+    const int h = Main->height(); // the windows under it start at its foot
     QWidget* position = Owner->PositionForm.get();
     QWidget* statistic = Owner->StatisticForm.get();
     Main->PositionCheckBox->setChecked(true);
     Main->StatisticCheckBox->setChecked(true);
-    EXPECT_EQ(position->pos(), QPoint(100, 50 + 132));
-    EXPECT_EQ(statistic->pos(), QPoint(100, 50 + 132 + 60));
+    EXPECT_EQ(position->pos(), QPoint(100, 50 + h));
+    EXPECT_EQ(statistic->pos(), QPoint(100, 50 + h + 60));
     Main->PositionCheckBox->setChecked(false);
     EXPECT_FALSE(position->isVisible());
-    EXPECT_EQ(statistic->pos(), QPoint(100, 50 + 132));
+    EXPECT_EQ(statistic->pos(), QPoint(100, 50 + h));
     Main->PositionCheckBox->setChecked(true);
-    EXPECT_EQ(statistic->pos(), QPoint(100, 50 + 132 + 60));
+    EXPECT_EQ(statistic->pos(), QPoint(100, 50 + h + 60));
     Main->VisualCheckBox->setChecked(true);
     EXPECT_EQ(Owner->VisualForm->pos(), QPoint(100 + 421, 50));
 
@@ -474,7 +475,7 @@ TEST_F(MainFormTest, PanelCheckBoxesPlaceTheDockedWindowsAndTheTitleBarDragsThem
     send(QEvent::MouseMove, {230, 5});
     send(QEvent::MouseButtonRelease, {230, 5});
     EXPECT_EQ(Main->pos(), QPoint(130, 45));
-    EXPECT_EQ(position->pos(), QPoint(130, 45 + 132));
+    EXPECT_EQ(position->pos(), QPoint(130, 45 + h));
     EXPECT_EQ(Owner->SNRForm->pos(), hiddenSnr + QPoint(30, -5)); // hidden ones move too
     EXPECT_EQ(Owner->TimerForm->pos(), QPoint(0, 0));
 }

@@ -161,7 +161,16 @@ void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
     }
     if (step.Changed != 0 || step.Attitude) ShowPanelChanges(step);
     if (step.SyncSucceeded) SyncSucceeded();
-    if (step.Solution) SolutionPacing();
+    if (step.Solution) {
+        // The caster's GGA and the shared station's position: the receiver's newest fix while
+        // it is recorded, whatever the panels show.
+        if (State == ActionState::Rec) {
+            if (const std::optional<PlotPosition> fix = Owner.Pipe.FixPosition(Protocol))
+                Owner.NtripForm->RoverPosition(fix->Latitude * kRadToDeg,
+                                               fix->Longitude * kRadToDeg, fix->Height);
+        }
+        SolutionPacing();
+    }
 }
 
 void TMainForm::ShowPanelChanges(const PipelineStep& step) {
@@ -169,12 +178,6 @@ void TMainForm::ShowPanelChanges(const PipelineStep& step) {
     if (step.Alarm && SoundEnabled && Owner.Signal) Owner.Signal(500, 50);
     // Each position leaves its mark; its texts wait for the frame like every other panel's.
     if ((changed & kPlotPointAdded) && GatherPanelChanges) Owner.VisualForm->MarkNewest();
-    // The caster's GGA is the newest accepted position, whatever the panels show.
-    if (changed & kPlotPointAdded) {
-        const PlotState& plot = Owner.Pipe.Plot;
-        Owner.NtripForm->RoverPosition(plot.Latitude * kRadToDeg, plot.Longitude * kRadToDeg,
-                                       plot.Height);
-    }
     // A window opens the first time its data come; it marks itself when shown.
     if (step.Open == PanelWindow::ConnectionStatus && Owner.CST_Form->Tag == 0)
         Owner.CST_Form->show();
