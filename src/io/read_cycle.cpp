@@ -98,8 +98,13 @@ void TReadCycle::run() {
         // first shorter one.
         HandOverPieces(got, normal ? kWholeRead : kFastPiece, generation);
         if (TerminateRequested.load()) break;
-        // The end of the file ends the play, unless a seek has moved the reading since.
-        if (got < asked && SeekGeneration.load() == generation) break;
+        if (got < asked) {
+            // Paused on the last solution, the play has not ended yet: a jump may still come.
+            WaitWhileSuspended();
+            if (TerminateRequested.load()) break;
+            // The end of the file ends the play, unless a seek has moved the reading since.
+            if (SeekGeneration.load() == generation) break;
+        }
     }
     msleep(kEndPauseMs);
     File->Close();

@@ -207,6 +207,14 @@ public:
     QTimer* WatchTimer = nullptr;
     QImage ActionBitmap;
 
+    // Review of a played recording: the position strip under the buttons and the index behind
+    // it.
+    // Plays on from the first solution at or after `timeS`; false when there is nothing to
+    // jump in (no playback, nothing indexed yet).
+    bool JumpTo(double timeS);
+    class SeekBar* Seek = nullptr;
+    std::unique_ptr<class SeekIndexer> Indexer;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -313,7 +321,6 @@ private:
 
     void SolutionPacing();
 
-    // Review of a played recording (the position strip under the buttons).
     void BuildSeekPanel();
     // Indexes the file played, unless the same file is indexed already.
     void StartReviewIndex(const QString& path);
@@ -325,9 +332,7 @@ private:
     // The strip follows the action state: usable while playing or paused.
     void ReviewStateChanged();
     void ShowPlayedTime();
-    // Plays on from the first solution at or after `timeS`; false when there is nothing to
-    // jump in (no playback, nothing indexed yet).
-    bool JumpTo(double timeS);
+
     // Popup menu, "DBG data", the satellites panel's status line and the control panel's send
     // line of the protocol in force.
     void ApplyProtocolLooks();
@@ -355,8 +360,6 @@ private:
     bool GatherPanelChanges = false;
     unsigned GatheredChanges = 0;
     QTimer* GatheredChangesTimer = nullptr;
-    class SeekBar* Seek = nullptr;
-    std::unique_ptr<class SeekIndexer> Indexer;
     QString IndexedFile;     // path, size, time and protocol of what Indexer holds
     uint64_t PlayOffset = 0; // file position of the next byte handed over
     uint64_t SeekCount = 0;  // jumps so far: a piece stops being dispatched at one

@@ -84,13 +84,14 @@ void SeekBar::SetActive(bool active) {
 }
 
 void SeekBar::SetSpan(double first, double last, bool dated, int percent) {
+    // The handle keeps its time as the span grows; a new recording starts at its start.
+    const double current = HasSpan ? HandleTime() : first;
     First = first;
     Last = last;
     Dated = dated;
     Percent = percent;
     HasSpan = true;
     Updating = true;
-    const double current = HandleTime();
     Slider->setRange(0, static_cast<int>(std::lround((last - first) * kStepsPerSecond)));
     Slider->setValue(static_cast<int>(std::lround((current - first) * kStepsPerSecond)));
     Updating = false;

@@ -1,0 +1,137 @@
+// Review of a played recording through the main window: a jump lands on the first solution at
+// or after the time asked and step mode goes on from there, for all three protocols; past the
+// end; the panels start fresh or keep accumulating; the NMEA file beside binary data ends at
+// the first jump.
+#include <QFile>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "core/review/seek_index.h"
+#include "core/review/solution_record.h"
+#include "gui/app/seek_bar.h"
+#include "io/seek_indexer.h"
+#include "owner_fixture.h"
+
+namespace veltrano {
+namespace {
+
+using test::RunUntil;
+
+struct Sample {
+    const char* Name;
+    ProtocolKind Protocol;
+    int SolutionMessage; // the decoder result that completes a solution
+};
+const Sample kSamples[] = {{"demo_nmea.nme", kProtocolNmea, kSentenceGga},
+                           {"demo.dat", kProtocolBinr, kBinrPvtMessage},
+                           {"demo.b2", kProtocolBinr2, kBinr2TimeMessage}};
+
+class SeekTest : public test::OwnerTest {
+protected:
+    // Plays a copy of the sample, paused by the user (step mode) once the index is complete.
+    std::vector<SeekPoint> PlayPaused(const Sample& s) {
+        const QString source = QString(VELTRANO_SAMPLES) + "/" + s.Name;
+        EXPECT_TRUE(QFile::copy(source, Dir.filePath(s.Name)));
+        SelectProtocol(s.Protocol);
+        Main->StatisticCheckBox->setChecked(true);
+        Main->FileLabel->setText(s.Name);
+        Main->PlayButtonClick(true);
+        Main->PauseButtonClick(true);
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                return Main->Indexer && Main->Indexer->Complete() &&
+                       Main->Seek->Slider->isEnabled() &&
+                       Main->Seek->TimeLabel->text().contains('/');
+            },
+            20000));
+        std::ifstream in(source.toStdString(), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        SeekIndexBuilder builder(s.Protocol);
+        builder.Feed(bytes);
+        return builder.Points();
+    }
+    // One step: play until the next solution pauses again.
+    void Step() {
+        Main->PlayButtonClick(true);
+        EXPECT_TRUE(RunUntil([&] { return Main->State == ActionState::Pause; }, 10000));
+    }
+    double ShownSolutionTime(const Sample& s) {
+        const SolutionTime t = SolutionTimeOf(Owner->Pipe, s.Protocol, s.SolutionMessage);
+        EXPECT_TRUE(t.Known);
+        return std::fmod(t.Seconds, 86400.0);
+    }
+};
+
+TEST_F(SeekTest, AJumpLandsOnTheFirstSolutionAtOrAfterTheTimeAndStepsGoOnFromThere) {
+    for (const Sample& s : kSamples) {
+        SCOPED_TRACE(s.Name);
+        const std::vector<SeekPoint> index = PlayPaused(s);
+        ASSERT_GT(index.size(), 100u);
+        const size_t target = index.size() * 2 / 3;
+        ASSERT_TRUE(Main->JumpTo(index[target].TimeS - 0.01));
+        EXPECT_EQ(Main->State, ActionState::Pause) << "a jump keeps the pause";
+        // The NMEA file beside binary data ends at the jump, whole up to there.
+        EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
+        if (s.Protocol != kProtocolNmea)
+            EXPECT_EQ(Main->InfoLabel->text(), "NMEA file ends where the review first jumped");
+        Step();
+        EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index[target].TimeS, 86400.0), 1e-6);
+        EXPECT_EQ(Owner->Pipe.Statistic.Nall(), 1u) << "the statistic starts fresh";
+        Step();
+        EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index[target + 1].TimeS, 86400.0), 1e-6);
+        EXPECT_NEAR(Main->Seek->HandleTime(), index[target].TimeS, 0.5);
+        Main->StopButtonClick(true);
+        ASSERT_TRUE(WaitForStop());
+        EXPECT_FALSE(Main->Seek->Slider->isEnabled());
+    }
+}
+
+TEST_F(SeekTest, PastTheEndLandsOnTheLastSolutionAndBackToTheStartWorks) {
+    const Sample& s = kSamples[2];
+    const std::vector<SeekPoint> index = PlayPaused(s);
+    ASSERT_TRUE(Main->JumpTo(index.back().TimeS + 3600));
+    Step();
+    EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index.back().TimeS, 86400.0), 1e-6);
+    ASSERT_TRUE(Main->JumpTo(index.front().TimeS - 10));
+    Step();
+    EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index.front().TimeS, 86400.0), 1e-6);
+}
+
+TEST_F(SeekTest, KeepAccumulatingCarriesTheStatisticAcrossAJump) {
+    const Sample& s = kSamples[2];
+    const std::vector<SeekPoint> index = PlayPaused(s);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    const uint32_t before = Owner->Pipe.Statistic.Nall();
+    ASSERT_GE(before, 3u);
+    Main->Seek->KeepBox->setChecked(true);
+    ASSERT_TRUE(Main->JumpTo(index[index.size() / 2].TimeS));
+    Step();
+    EXPECT_EQ(Owner->Pipe.Statistic.Nall(), before + 1);
+}
+
+TEST_F(SeekTest, TheSliderJumpsFromKeysOnceTheySettle) {
+    const Sample& s = kSamples[2];
+    const std::vector<SeekPoint> index = PlayPaused(s);
+    SeekSlider* slider = Main->Seek->Slider;
+    slider->setFocus();
+    const int start = slider->value();
+    // One minute on, by the keyboard.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &key);
+    EXPECT_EQ(slider->value() - start, 60 * SeekBar::kStepsPerSecond);
+    const double asked = Main->Seek->HandleTime();
+    RunUntil([] { return false; }, 2 * SeekBar::kSettleMs);
+    Step();
+    const std::optional<SeekPoint> expected = FindSeekPoint(index, asked);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_NEAR(ShownSolutionTime(s), std::fmod(expected->TimeS, 86400.0), 1e-6);
+}
+
+} // namespace
+} // namespace veltrano
