@@ -65,12 +65,4 @@ OwnOptions StatisticFilterOptions(StatisticFilter& filter) {
     };
 }
 
-void StartPanelRun(Pipeline& pipe) {
-    pipe.PanelsOn = true;
-    // No one sees the position labels until the end: built once, for the last solution.
-    pipe.DeferPosition = true;
-    pipe.ClearRunPanels(0);
-    pipe.ResetStatistic();
-}
-
 } // namespace veltrano::cli

@@ -64,4 +64,19 @@ bool IsGap(const SolutionTime& before, const SolutionTime& after, double interva
     return after.Seconds - before.Seconds > 1.5 * interval;
 }
 
+void StartPanelRun(Pipeline& pipe) {
+    pipe.PanelsOn = true;
+    pipe.DeferPosition = true;
+    pipe.ClearRunPanels(0);
+    pipe.ResetStatistic();
+}
+
+void CollectFrom(Pipeline& pipe, ProtocolKind protocol, std::span<const uint8_t> bytes,
+                 SolutionCollector& collector) {
+    for (const uint8_t b : bytes) {
+        const int result = pipe.FeedByte(protocol, b);
+        if (result != 0) collector.Take(pipe, protocol, pipe.Dispatch(protocol, result, false));
+    }
+}
+
 } // namespace veltrano

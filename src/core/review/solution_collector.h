@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace veltrano {
 
 struct PipelineStep;
+class Pipeline;
 
 struct CollectOptions {
     // Bit (1 << type) for each SolutionType kept; all by default.
@@ -44,12 +46,19 @@ public:
     double NominalInterval() const;
 
 private:
-    // Undated times count on across midnight.
-
     CollectOptions Options;
     std::vector<float> Steps; // s, between successive epochs with times
     DayContinuation Days;
 };
+
+// A run as the program starts one, every panel shown, for a pipeline no window draws: the
+// position labels are built once, for the last solution; statistic and sky list start empty;
+// the plot stores no points.
+void StartPanelRun(Pipeline& pipe);
+
+// The next bytes of a recording through `pipe`, each step handed to `collector`.
+void CollectFrom(Pipeline& pipe, ProtocolKind protocol, std::span<const uint8_t> bytes,
+                 SolutionCollector& collector);
 
 // Whether two solutions are further apart than a receiver with this interval leaves them: more
 // than one and a half intervals. Unknown times or interval never make a gap.

@@ -212,6 +212,12 @@ public:
     // Plays on from the first solution at or after `timeS`; false when there is nothing to
     // jump in (no playback, nothing indexed yet).
     bool JumpTo(double timeS);
+    // The recording in the file line as a track (GPX, KML, CSV) or as the accuracy report
+    // (HTML, PDF), with the statistic's filters of the moment; asks where to save it.
+    void SaveReview(bool report);
+    // Tests answer the save dialog: the file chosen, empty for cancel.
+    std::function<QString(const QString& filters, const QString& suggested)> SaveDialog;
+    class ReviewExport* Review = nullptr;
     class SeekBar* Seek = nullptr;
     std::unique_ptr<class SeekIndexer> Indexer;
 

@@ -1,11 +1,13 @@
 // Main window: review of a played recording: the position strip, the index built behind it
 // while the recording plays, and jumps.
 #include <QDateTime>
+#include <QFileDialog>
 #include <QFileInfo>
 
 #include "gui/app/main_form.h"
 #include "gui/app/seek_bar.h"
 #include "gui/app/veltrano.h"
+#include "gui/review/review_export.h"
 #include "io/read_cycle.h"
 #include "io/seek_indexer.h"
 
@@ -120,6 +122,66 @@ bool TMainForm::JumpTo(double timeS) {
     Seek->SetCurrent(point->TimeS);
     RepaintDocked(true);
     return true;
+}
+
+void TMainForm::SaveReview(bool report) {
+    const QFileInfo input(FileLabel->text());
+    if (!input.isFile()) {
+        SetInfo("Nothing to save: open or play a recording first");
+        return;
+    }
+    if (State == ActionState::Rec || State == ActionState::Sync) {
+        SetInfo("Save it once the recording has stopped");
+        return;
+    }
+    if (!Review) {
+        Review = new ReviewExport(this);
+        connect(Review, &ReviewExport::Progress, this, [this](int percent) {
+            SetInfo(QString("Reading for the export... %1%").arg(percent));
+        });
+        connect(Review, &ReviewExport::Finished, this,
+                [this](bool, const QString& message) { SetInfo(message); });
+    }
+    if (Review->Running()) {
+        SetInfo("An export is still being written");
+        return;
+    }
+    const QString filters = report
+                                ? "HTML page (*.html);;PDF, A4 (*.pdf)"
+                                : "GPX track (*.gpx);;KML, Google Earth (*.kml);;CSV table (*.csv)";
+    const QString suggested =
+        input.absolutePath() + "/" + input.completeBaseName() + (report ? ".html" : ".gpx");
+    QString selected;
+    QString output =
+        SaveDialog
+            ? SaveDialog(filters, suggested)
+            : QFileDialog::getSaveFileName(this, report ? "Save accuracy report" : "Export track",
+                                           suggested, filters, &selected);
+    if (output.isEmpty()) return;
+    std::optional<ReviewOutput> kind = ReviewOutputOf(output);
+    if (!kind) {
+        // A name without a known extension takes the chosen filter's.
+        const QString extension = selected.contains("*.pdf")   ? ".pdf"
+                                  : selected.contains("*.kml") ? ".kml"
+                                  : selected.contains("*.csv") ? ".csv"
+                                  : report                     ? ".html"
+                                                               : ".gpx";
+        output += extension;
+        kind = ReviewOutputOf(output);
+    }
+    const bool isReport = *kind == ReviewOutput::Html || *kind == ReviewOutput::Pdf;
+    if (isReport != report || QFileInfo(output).absoluteFilePath() == input.absoluteFilePath()) {
+        SetInfo("Not saved: choose a ." + QString(report ? "html or .pdf" : "gpx, .kml or .csv") +
+                " file other than the recording");
+        return;
+    }
+    ReviewJob job;
+    job.Input = input.absoluteFilePath();
+    job.Protocol = Protocol;
+    job.Filter = Owner.Pipe.Statistic.Filter;
+    job.Output = output;
+    job.Kind = *kind;
+    Review->Start(job);
 }
 
 } // namespace veltrano

@@ -226,6 +226,14 @@ void TVisualForm::BuildImagePopupMenu() {
     // Linux desktops often keep no clipboard manager: a copy dies with the program.
     SaveReportItem = ImagePopupMenu->addAction(QString::fromUtf8("Save report as PNG\u2026"), this,
                                                [this] { SaveReportItemClick(); });
+    ExportTrackItem =
+        ImagePopupMenu->addAction(QString::fromUtf8("Export track\u2026"), this, [this] {
+            if (Owner.MainForm) Owner.MainForm->SaveReview(false);
+        });
+    AccuracyReportItem =
+        ImagePopupMenu->addAction(QString::fromUtf8("Save accuracy report\u2026"), this, [this] {
+            if (Owner.MainForm) Owner.MainForm->SaveReview(true);
+        });
     ImagePopupMenu->addSeparator();
     SetCurrentItem =
         ImagePopupMenu->addAction("Set Current", this, [this] { SetCurrentButtonClick(); });

@@ -182,6 +182,8 @@ public:
     QAction* ClearItem = nullptr;
     QAction* CopyItem = nullptr;
     QAction* SaveReportItem = nullptr;
+    QAction* ExportTrackItem = nullptr;    // the played recording as GPX, KML or CSV
+    QAction* AccuracyReportItem = nullptr; // its accuracy report as HTML or PDF
     QAction* SetCurrentItem = nullptr;
     QAction* SetStatisticItem = nullptr;
     QAction* MapTypeItem = nullptr;

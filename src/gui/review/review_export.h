@@ -1,0 +1,64 @@
+// ReviewExport: the played recording through a pipeline of its own on a worker thread, with
+// the statistic's filters of the moment, written as a track (GPX, KML, CSV) or as the accuracy
+// report (HTML, or PDF printed from it); the windows keep working meanwhile.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "core/app/protocol_kind.h"
+#include "core/panels/statistic_filter.h"
+
+class QWebEnginePage;
+
+namespace veltrano {
+
+class SolutionCollector;
+
+enum class ReviewOutput { Gpx, Kml, Csv, Html, Pdf };
+
+// The output kind a file name asks for by its extension; nothing for an unknown one.
+std::optional<ReviewOutput> ReviewOutputOf(const QString& fileName);
+
+struct ReviewJob {
+    QString Input; // the recording
+    ProtocolKind Protocol = kProtocolNmea;
+    StatisticFilter Filter;
+    QString Output;
+    ReviewOutput Kind = ReviewOutput::Html;
+};
+
+class ReviewExport : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ReviewExport(QObject* parent = nullptr);
+    ~ReviewExport() override;
+
+    // False while an earlier job runs.
+    bool Start(const ReviewJob& job);
+    bool Running() const { return Worker != nullptr; }
+
+signals:
+    void Progress(int percent);
+    // `message` says what was written, or why nothing was.
+    void Finished(bool ok, const QString& message);
+
+private:
+    void Collected(bool readOk, const QString& readError);
+    void Write();
+    void Done(bool ok, const QString& message);
+
+    ReviewJob Job;
+    std::unique_ptr<SolutionCollector> Collector;
+    QThread* Worker = nullptr;
+    std::atomic<bool> Cancelled{false};
+    QWebEnginePage* Printer = nullptr;
+};
+
+} // namespace veltrano
