@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/review/seek_index.h"
+#include "core/review/utc_time.h"
 
 namespace veltrano {
 
@@ -118,11 +119,21 @@ void SeekBar::Moved() {
 
 void SeekBar::ShowTime() {
     if (!HasSpan) return;
-    QString text = QString::fromStdString(SeekTimeText(HandleTime(), Dated));
-    if (Percent < 100)
-        text += QString(" (index %1%)").arg(Percent);
-    else
-        text += " / " + QString::fromStdString(SeekTimeText(Last, Dated));
+    const auto iso = [this](double t) {
+        return QString::fromStdString(IsoTimeText(SolutionTime{true, Dated, t}, 0));
+    };
+    QString text;
+    if (Dated && Last - First >= 86400) {
+        // Over days the date counts: the time played with it, the span in the tooltip.
+        const QString now = iso(HandleTime());
+        text = now.mid(5, 5) + " " + now.mid(11, 8);
+        TimeLabel->setToolTip("From " + iso(First) + " to " + iso(Last));
+    } else {
+        text = QString::fromStdString(SeekTimeText(HandleTime(), Dated));
+        if (Percent >= 100) text += " / " + QString::fromStdString(SeekTimeText(Last, Dated));
+        TimeLabel->setToolTip(Dated ? "From " + iso(First) + " to " + iso(Last) : QString());
+    }
+    if (Percent < 100) text += QString(" (index %1%)").arg(Percent);
     TimeLabel->setText(text);
 }
 
