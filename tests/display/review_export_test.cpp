@@ -103,6 +103,11 @@ TEST_F(ReviewExportTest, ReportPrintsToAnA4Pdf) {
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     // An A4 media box: 595 x 842 points.
     EXPECT_TRUE(pdf.contains("/MediaBox [0 0 594.9") && pdf.contains(" 841.9"));
+    // On one page: one page object besides the page tree.
+    int pages = 0;
+    for (qsizetype at = 0; (at = pdf.indexOf("/Type /Page", at)) >= 0; at += 11)
+        pages += pdf.mid(at + 11, 1) != "s";
+    EXPECT_EQ(pages, 1);
 }
 
 TEST_F(ReviewExportTest, RefusalsSayWhatToDo) {

@@ -268,10 +268,11 @@ constexpr char kStyle[] =
     "table.accuracy td{text-align:right;font-variant-numeric:tabular-nums}"
     ".swatch{display:inline-block;width:8px;height:8px;margin-right:4px}"
     ".pictures{display:flex;gap:4mm;align-items:flex-start}"
+    ".scatterbox{flex:0 0 68mm}.seriesbox{flex:1 1 0;min-width:0}"
     ".legend{font-size:8pt;color:#444}svg{max-width:100%;height:auto}"
     "svg text{font-size:10px;font-family:inherit}"
     "@page{size:A4;margin:12mm}"
-    "@media print{body{max-width:none}h2,table,svg{break-inside:avoid}}";
+    "@media print{body{max-width:none}h2,table,svg,.pictures{break-inside:avoid}}";
 
 } // namespace
 
@@ -295,20 +296,22 @@ void AppendAccuracyReport(std::string& out, const SolutionCollector& collector,
            "first fix counts from the first solution seen.</p>\n";
     const double interval = collector.NominalInterval();
     const std::span<const SolutionRecord> records = collector.Records;
-    out += "<h2>Scatter about the mean position</h2>\n<div class=\"pictures\">\n";
+    // The scatter beside the two series: the whole report fits one A4 page.
+    out += "<div class=\"pictures\">\n<div class=\"scatterbox\"><h2>Scatter about the mean "
+           "position</h2>\n";
     if (!records.empty()) {
         AppendScatter(out, records, rows.front());
     } else {
         out += "<p>No solution was taken.</p>\n";
     }
-    out += "</div>\n<h2>Height over time</h2>\n";
+    out += "</div>\n<div class=\"seriesbox\"><h2>Height over time</h2>\n";
     AppendSeries(out, records, interval, "m", [](const SolutionRecord& r) {
         return r.HasHeight && r.Height != 0 ? r.Height : kNoValue;
     });
     out += "<h2>Mean S/N of the satellites in view</h2>\n";
     AppendSeries(out, records, interval, "dB-Hz",
                  [](const SolutionRecord& r) { return r.MeanSnr; });
-    out += "</body>\n</html>\n";
+    out += "</div>\n</div>\n</body>\n</html>\n";
 }
 
 } // namespace veltrano
