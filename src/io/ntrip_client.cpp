@@ -136,7 +136,7 @@ void NtripClient::Connected() {
 
 void NtripClient::ReadyRead() {
     while (Socket != nullptr && Socket->bytesAvailable() > 0) {
-        const QByteArray bytes = Socket->read(64 * 1024);
+        const QByteArray bytes = Socket->read(qint64{64} * 1024);
         if (HeadDone) {
             Body(bytes.constData(), bytes.size());
             continue;

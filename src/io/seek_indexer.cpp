@@ -12,7 +12,7 @@ namespace veltrano {
 
 namespace {
 
-constexpr size_t kBlock = 256 * 1024;
+constexpr size_t kBlock = size_t{256} * 1024;
 constexpr qint64 kProgressEveryMs = 200;
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 // A small send buffer in the system makes a stalled reader show up in bytesToWrite soon.
 constexpr int kSocketSendBuffer = 64 * 1024;
-constexpr qint64 kMaxIgnoredInput = 64 * 1024;
+constexpr qint64 kMaxIgnoredInput = qint64{64} * 1024;
 
 QString PeerText(const QTcpSocket& socket) {
     return socket.peerAddress().toString() + ":" + QString::number(socket.peerPort());

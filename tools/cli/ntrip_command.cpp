@@ -193,8 +193,12 @@ int RunNtrip(int argc, char** argv) {
             if (v.empty() || *end != '\0' ||
                 (arg == "--baud" && (!whole || value < 50 || value > 4000000)) ||
                 (arg == "--gga-every" && (!whole || value < 0 || value > 3600)) ||
-                (arg == "--duration" && !(value > 0 && value <= 2e6)))
-                return UsageError(arg + " does not take '" + v + "'");
+                (arg == "--duration" && !(value > 0 && value <= 2e6))) {
+                std::string message = arg;
+                message += " does not take '";
+                message += v;
+                return UsageError(message + "'");
+            }
             if (arg == "--baud") baud = static_cast<int>(value);
             if (arg == "--gga-every") ggaEveryS = static_cast<int>(value);
             if (arg == "--duration") durationS = value;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 namespace veltrano::cli {
 
@@ -35,8 +36,9 @@ bool OutputAllowed(const char* command, const CommandArgs& args, const std::stri
     return true;
 }
 
-ProgressLine::ProgressLine(const char* verb, const std::string& path, uint64_t size)
-    : Verb(verb), Path(path), Size(size), Shown(isatty(STDERR_FILENO) && size > (64u << 20)) {}
+ProgressLine::ProgressLine(const char* verb, std::string path, uint64_t size)
+    : Verb(verb), Path(std::move(path)), Size(size),
+      Shown(isatty(STDERR_FILENO) && size > (64u << 20)) {}
 
 void ProgressLine::Update(uint64_t bytes) {
     if (!Shown) return;

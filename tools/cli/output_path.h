@@ -19,7 +19,7 @@ bool OutputAllowed(const char* command, const CommandArgs& args, const std::stri
 // "\r<verb> <path>: N%" on standard error, for big inputs and only where a person watches.
 class ProgressLine {
 public:
-    ProgressLine(const char* verb, const std::string& path, uint64_t size);
+    ProgressLine(const char* verb, std::string path, uint64_t size);
     void Update(uint64_t bytes);
     void Finish();
 

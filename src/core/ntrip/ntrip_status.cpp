@@ -9,7 +9,7 @@ std::string ByteCountText(uint64_t bytes) {
     char text[32];
     if (bytes < 1000)
         std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(bytes));
-    else if (bytes < 1000 * 1000)
+    else if (bytes < 1000000)
         std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(bytes) / 1e3);
     else
         std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1e6);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <span>
 #include <tuple>
@@ -85,8 +86,8 @@ void AppendAccuracyTable(std::string& out, const std::vector<AccuracyRow>& rows)
     for (const AccuracyRow& row : rows) {
         out += "<th>";
         if (row.Type != kAllTypes) {
-            out +=
-                "<span class=\"swatch\" style=\"background:" + ColourText(row.Type) + "\"></span>";
+            out += R"(<span class="swatch" style="background:)" + ColourText(row.Type) +
+                   R"("></span>)";
         }
         out += row.Type == kAllTypes ? std::string_view("All") : SolutionTypeLabel(row.Type);
         out += "</th>";
@@ -131,7 +132,7 @@ void AppendAccuracyTable(std::string& out, const std::vector<AccuracyRow>& rows)
         out += figure.Caption;
         out += "</th>";
         for (const AccuracyRow& row : rows) {
-            out += "<td id=\"" + RowKey(row.Type) + "-" + figure.Key + "\">";
+            out += R"(<td id=")" + RowKey(row.Type) + "-" + figure.Key + R"(">)";
             // Without solutions there are no figures, only the count.
             const bool none = row.Count == 0 && figure.Key != std::string_view("count");
             out += none ? Number(kNoValue, 0) : figure.Text(row);
@@ -144,9 +145,9 @@ void AppendAccuracyTable(std::string& out, const std::vector<AccuracyRow>& rows)
 
 void AppendText(std::string& out, double x, double y, std::string_view anchor,
                 std::string_view text) {
-    out += "<text x=\"" + FixedText(x, 1) + "\" y=\"" + FixedText(y, 1) + "\" text-anchor=\"";
+    out += R"(<text x=")" + FixedText(x, 1) + R"(" y=")" + FixedText(y, 1) + R"(" text-anchor=")";
     out += anchor;
-    out += "\">";
+    out += R"(">)";
     AppendEscaped(out, text);
     out += "</text>";
 }
@@ -160,21 +161,21 @@ void AppendScatter(std::string& out, std::span<const SolutionRecord> records,
     const double range = std::ceil(std::max(all.MaxError, 1e-3) / step) * step; // m to the edge
     const double scale = (half - 4) / range;                                    // px per m
     const double centre = half + 1;
-    out += "<svg class=\"scatter\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-           std::to_string(kScatterSize + 2) + "\" height=\"" + std::to_string(kScatterSize + 2) +
-           "\" viewBox=\"0 0 " + std::to_string(kScatterSize + 2) + " " +
-           std::to_string(kScatterSize + 2) + "\">";
-    out += "<rect x=\"1\" y=\"1\" width=\"" + std::to_string(kScatterSize) + "\" height=\"" +
-           std::to_string(kScatterSize) + "\" fill=\"#fff\" stroke=\"#888\"/>";
+    out += R"(<svg class="scatter" xmlns="http://www.w3.org/2000/svg" width=")" +
+           std::to_string(kScatterSize + 2) + R"(" height=")" + std::to_string(kScatterSize + 2) +
+           R"(" viewBox="0 0 )" + std::to_string(kScatterSize + 2) + " " +
+           std::to_string(kScatterSize + 2) + R"(">)";
+    out += R"(<rect x="1" y="1" width=")" + std::to_string(kScatterSize) + R"(" height=")" +
+           std::to_string(kScatterSize) + R"(" fill="#fff" stroke="#888"/>)";
     for (double r = step; r <= range + 1e-9; r += step) {
-        out += "<circle cx=\"" + FixedText(centre, 1) + "\" cy=\"" + FixedText(centre, 1) +
-               "\" r=\"" + FixedText(r * scale, 1) + "\" fill=\"none\" stroke=\"#ddd\"/>";
+        out += R"(<circle cx=")" + FixedText(centre, 1) + R"(" cy=")" + FixedText(centre, 1) +
+               R"(" r=")" + FixedText(r * scale, 1) + R"(" fill="none" stroke="#ddd"/>)";
     }
-    out += "<line x1=\"1\" y1=\"" + FixedText(centre, 1) + "\" x2=\"" +
-           std::to_string(kScatterSize + 1) + "\" y2=\"" + FixedText(centre, 1) +
-           "\" stroke=\"#bbb\"/><line x1=\"" + FixedText(centre, 1) + "\" y1=\"1\" x2=\"" +
-           FixedText(centre, 1) + "\" y2=\"" + std::to_string(kScatterSize + 1) +
-           "\" stroke=\"#bbb\"/>";
+    out += R"(<line x1="1" y1=")" + FixedText(centre, 1) + R"(" x2=")" +
+           std::to_string(kScatterSize + 1) + R"(" y2=")" + FixedText(centre, 1) +
+           R"(" stroke="#bbb"/><line x1=")" + FixedText(centre, 1) + R"(" y1="1" x2=")" +
+           FixedText(centre, 1) + R"(" y2=")" + std::to_string(kScatterSize + 1) +
+           R"(" stroke="#bbb"/>)";
     std::set<std::tuple<int, int, int>> drawn;
     for (const SolutionRecord& r : records) {
         const NorthEast d =
@@ -182,13 +183,13 @@ void AppendScatter(std::string& out, std::span<const SolutionRecord> records,
         const int x = static_cast<int>(std::lround(centre + d.East * scale));
         const int y = static_cast<int>(std::lround(centre - d.North * scale));
         if (!drawn.insert({x, y, r.Type}).second) continue;
-        out += "<circle cx=\"" + std::to_string(x) + "\" cy=\"" + std::to_string(y) +
-               "\" r=\"1.5\" fill=\"" + ColourText(r.Type) + "\"/>";
+        out += R"(<circle cx=")" + std::to_string(x) + R"(" cy=")" + std::to_string(y) +
+               R"(" r="1.5" fill=")" + ColourText(r.Type) + R"("/>)";
     }
     for (const auto& [radius, dash] : {std::pair{all.Cep50, "4 2"}, std::pair{all.Cep95, "8 3"}}) {
-        out += "<circle cx=\"" + FixedText(centre, 1) + "\" cy=\"" + FixedText(centre, 1) +
-               "\" r=\"" + FixedText(radius * scale, 1) +
-               "\" fill=\"none\" stroke=\"#000\" stroke-dasharray=\"" + dash + "\"/>";
+        out += R"(<circle cx=")" + FixedText(centre, 1) + R"(" cy=")" + FixedText(centre, 1) +
+               R"(" r=")" + FixedText(radius * scale, 1) +
+               R"(" fill="none" stroke="#000" stroke-dasharray=")" + dash + R"("/>)";
     }
     AppendText(out, centre + 4, 14, "start", "N");
     AppendText(out, kScatterSize - 4, centre - 4, "end",
@@ -200,7 +201,8 @@ void AppendScatter(std::string& out, std::span<const SolutionRecord> records,
 void AppendSeries(std::string& out, std::span<const SolutionRecord> records, double interval,
                   const char* unit, double (*value)(const SolutionRecord&)) {
     std::vector<size_t> used;
-    double low = INFINITY, high = -INFINITY;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < records.size(); ++i) {
         const double v = value(records[i]);
         if (!std::isfinite(v)) continue;
@@ -210,12 +212,12 @@ void AppendSeries(std::string& out, std::span<const SolutionRecord> records, dou
     }
     const int plotWidth = kChartWidth - kMargin - 8;
     const int plotHeight = kChartHeight - 24;
-    out += "<svg class=\"series\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-           std::to_string(kChartWidth) + "\" height=\"" + std::to_string(kChartHeight) +
-           "\" viewBox=\"0 0 " + std::to_string(kChartWidth) + " " + std::to_string(kChartHeight) +
-           "\"><rect x=\"" + std::to_string(kMargin) + "\" y=\"4\" width=\"" +
-           std::to_string(plotWidth) + "\" height=\"" + std::to_string(plotHeight) +
-           "\" fill=\"#fff\" stroke=\"#888\"/>";
+    out += R"(<svg class="series" xmlns="http://www.w3.org/2000/svg" width=")" +
+           std::to_string(kChartWidth) + R"(" height=")" + std::to_string(kChartHeight) +
+           R"(" viewBox="0 0 )" + std::to_string(kChartWidth) + " " + std::to_string(kChartHeight) +
+           R"("><rect x=")" + std::to_string(kMargin) + R"(" y="4" width=")" +
+           std::to_string(plotWidth) + R"(" height=")" + std::to_string(plotHeight) +
+           R"(" fill="#fff" stroke="#888"/>)";
     if (used.empty()) {
         AppendText(out, kMargin + plotWidth / 2.0, plotHeight / 2.0, "middle", "no values");
         out += "</svg>\n";
@@ -248,7 +250,7 @@ void AppendSeries(std::string& out, std::span<const SolutionRecord> records, dou
         lastX = x;
         lastY = y;
     }
-    out += "<path d=\"" + path + "\" fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"1\"/>";
+    out += R"(<path d=")" + path + R"(" fill="none" stroke="#1f5fbf" stroke-width="1"/>)";
     AppendText(out, kMargin - 4, 14, "end", Number(high, 1));
     AppendText(out, kMargin - 4, plotHeight + 4, "end", Number(low, 1));
     AppendText(out, kMargin - 4, plotHeight / 2.0 + 8, "end", unit);
@@ -288,7 +290,7 @@ void AppendAccuracyReport(std::string& out, const SolutionCollector& collector,
     AppendFacts(out, collector, source);
     out += "<h2>Accuracy by solution type</h2>\n";
     AppendAccuracyTable(out, rows);
-    out += "<p class=\"legend\">Standard deviations, DRMS and mean as the statistic panel "
+    out += R"(<p class="legend">Standard deviations, DRMS and mean as the statistic panel )"
            "computes them over the same solutions; 2DRMS is twice DRMS. CEP50, CEP95: radius "
            "about the mean position holding 50 % and 95 % of the solutions (nearest rank of the "
            "sorted horizontal distances); R95 the same 95 % radius with the height difference "

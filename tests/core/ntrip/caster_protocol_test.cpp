@@ -64,8 +64,8 @@ TEST(CasterProtocolTest, IncompleteMalformedAndHostileRequests) {
     }
     // A credential that is not Base64 or has no ':' is no authorization at all.
     for (const char* bad : {"Basic !!!!", "Basic YWJj", "Digest abc"}) {
-        const auto r = ParseCasterRequest(std::string("GET /A HTTP/1.0\r\nAuthorization: ") +
-                                          bad + "\r\n\r\n");
+        const auto r = ParseCasterRequest(std::string("GET /A HTTP/1.0\r\nAuthorization: ") + bad +
+                                          "\r\n\r\n");
         ASSERT_TRUE(r.has_value());
         EXPECT_FALSE(r->HasAuthorization) << bad;
     }
