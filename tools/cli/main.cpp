@@ -6,6 +6,10 @@
 #include "commands.h"
 #include "core/app/file_names.h"
 
+#ifndef VELTRANO_VERSION
+#define VELTRANO_VERSION "0"
+#endif
+
 namespace veltrano::cli {
 
 std::optional<ProtocolKind> ParseProtocolName(const std::string& name) {
@@ -83,6 +87,8 @@ void PrintUsage(std::FILE* to) {
         "  report    write the accuracy report of a recording as an HTML page\n"
         "  ntrip     receive corrections from an NTRIP caster, or list its sourcetable\n"
         "\n"
+        "  version   print the version (also --version)\n"
+        "\n"
         "Run 'veltrano-cli <command> --help' for the options of a command.\n",
         to);
 }
@@ -98,6 +104,10 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         PrintUsage(stdout);
+        return kExitOk;
+    }
+    if (command == "--version" || command == "version") {
+        std::puts("veltrano-cli " VELTRANO_VERSION);
         return kExitOk;
     }
     if (command == "dump") return RunDump(argc - 1, argv + 1);

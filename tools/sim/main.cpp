@@ -7,8 +7,18 @@
 #include "recording_writer.h"
 #include "sim_options.h"
 
+#ifndef VELTRANO_VERSION
+#define VELTRANO_VERSION "0"
+#endif
+
 int main(int argc, char** argv) {
     using namespace veltrano::sim;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--version") {
+            std::puts("veltrano-sim " VELTRANO_VERSION);
+            return 0;
+        }
+    }
     std::string error;
     bool help = false;
     const std::optional<SimOptions> options = ParseSimOptions(argc, argv, error, help);

@@ -48,7 +48,10 @@ const char* const kSimUsage =
     "                      TCP client (the next one is served) or hang up the pseudo-terminal\n"
     "                      and open a new one, whose path is printed like the first\n"
     "  --noise RATE        corrupt each byte sent with probability RATE (0..1)\n"
-    "  --garbage-between   send junk bytes between frames\n";
+    "  --garbage-between   send junk bytes between frames\n"
+    "other:\n"
+    "  -h, --help          this help\n"
+    "  --version           print the version and exit\n";
 
 namespace {
 

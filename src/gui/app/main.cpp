@@ -1,11 +1,13 @@
-// Program entry: the application, the owner of all windows, "-u", the message loop.
+// Program entry: the command line, the application, the owner of all windows, the message loop.
 #include <QFont>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 
+#include "gui/app/command_line.h"
 #include "gui/app/main_form.h"
 #include "gui/app/process_setup.h"
 #include "gui/app/startup_probe.h"
@@ -14,18 +16,19 @@
 #include "gui/map/tile_scheme.h"
 #include "io/termination_signals.h"
 
-namespace {
-
-// "-u", "/u" or "\u" as the first thing after the program name.
-bool PlainIoSwitch(int argc, char** argv) {
-    if (argc < 2) return false;
-    const char* arg = argv[1];
-    return (arg[0] == '-' || arg[0] == '/' || arg[0] == '\\') && arg[1] == 'u';
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
+    // Help, version and usage errors are answered before any window or display is needed.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int exitCode = 0;
+    QString answer;
+    const std::optional<veltrano::ProgramArguments> given =
+        veltrano::ParseProgramArguments(arguments, exitCode, answer);
+    if (!given) {
+        std::fputs(answer.toLocal8Bit().constData(), exitCode == 0 ? stdout : stderr);
+        return exitCode;
+    }
     // The docked windows are placed by the program, which Wayland does not allow.
     if (std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -39,8 +42,8 @@ int main(int argc, char** argv) {
         QFont font("Liberation Sans");
         font.setPointSize(8);
         QApplication::setFont(font);
-        auto owner = std::make_unique<veltrano::Veltrano>(PlainIoSwitch(argc, argv));
-        owner->StartupArguments = QApplication::arguments().mid(1);
+        auto owner = std::make_unique<veltrano::Veltrano>(given->PlainIo);
+        if (!given->File.isEmpty()) owner->StartupArguments = QStringList{given->File};
         owner->QuitOnClose = true;
         // A logout, a shutdown or Ctrl-C closes the window as the user would.
         veltrano::TerminationSignals termination([&owner](int) {
