@@ -1,6 +1,7 @@
 // Port list from QSerialPortInfo; the driver's name comes from sysfs where there is one.
 #include "io/port_list.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
@@ -18,6 +19,15 @@ std::string DriverName(const QString& portName) {
 }
 
 } // namespace
+
+std::vector<std::string> SerialDeviceLinks(const std::string& folder) {
+    std::vector<std::string> links;
+    const QDir dir(QString::fromStdString(folder));
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        links.push_back(entry.absoluteFilePath().toStdString());
+    return links;
+}
 
 bool CanOpenPort(const std::string& portName, int baud) {
     SerialLink probe;

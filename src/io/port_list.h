@@ -16,6 +16,10 @@ using PortOpenTest = std::function<bool(const std::string& portName)>;
 // Opens the port at `baud` without parity and without reader and closes it again at once.
 bool CanOpenPort(const std::string& portName, int baud);
 
+// The stable names of the serial devices plugged in (udev's /dev/serial/by-id links: the same
+// name in whatever USB socket), full paths in name order; empty when there is none.
+std::vector<std::string> SerialDeviceLinks(const std::string& folder = "/dev/serial/by-id");
+
 // Every serial port the system lists, in its order.
 std::vector<SerialPortDescription> SystemSerialPorts();
 

@@ -2,6 +2,7 @@
 // and the TCP entry always ends the list.
 #include "io/port_list.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,27 @@ TEST(PortListTest, SystemListEndsWithTheTcpEntry) {
     EXPECT_EQ(all.back(), "TCP      - localhost");
     EXPECT_EQ(all.size(), SystemSerialPorts().size() + 1);
     EXPECT_LE(PortListEntries(false, 115200, "localhost").size(), all.size());
+}
+
+} // namespace
+} // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+TEST(PortListTest, StableDeviceNamesAreTheLinksInNameOrder) {
+    test::PtyPair a;
+    test::PtyPair b;
+    ASSERT_TRUE(a.Ok() && b.Ok());
+    char folder[] = "/tmp/veltrano_by_id_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    ASSERT_EQ(symlink(b.SlavePath.c_str(), (dir + "/usb-Maker_Rx_B-if00").c_str()), 0);
+    ASSERT_EQ(symlink(a.SlavePath.c_str(), (dir + "/usb-Maker_Rx_A-if00").c_str()), 0);
+    EXPECT_EQ(SerialDeviceLinks(dir), (std::vector<std::string>{dir + "/usb-Maker_Rx_A-if00",
+                                                                dir + "/usb-Maker_Rx_B-if00"}));
+    EXPECT_TRUE(SerialDeviceLinks(dir + "/none").empty()) << "no receiver plugged in";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -73,13 +73,22 @@ void TMainForm::FillPortList() {
 }
 
 void TMainForm::DevicePathItemClick() {
-    const QString path =
-        AskDevicePath
-            ? AskDevicePath()
-            : QInputDialog::getText(this, "Device path",
-                                    "Serial device (for example /dev/pts/3):", QLineEdit::Normal,
-                                    DevicePath);
-    UseDevicePath(path);
+    if (AskDevicePath) {
+        UseDevicePath(AskDevicePath());
+        return;
+    }
+    // The receivers plugged in by their stable names first; any other path may be typed.
+    QStringList offered;
+    for (const std::string& link : SerialDeviceLinks())
+        offered << QString::fromStdString(link);
+    if (!DevicePath.isEmpty() && !offered.contains(DevicePath)) offered.prepend(DevicePath);
+    bool ok = false;
+    const QString path = QInputDialog::getItem(
+        this, "Device path",
+        "Serial device: /dev/serial/by-id/ names a receiver the same way in any USB socket;\n"
+        "or type a path, for example /dev/pts/3:",
+        offered, 0, true, &ok);
+    if (ok) UseDevicePath(path);
 }
 
 void TMainForm::UseDevicePath(const QString& path) {
