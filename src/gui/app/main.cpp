@@ -1,5 +1,6 @@
 // Program entry: the command line, the application, the owner of all windows, the message loop.
 #include <QFont>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -42,6 +43,13 @@ int main(int argc, char** argv) {
         QFont font("Liberation Sans");
         font.setPointSize(8);
         QApplication::setFont(font);
+        // The desktop matches the windows to the installed entry by this name; the icon is
+        // built in as well, for a program run from its build folder.
+        QGuiApplication::setDesktopFileName("org.veltrano.Veltrano");
+        QIcon icon;
+        for (const char* size : {"32", "64", "256"})
+            icon.addFile(QStringLiteral(":/icons/%1.png").arg(size));
+        QApplication::setWindowIcon(QIcon::fromTheme("org.veltrano.Veltrano", icon));
         auto owner = std::make_unique<veltrano::Veltrano>(given->PlainIo);
         if (!given->File.isEmpty()) owner->StartupArguments = QStringList{given->File};
         owner->QuitOnClose = true;

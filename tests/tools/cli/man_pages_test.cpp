@@ -91,4 +91,16 @@ TEST(ManPagesTest, EveryProgramTellsItsVersion) {
               "veltrano-cli " VELTRANO_VERSION "\n");
 }
 
+// The title line names the package version a page describes: a release that forgets a page
+// fails here.
+TEST(ManPagesTest, EveryPageNamesTheProgramsVersion) {
+    for (const char* page : {"veltrano.1", "veltrano-cli.1", "veltrano-sim.1"}) {
+        std::ifstream in(std::string(VELTRANO_MAN_DIR) + "/" + page);
+        std::string title;
+        std::getline(in, title);
+        EXPECT_NE(title.find("\"veltrano " VELTRANO_VERSION "\""), std::string::npos)
+            << page << ": " << title;
+    }
+}
+
 } // namespace

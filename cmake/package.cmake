@@ -1,0 +1,34 @@
+# The Debian package, made by CPack from the install rules (scripts/package runs it).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME veltrano)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The VELTRANO developers")
+set(CPACK_PACKAGE_CONTACT "The VELTRANO developers <veltrano@users.noreply.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monitor and control a GNSS receiver")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link come from dpkg-shlibdeps; what Qt loads at run time as
+# plugins, and the font the windows are drawn in, it cannot see.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6webenginecore6-bin, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gpsd-clients")
+# The long description; CPack puts the summary above it as the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "VELTRANO watches a GNSS receiver on a serial port or over TCP. It finds\n\
+the baud rate, decodes NMEA 0183, BINR and BINR2, and shows the position,\n\
+accuracy statistics, satellites, signal-to-noise ratios, height, a scatter\n\
+plot with a sky view, maps, attitude and time marks.\n\
+.\n\
+It records the raw stream, plays recordings back with a seek bar, exports\n\
+tracks (GPX, KML, CSV) and accuracy reports, feeds RTK corrections from an\n\
+NTRIP caster to the receiver and shares the stream with other programs.\n\
+.\n\
+The package holds the desktop program veltrano, the headless veltrano-cli\n\
+and the receiver simulator veltrano-sim.")
+
+include(CPack)
