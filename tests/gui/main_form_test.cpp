@@ -14,6 +14,7 @@
 #include "gui/app/veltrano.h"
 #include "gui/control/control_form.h"
 #include "gui/panels/position_form.h"
+#include "gui/panels/satellites_form.h"
 #include "gui/panels/profile_form.h"
 #include "gui/panels/snr_form.h"
 #include "gui/panels/statistic_form.h"
@@ -494,6 +495,29 @@ TEST_F(MainFormTest, PlotColumnStacksTheHeightAndSnrStrips) {
     Main->ProfileCheckBox->setChecked(false);
     EXPECT_FALSE(profile->isVisible());
     EXPECT_EQ(snr->pos(), QPoint(100, 50 + plotH));
+}
+
+// With every panel ticked the stack under the main window (and its seek strip) reaches below
+// the plot: the height and S/N strips go under that stack instead of over its last panel, and
+// come back up to the plot's foot when the stack shrinks.
+TEST_F(MainFormTest, PlotColumnNeverOverlapsTheStackUnderTheMainWindow) {
+    Main->move(100, 50);
+    QWidget* profile = Owner->ProfileForm.get();
+    QWidget* snr = Owner->SNRForm.get();
+    QWidget* satellites = Owner->SatellitesForm.get();
+    const int plotFoot = 50 + Owner->VisualForm->height();
+    for (QCheckBox* box : {Main->ProfileCheckBox, Main->SNRCheckBox, Main->PositionCheckBox,
+                           Main->StatisticCheckBox, Main->SatellitesCheckBox, Main->VisualCheckBox})
+        box->setChecked(true);
+    const int stackFoot = satellites->y() + satellites->height();
+    ASSERT_GT(stackFoot, plotFoot); // the case that used to overlap
+    EXPECT_EQ(profile->pos(), QPoint(100, stackFoot));
+    EXPECT_EQ(snr->pos(), QPoint(100, stackFoot + profile->height()));
+    Main->SatellitesCheckBox->setChecked(false);
+    EXPECT_EQ(profile->pos(), QPoint(100, plotFoot));
+    EXPECT_EQ(snr->pos(), QPoint(100, plotFoot + profile->height()));
+    Main->SatellitesCheckBox->setChecked(true);
+    EXPECT_EQ(profile->pos(), QPoint(100, stackFoot));
 }
 
 TEST_F(MainFormTest, DroppedFilesSelectTheProtocolByName) {

@@ -18,7 +18,8 @@ struct Settings;
 enum class DockColumn {
     UnderMain,  // stacked under the main window, below the ticked ones before it
     BesideMain, // at the main window's top right corner
-    UnderPlot,  // stacked from the main window's left edge, under the scatter plot's height
+    UnderPlot,  // stacked from the main window's left edge, under the scatter plot's height or
+                // under the main window's stack where that reaches lower
     Free,       // not placed by the main window
 };
 

@@ -269,6 +269,7 @@ private:
     // Places or hides the window of a check box from the table of docked windows, and moves the
     // windows stacked below it; false when that window does not exist.
     bool Dock(QCheckBox* box);
+    void LayOutDocked();
     void ApplyDockSettings(const Settings& s);
     void StoreDockSettings(Settings& s) const;
     // The main window's own keys: its place, the selectors, the TCP address and the sound.

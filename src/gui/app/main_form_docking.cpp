@@ -72,29 +72,39 @@ bool TMainForm::Dock(QCheckBox* box) {
     if (row == rows.end()) return false;
     QWidget* form = row->Form(Owner);
     if (!form) return false;
-    if (!box->isChecked()) {
-        form->hide();
-    } else if (row->Column == DockColumn::BesideMain) {
-        form->move(x() + width(), y());
-        form->show();
-    } else {
-        int top = y() + (row->Column == DockColumn::UnderMain ? height()
-                                                              : HeightOf(Owner.VisualForm.get()));
-        for (auto above = rows.begin(); above != row; ++above) {
-            if (above->Column == row->Column && (this->*above->Box)->isChecked())
-                top += HeightOf(above->Form(Owner));
-        }
-        form->move(x(), top);
-        form->show();
-    }
-    if (row->Column == DockColumn::BesideMain) return true;
-    // The windows stacked below make room, or close the gap.
-    const int dy = box->isChecked() ? form->height() : -form->height();
-    for (auto below = row + 1; below != rows.end(); ++below) {
-        QWidget* window = below->Column == row->Column ? below->Form(Owner) : nullptr;
-        if (window) window->move(window->x(), window->y() + dy);
-    }
+    if (!box->isChecked()) form->hide();
+    // The others make room, or close the gap.
+    LayOutDocked();
+    if (box->isChecked()) form->show();
     return true;
+}
+
+// Each column stacks its ticked windows in the table's order. The row under the plot starts at
+// the plot's foot, or lower where the stack under the main window reaches further, so that the
+// two never overlap.
+void TMainForm::LayOutDocked() {
+    const auto ticked = [this](const DockedWindow& row) -> QWidget* {
+        QWidget* form = row.Box ? row.Form(Owner) : nullptr;
+        return form && (this->*row.Box)->isChecked() ? form : nullptr;
+    };
+    int underMain = y() + height();
+    for (const DockedWindow& row : DockedWindows()) {
+        QWidget* form = ticked(row);
+        if (!form) continue;
+        if (row.Column == DockColumn::BesideMain) {
+            form->move(x() + width(), y());
+        } else if (row.Column == DockColumn::UnderMain) {
+            form->move(x(), underMain);
+            underMain += form->height();
+        }
+    }
+    int underPlot = std::max(y() + HeightOf(Owner.VisualForm.get()), underMain);
+    for (const DockedWindow& row : DockedWindows()) {
+        QWidget* form = row.Column == DockColumn::UnderPlot ? ticked(row) : nullptr;
+        if (!form) continue;
+        form->move(x(), underPlot);
+        underPlot += form->height();
+    }
 }
 
 void TMainForm::PositionCheckBoxClick(bool) {
