@@ -69,16 +69,7 @@ int RunExport(int argc, char** argv) {
     std::string text;
     const std::string name = std::filesystem::path(args.Common.Path).filename().string();
     AppendExport(text, *args.Format, collector.Records, name, collector.NominalInterval());
-    std::string error;
-    if (!WriteOutputFile(*output, text, error)) {
-        std::fprintf(stderr, "veltrano-cli export: %s\n", error.c_str());
-        return kExitFailure;
-    }
-    // The summary goes where it does not mix with the file.
-    std::FILE* summary = *output == "-" ? stderr : stdout;
-    std::fprintf(summary, "%s\nsolutions: %zu of %u seen\n", output->c_str(),
-                 collector.Records.size(), collector.Epochs);
-    return kExitOk;
+    return WriteReviewOutput("export", *output, text, collector);
 }
 
 } // namespace veltrano::cli

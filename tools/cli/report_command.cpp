@@ -39,17 +39,6 @@ constexpr const char* kReportUsage =
     "Exit status: 0 when written, 1 when the input cannot be read or the output not written,\n"
     "2 on a usage error.\n";
 
-const char* ProtocolName(ProtocolKind protocol) {
-    switch (protocol) {
-    case kProtocolBinr:
-        return "BINR";
-    case kProtocolBinr2:
-        return "BINR2";
-    default:
-        return "NMEA";
-    }
-}
-
 } // namespace
 
 int RunReport(int argc, char** argv) {
@@ -68,15 +57,7 @@ int RunReport(int argc, char** argv) {
                               ProtocolName(args.Common.Protocol), args.Choices};
     std::string text;
     AppendAccuracyReport(text, collector, source);
-    std::string error;
-    if (!WriteOutputFile(*output, text, error)) {
-        std::fprintf(stderr, "veltrano-cli report: %s\n", error.c_str());
-        return kExitFailure;
-    }
-    std::FILE* summary = *output == "-" ? stderr : stdout;
-    std::fprintf(summary, "%s\nsolutions: %zu of %u seen\n", output->c_str(),
-                 collector.Records.size(), collector.Epochs);
-    return kExitOk;
+    return WriteReviewOutput("report", *output, text, collector);
 }
 
 } // namespace veltrano::cli

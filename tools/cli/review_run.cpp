@@ -87,13 +87,8 @@ std::optional<int> ParseReviewArgs(int argc, char** argv, const char* name,
             ParseCommandArgs(argc, argv, name, usage.c_str(), true, false, args.Common, true, own))
         return exit;
 
-    const StatisticFilter& f = pipe.Statistic.Filter;
     std::string& choices = args.Choices;
-    AddChoice(choices, "max HDOP " + f.HdopLimitText());
-    AddChoice(choices, "max VDOP " + f.VdopLimitText());
-    AddChoice(choices, std::string("DIFF ") + (f.DiffOnly ? "on" : "off"));
-    AddChoice(choices, std::string("OBS ") + (f.Obs ? "on" : "off"));
-    AddChoice(choices, std::string("3D ") + (f.Only3D ? "on" : "off"));
+    choices = pipe.Statistic.Filter.ChoicesText();
     AddChoice(choices, "types " + (typesText.empty() ? std::string("all") : typesText));
     if (!fromText.empty()) AddChoice(choices, "from " + fromText);
     if (!toText.empty()) AddChoice(choices, "to " + toText);
@@ -162,6 +157,20 @@ bool WriteOutputFile(const std::string& path, const std::string& text, std::stri
         return false;
     }
     return true;
+}
+
+int WriteReviewOutput(const char* name, const std::string& output, const std::string& text,
+                      const SolutionCollector& collector) {
+    std::string error;
+    if (!WriteOutputFile(output, text, error)) {
+        std::fprintf(stderr, "veltrano-cli %s: %s\n", name, error.c_str());
+        return kExitFailure;
+    }
+    // The summary goes where it does not mix with the file.
+    std::FILE* summary = output == "-" ? stderr : stdout;
+    std::fprintf(summary, "%s\nsolutions: %zu of %u seen\n", output.c_str(),
+                 collector.Records.size(), collector.Epochs);
+    return kExitOk;
 }
 
 } // namespace veltrano::cli

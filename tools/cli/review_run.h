@@ -46,4 +46,9 @@ std::optional<std::string> ChooseReviewOutput(const char* name, const CommandArg
 // `text` to `path` ("-": standard output); false with the reason in `error`.
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error);
 
+// Writes the command's `text` to `output` and prints the path and the count of solutions; the
+// exit status.
+int WriteReviewOutput(const char* name, const std::string& output, const std::string& text,
+                      const SolutionCollector& collector);
+
 } // namespace veltrano::cli

@@ -10,4 +10,9 @@ constexpr bool IsBinaryProtocol(int protocol) {
     return protocol == kProtocolBinr || protocol == kProtocolBinr2;
 }
 
+// The name the program shows for a protocol.
+constexpr const char* ProtocolName(ProtocolKind protocol) {
+    return protocol == kProtocolBinr ? "BINR" : protocol == kProtocolBinr2 ? "BINR2" : "NMEA";
+}
+
 } // namespace veltrano

@@ -3,37 +3,15 @@
 
 #include <cstdio>
 
+#include "core/ntrip/http_head.h"
+
 namespace veltrano {
 
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool NextLine(std::string_view text, size_t& pos, std::string_view& line) {
-    const size_t lf = text.find('\n', pos);
-    if (lf == std::string_view::npos) return false;
-    line = text.substr(pos, lf - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = lf + 1;
-    return true;
-}
+using http::EqualNoCase;
+using http::NextLine;
+using http::Trim;
 
 CasterRequest Refused(std::string why, size_t headSize = 0) {
     CasterRequest r;

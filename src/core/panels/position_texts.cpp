@@ -166,11 +166,11 @@ PositionTexts BinrPositionTexts(const BinrDecoder& d) {
     if (!dimension) return t;
     std::string status = *dimension;
     TextColour colour = TextColour::Black;
-    if (s & 0x08) {
-        if (s & 0x80) {
+    if (s & kBinrStatusDiff) {
+        if (s & kBinrStatusRtkFixed) {
             status = "RTK Int";
             colour = TextColour::Green;
-        } else if (s & 0x40) {
+        } else if (s & kBinrStatusRtkFloat) {
             status = "RTK Float";
             colour = TextColour::Orange;
         } else {
@@ -231,10 +231,10 @@ PositionTexts Binr2PositionTexts(const Binr2Pvt& pvt, const Binr2Time& time) {
     const std::optional<std::string> dimension = BinaryFixDimension(t, s);
     if (!dimension) return t;
     std::string status = *dimension;
-    if (s & ((1u << 3) | (1u << 13))) status += " diff";
-    if (s & (1u << 19)) {
+    if (s & (kBinr2StatusRtcm | kBinr2StatusDsbas)) status += " diff";
+    if (s & kBinr2StatusRtkFixed) {
         t.Status = Shown("RTK Int", TextColour::Green);
-    } else if (s & (1u << 18)) {
+    } else if (s & kBinr2StatusRtkFloat) {
         t.Status = Shown("RTK Float", TextColour::Orange);
     } else {
         t.Status = Shown(status);

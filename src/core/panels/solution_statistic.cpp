@@ -36,17 +36,7 @@ std::string RateText(int32_t intervalMs) {
     return std::to_string(1000 / intervalMs) + " Hz";
 }
 
-// BINR Status and BINR2 Status bits.
-constexpr uint32_t kFresh = 1u << 0;
-constexpr uint32_t kBinr2D = 1u << 1;
-constexpr uint32_t kBinrDiff = 1u << 3;
-constexpr uint32_t kBinrCorrections = 1u << 5; // also rejected by "3D"
-constexpr uint8_t kBinrAnomaly = 1u << 7;      // PvtFlags
-constexpr uint32_t kBinr2OneD = 1u << 2;
-constexpr uint32_t kBinr2Rtcm = 1u << 3;
-constexpr uint32_t kBinr2Anomaly = 1u << 7;
-constexpr uint32_t kBinr2Dsbas = 1u << 13;
-constexpr uint32_t kBinr2RtkFixed = 1u << 19;
+constexpr uint8_t kBinrAnomaly = 1u << 7; // PvtFlags
 
 } // namespace
 
@@ -114,9 +104,10 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, Position
     const BinrDop& dop = d.Dop();
     const uint32_t s = pvt.Status;
     std::optional<AcceptedSolution> accepted;
-    const bool passes = (s & kFresh) && Filter.HdopFloatPasses(dop.Hdop) &&
-                        Filter.VdopFloatPasses(dop.Vdop) && (!Filter.DiffOnly || (s & kBinrDiff)) &&
-                        (!Filter.Only3D || !(s & (kBinr2D | kBinrCorrections)));
+    const bool passes = (s & kBinrStatusValid) && Filter.HdopFloatPasses(dop.Hdop) &&
+                        Filter.VdopFloatPasses(dop.Vdop) &&
+                        (!Filter.DiffOnly || (s & kBinrStatusDiff)) &&
+                        (!Filter.Only3D || !(s & (kBinrStatus2D | kBinrStatusCorrections)));
     if (passes) {
         const float speed = static_cast<float>(std::hypot(pvt.VelNorth, pvt.VelEast));
         Accumulate(0, pvt.Latitude, pvt.Longitude, pvt.Height, speed, static_cast<float>(pvt.VelUp),
@@ -131,7 +122,7 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr(const BinrDecoder& d, Position
                                     dop.Vdop,
                                     speed,
                                     static_cast<float>(pvt.VelUp),
-                                    (s & kBinr2D) != 0};
+                                    (s & kBinrStatus2D) != 0};
     }
     if (d.PvtStatus().PvtFlags & kBinrAnomaly) {
         ++NanomCount;
@@ -145,10 +136,11 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
     const Binr2Pvt& pvt = d.Pvt();
     const uint32_t s = pvt.Status;
     std::optional<AcceptedSolution> accepted;
-    const bool passes = (s & kFresh) && Filter.HdopTenthsPass(pvt.Hdop) &&
-                        Filter.VdopTenthsPass(pvt.Vdop) &&
-                        (!Filter.DiffOnly || (s & (kBinr2Rtcm | kBinr2Dsbas | kBinr2RtkFixed))) &&
-                        (!Filter.Only3D || !(s & (kBinr2D | kBinr2OneD)));
+    const bool passes =
+        (s & kBinr2StatusValid) && Filter.HdopTenthsPass(pvt.Hdop) &&
+        Filter.VdopTenthsPass(pvt.Vdop) &&
+        (!Filter.DiffOnly || (s & (kBinr2StatusRtcm | kBinr2StatusDsbas | kBinr2StatusRtkFixed))) &&
+        (!Filter.Only3D || !(s & (kBinr2Status2D | kBinr2Status1D)));
     if (passes) {
         const auto& fine = pvt.Fine; // all zero when the extension did not come
         const double north = pvt.VelNorth * 0.01 + fine[6] * 1e-4; // m/s
@@ -171,9 +163,9 @@ StatisticUpdate SolutionStatistic::UpdateFromBinr2(const Binr2Decoder& d,
                                     pvt.Vdop * 0.1,
                                     speed,
                                     static_cast<float>(up),
-                                    (s & (kBinr2D | kBinr2OneD)) != 0};
+                                    (s & (kBinr2Status2D | kBinr2Status1D)) != 0};
     }
-    if (s & kBinr2Anomaly) {
+    if (s & kBinr2StatusAnomaly) {
         ++NanomCount;
     }
     CountSeen(d.IntervalMs());

@@ -22,6 +22,12 @@ void StatisticFilter::SetHdopLimitText(std::string text) {
     HdopText = std::move(text);
 }
 
+std::string StatisticFilter::ChoicesText() const {
+    const auto onOff = [](bool on) { return on ? "on" : "off"; };
+    return "max HDOP " + HdopText + ", max VDOP " + VdopText + ", DIFF " + onOff(DiffOnly) +
+           ", OBS " + onOff(Obs) + ", 3D " + onOff(Only3D);
+}
+
 void StatisticFilter::SetVdopLimitText(std::string text) {
     VdopLimit = LimitOf(text);
     VdopText = std::move(text);

@@ -35,6 +35,9 @@ public:
     bool Obs = true;       // NMEA: reject estimated solutions
     bool Only3D = false;   // reject 2D (and, per protocol, 1D) solutions
 
+    // The filters as a report states them: "max HDOP 1.5, max VDOP 0.0, DIFF on, OBS on, 3D off".
+    std::string ChoicesText() const;
+
 private:
     static std::optional<double> LimitOf(const std::string& text);
 

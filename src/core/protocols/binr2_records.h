@@ -38,7 +38,7 @@ struct Binr2Pvt {
     int32_t VelUp = 0;           // cm/s
     uint8_t Hdop = 0;            // 0.1
     uint8_t Vdop = 0;            // 0.1
-    uint32_t Status = 0; // bit 0 valid, 1 2D, 3 differential, ... 18 RTK float, 19 RTK fixed
+    uint32_t Status = 0;         // the kBinr2Status bits below
     uint8_t GpsUsed = 0;
     uint8_t GlonassUsed = 0;
     uint8_t GalileoUsed = 0;
@@ -49,6 +49,16 @@ struct Binr2Pvt {
     std::array<int8_t, 9> Fine{};
     uint16_t DiffAge = 0; // 0.1 s
 };
+
+// Binr2Pvt::Status bits.
+inline constexpr uint32_t kBinr2StatusValid = 1u << 0;
+inline constexpr uint32_t kBinr2Status2D = 1u << 1;
+inline constexpr uint32_t kBinr2Status1D = 1u << 2;
+inline constexpr uint32_t kBinr2StatusRtcm = 1u << 3;
+inline constexpr uint32_t kBinr2StatusAnomaly = 1u << 7;
+inline constexpr uint32_t kBinr2StatusDsbas = 1u << 13;
+inline constexpr uint32_t kBinr2StatusRtkFloat = 1u << 18;
+inline constexpr uint32_t kBinr2StatusRtkFixed = 1u << 19;
 
 // 0xA1: used and bad satellite masks; an absent mask keeps its previous value.
 struct Binr2SatMasks {

@@ -31,9 +31,16 @@ struct BinrPvt {
     double VelNorth = 0;   // m/s
     double VelEast = 0;    // m/s
     double VelUp = 0;      // m/s
-    uint8_t Status =
-        0; // bit 0 valid, 1 2D, 3 differential, 5 corrections, 6 RTK float, 7 RTK fixed
+    uint8_t Status = 0;    // the kBinrStatus bits below
 };
+
+// BinrPvt::Status bits.
+inline constexpr uint32_t kBinrStatusValid = 1u << 0;
+inline constexpr uint32_t kBinrStatus2D = 1u << 1;
+inline constexpr uint32_t kBinrStatusDiff = 1u << 3;
+inline constexpr uint32_t kBinrStatusCorrections = 1u << 5;
+inline constexpr uint32_t kBinrStatusRtkFloat = 1u << 6;
+inline constexpr uint32_t kBinrStatusRtkFixed = 1u << 7;
 
 // 0x89: heading and pitch.
 struct BinrHeading {

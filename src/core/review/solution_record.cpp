@@ -13,15 +13,6 @@ namespace veltrano {
 
 namespace {
 
-// BINR Status bits and BINR2 Status bits.
-constexpr uint32_t kBinrDiff = 1u << 3;
-constexpr uint32_t kBinrRtkFloat = 1u << 6;
-constexpr uint32_t kBinrRtkFixed = 1u << 7;
-constexpr uint32_t kBinr2Rtcm = 1u << 3;
-constexpr uint32_t kBinr2Dsbas = 1u << 13;
-constexpr uint32_t kBinr2RtkFloat = 1u << 18;
-constexpr uint32_t kBinr2RtkFixed = 1u << 19;
-
 // "hhmmss.ss" to seconds of the day; nullopt when it is no time.
 std::optional<double> NmeaTimeOfDay(std::string_view field) {
     if (field.size() < 6) return std::nullopt;
@@ -140,16 +131,16 @@ void FillBinr2(const Binr2Pvt& pvt, SolutionRecord& record) {
 } // namespace
 
 int BinrSolutionType(uint32_t status) {
-    if (!(status & kBinrDiff)) return kSolution3D;
-    if (status & kBinrRtkFixed) return kSolutionFix;
-    if (status & kBinrRtkFloat) return kSolutionFloat;
+    if (!(status & kBinrStatusDiff)) return kSolution3D;
+    if (status & kBinrStatusRtkFixed) return kSolutionFix;
+    if (status & kBinrStatusRtkFloat) return kSolutionFloat;
     return kSolution3DDiff;
 }
 
 int Binr2SolutionType(uint32_t status) {
-    if (status & kBinr2RtkFixed) return kSolutionFix;
-    if (status & kBinr2RtkFloat) return kSolutionFloat;
-    if (status & (kBinr2Rtcm | kBinr2Dsbas)) return kSolution3DDiff;
+    if (status & kBinr2StatusRtkFixed) return kSolutionFix;
+    if (status & kBinr2StatusRtkFloat) return kSolutionFloat;
+    if (status & (kBinr2StatusRtcm | kBinr2StatusDsbas)) return kSolution3DDiff;
     return kSolution3D;
 }
 

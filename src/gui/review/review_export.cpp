@@ -25,10 +25,6 @@ namespace {
 
 constexpr size_t kBlock = 256 * 1024;
 
-const char* ProtocolName(ProtocolKind protocol) {
-    return protocol == kProtocolBinr ? "BINR" : protocol == kProtocolBinr2 ? "BINR2" : "NMEA";
-}
-
 } // namespace
 
 std::optional<ReviewOutput> ReviewOutputOf(const QString& fileName) {
@@ -112,10 +108,7 @@ void ReviewExport::Write() {
         ReportSource source;
         source.FileName = name;
         source.Protocol = ProtocolName(Job.Protocol);
-        const StatisticFilter& f = Job.Filter;
-        source.Filters = "max HDOP " + f.HdopLimitText() + ", max VDOP " + f.VdopLimitText() +
-                         ", DIFF " + (f.DiffOnly ? "on" : "off") + ", OBS " +
-                         (f.Obs ? "on" : "off") + ", 3D " + (f.Only3D ? "on" : "off");
+        source.Filters = Job.Filter.ChoicesText();
         AppendAccuracyReport(text, *Collector, source);
         break;
     }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,23 @@ protected:
         }
         return {};
     }
+    // The simulator as a base station recorded by `record`, which serves it as the caster
+    // mountpoint BASE (user "base") on the port returned, once it serves; its log is
+    // caster.log.
+    std::optional<int> StartBaseCaster(const std::string& stationId = {}) {
+        std::vector<std::string> args = {"--rtcm-base"};
+        if (!stationId.empty()) args.insert(args.end(), {"--station-id", stationId});
+        const int base = Sim(args, "base.log");
+        const int caster = FreePort();
+        Cli({"record", "--baud", "115200", "--serve", std::to_string(caster), "--caster", "BASE",
+             "--caster-user", "base", "-o", (Dir / "base.rtcm").string(),
+             "tcp://127.0.0.1:" + std::to_string(base)},
+            "caster.log");
+        if (!Eventually([&] { return Log("caster.log").find("serving") != std::string::npos; },
+                        5000))
+            return std::nullopt;
+        return caster;
+    }
     void RequireGpsd() {
         if (access(kGpsd, X_OK) != 0 || access(kGpspipe, X_OK) != 0)
             GTEST_SKIP() << "gpsd and gpspipe are not installed (scripts/setup installs them)";
@@ -137,18 +155,11 @@ protected:
 
 TEST_F(SharingTest, GpsdDecodesTheBaseStationThroughOurCaster) {
     RequireGpsd();
-    const int base = Sim({"--rtcm-base", "--station-id", "7"}, "base.log");
-    const int caster = FreePort();
-    Cli({"record", "--baud", "115200", "--serve", std::to_string(caster), "--caster", "BASE",
-         "--caster-user", "base", "-o", (Dir / "base.rtcm").string(),
-         "tcp://127.0.0.1:" + std::to_string(base)},
-        "caster.log");
-    ASSERT_TRUE(
-        Eventually([&] { return Log("caster.log").find("serving") != std::string::npos; }, 5000))
-        << Log("caster.log");
+    const std::optional<int> caster = StartBaseCaster("7");
+    ASSERT_TRUE(caster) << Log("caster.log");
     const int gpsdPort = FreePort();
     Start({"-N", "-n", "-S", std::to_string(gpsdPort),
-           "ntrip://base:base-pw@127.0.0.1:" + std::to_string(caster) + "/BASE"},
+           "ntrip://base:base-pw@127.0.0.1:" + std::to_string(*caster) + "/BASE"},
           "gpsd.log", kGpsd);
     const std::string line =
         WatchFor(gpsdPort, {"\"class\":\"RTCM3\"", "\"type\":1005", "\"station_id\":7"}, 20000);
@@ -160,15 +171,9 @@ TEST_F(SharingTest, GpsdDecodesTheBaseStationThroughOurCaster) {
 
 TEST_F(SharingTest, RoverGetsEveryFrameAndGpsdSeesItsFixesFromTheSharedStream) {
     RequireGpsd();
-    const int base = Sim({"--rtcm-base", "--station-id", "9"}, "base.log");
-    const int caster = FreePort();
-    Cli({"record", "--baud", "115200", "--serve", std::to_string(caster), "--caster", "BASE",
-         "--caster-user", "base", "-o", (Dir / "base.rtcm").string(),
-         "tcp://127.0.0.1:" + std::to_string(base)},
-        "caster.log");
-    ASSERT_TRUE(
-        Eventually([&] { return Log("caster.log").find("serving") != std::string::npos; }, 5000));
-    const std::string mount = "ntrip://base@127.0.0.1:" + std::to_string(caster) + "/BASE";
+    const std::optional<int> caster = StartBaseCaster("9");
+    ASSERT_TRUE(caster) << Log("caster.log");
+    const std::string mount = "ntrip://base@127.0.0.1:" + std::to_string(*caster) + "/BASE";
     // A second client of the caster keeps what it got, to compare with the base's recording.
     SimProcess& copy = Cli(
         {"ntrip", "--ntrip-version", "1", "-o", (Dir / "copy.rtcm").string(), mount}, "copy.log");
@@ -216,15 +221,9 @@ TEST_F(SharingTest, RoverGetsEveryFrameAndGpsdSeesItsFixesFromTheSharedStream) {
 }
 
 TEST_F(SharingTest, NtripCommandRefusalsAndSourcetableAgainstOurCaster) {
-    const int base = Sim({"--rtcm-base"}, "base.log");
-    const int caster = FreePort();
-    Cli({"record", "--baud", "115200", "--serve", std::to_string(caster), "--caster", "BASE",
-         "--caster-user", "base", "-o", (Dir / "base.rtcm").string(),
-         "tcp://127.0.0.1:" + std::to_string(base)},
-        "caster.log");
-    ASSERT_TRUE(
-        Eventually([&] { return Log("caster.log").find("serving") != std::string::npos; }, 5000));
-    const std::string at = "127.0.0.1:" + std::to_string(caster);
+    const std::optional<int> caster = StartBaseCaster();
+    ASSERT_TRUE(caster) << Log("caster.log");
+    const std::string at = "127.0.0.1:" + std::to_string(*caster);
     const struct {
         std::vector<std::string> Args;
         const char* Password;
