@@ -147,18 +147,25 @@ TEST_P(PlaybackTest, StartupFilePlaysFastToTheEndWithLabelsCountersAndNmeaFile) 
     const PlaybackCase& c = GetParam();
     const std::vector<uint8_t> bytes = test::SampleHead(c.Sample, 60000);
     test::WriteBytes(Path(c.FileName), bytes);
-    // The settings of the file's folder open the position panel.
-    QFile ini(Dir.filePath("veltrano.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Checked]\r\nPositionCheckBox=1\r\n");
-    ini.close();
-    QDir::setCurrent(QDir::tempPath());
+    // The settings of the folder the program starts in open the position panel; those lying
+    // beside the recording are not the user's and stay unread.
+    const auto writeIni = [](const QString& path, const char* text) {
+        QFile ini(path);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(text);
+    };
+    QTemporaryDir start;
+    ASSERT_TRUE(start.isValid());
+    writeIni(start.filePath("veltrano.ini"), "[Checked]\r\nPositionCheckBox=1\r\n");
+    writeIni(Dir.filePath("veltrano.ini"), "[Checked]\r\nPositionCheckBox=0\r\n");
+    QDir::setCurrent(start.path());
 
     Main->OpenStartupFile({Dir.filePath(c.FileName)});
     EXPECT_EQ(Main->State, ActionState::Ff);
     EXPECT_EQ(Main->ProtComboBox->currentIndex(), c.Protocol);
     EXPECT_EQ(Main->FileLabel->text(), c.FileName);
     EXPECT_EQ(QDir::currentPath(), QDir(Dir.path()).canonicalPath());
+    EXPECT_EQ(Main->SettingsFile(), QDir(start.path()).absoluteFilePath("veltrano.ini"));
     ASSERT_TRUE(Main->PositionCheckBox->isChecked());
     ASSERT_TRUE(WaitForStop());
 

@@ -1,11 +1,17 @@
 // The running program's panels after a demo recording played fast to its end show exactly the
-// texts of the checked-in `veltrano-cli stats` documents.
+// texts of the checked-in `veltrano-cli stats` documents, and a few figures agree with what the
+// test works out itself from `veltrano-cli dump`'s records of the same file.
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,6 +29,61 @@ struct StatsCase {
     const char* FileName;
     const char* Golden;
 };
+
+// The last solution of a recording and how many solutions it holds, from the decoder records
+// alone: no panel, statistic or text code of the program.
+struct DumpedSolutions {
+    int Count = 0;
+    double Latitude = 0, Longitude = 0; // degrees
+    std::optional<double> Height;       // m, as the position panel shows it
+};
+
+// "ddmm.mmmm" with its hemisphere letter, as NMEA sends it, in degrees.
+double NmeaDegrees(const QString& angle, const QString& hemisphere) {
+    const double value = angle.toDouble();
+    const double degrees = std::floor(value / 100) + std::fmod(value, 100) / 60;
+    return hemisphere == "S" || hemisphere == "W" ? -degrees : degrees;
+}
+
+DumpedSolutions DumpSolutions(const QString& path) {
+    QProcess dump;
+    dump.start(VELTRANO_CLI, {"dump", path});
+    EXPECT_TRUE(dump.waitForFinished(60000));
+    DumpedSolutions out;
+    for (const QByteArray& line : dump.readAllStandardOutput().split('\n')) {
+        const QJsonObject r = QJsonDocument::fromJson(line).object();
+        const QString record = r["record"].toString();
+        const QJsonArray fields = r["fields"].toArray();
+        if (record == "Binr2Pvt") {
+            const QJsonArray fine = r["Fine"].toArray();
+            out.Latitude = r["Latitude"].toDouble() * 1e-7 + fine[0].toDouble() * 1e-9;
+            out.Longitude = r["Longitude"].toDouble() * 1e-7 + fine[1].toDouble() * 1e-9;
+            out.Height = (r["Height"].toDouble() - r["GeoidSeparation"].toDouble()) * 0.01 +
+                         fine[2].toDouble() * 1e-4;
+        } else if (record == "Binr2Time") {
+            ++out.Count;
+        } else if (record == "BinrPvt") {
+            ++out.Count;
+            out.Latitude = r["Latitude"].toDouble() * 180 / M_PI;
+            out.Longitude = r["Longitude"].toDouble() * 180 / M_PI;
+        } else if (fields.size() > 9 && fields[0].toString().endsWith("GGA")) {
+            ++out.Count;
+            out.Latitude = NmeaDegrees(fields[2].toString(), fields[3].toString());
+            out.Longitude = NmeaDegrees(fields[4].toString(), fields[5].toString());
+            out.Height = fields[9].toString().toDouble();
+        }
+    }
+    return out;
+}
+
+// "48°05.263347N" in degrees.
+double PanelDegrees(const QString& text) {
+    static const QRegularExpression form("^(\\d+)°(\\d+\\.\\d+)([NSEW])$");
+    const QRegularExpressionMatch m = form.match(text);
+    EXPECT_TRUE(m.hasMatch()) << text.toStdString();
+    const double degrees = m.captured(1).toDouble() + m.captured(2).toDouble() / 60;
+    return m.captured(3) == "S" || m.captured(3) == "W" ? -degrees : degrees;
+}
 
 class PanelsStatsTest : public test::OwnerTest, public testing::WithParamInterface<StatsCase> {
 protected:
@@ -91,6 +152,19 @@ TEST_P(PanelsStatsTest, PanelsShowTheStatsDocument) {
         Expect(count, row, "quant");
         Expect(used, row, "used");
         Expect(bad, row, "bad");
+    }
+
+    const DumpedSolutions dumped = DumpSolutions(Dir.filePath(c.FileName));
+    ASSERT_GT(dumped.Count, 0);
+    EXPECT_EQ(s.NallLabel->text().toInt(), dumped.Count);
+    // To the last of the six decimals of a minute.
+    EXPECT_NEAR(PanelDegrees(p.LatLabel->text()), dumped.Latitude, 1e-6 / 60);
+    EXPECT_NEAR(PanelDegrees(p.LonLabel->text()), dumped.Longitude, 1e-6 / 60);
+    if (dumped.Height) {
+        // Rounded to the decimals the label shows.
+        const QString alt = p.AltLabel->text();
+        const qsizetype decimals = alt.size() - alt.indexOf('.') - 1;
+        EXPECT_NEAR(alt.toDouble(), *dumped.Height, 0.5 * std::pow(10.0, -decimals) + 1e-9);
     }
 }
 

@@ -1,6 +1,7 @@
 // The whole program under a termination signal: it plays a recording given at start, gets
 // SIGTERM, SIGINT or SIGHUP, and ends as a closed window ends it: exit status 0, the NMEA file
-// ending in a whole line, the settings saved.
+// ending in a whole line, the settings saved. And a recording under SIGTERM: the record file
+// holds every byte received, the NMEA file beside it ends in a whole line.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include "io/termination_signals.h"
 #include "owner_fixture.h"
 
 namespace veltrano {
@@ -63,6 +65,34 @@ TEST_P(TerminationSignalTest, ProgramClosesItsWindowSavesAndExitsNormally) {
     const std::string saved = test::Text(test::ReadBytes(folder + "/veltrano.ini"));
     EXPECT_NE(saved.find("PositionCheckBox=1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("BaudComboBox="), std::string::npos) << saved;
+}
+
+class RecordingSignalTest : public test::OwnerTest {};
+
+TEST_F(RecordingSignalTest, SigtermWhileRecordingEndsTheFilesWhole) {
+    test::FakeLink& link = UseFakeLink();
+    SelectProtocol(kProtocolBinr2);
+    Main->FileLabel->setText("site.b2");
+    Main->RecordButtonClick(true);
+    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_TRUE(link.IsOpen());
+    const std::string name = std::string("site") + kStamp + ".b2";
+    ASSERT_EQ(Main->FileLabel->text().toStdString(), name);
+
+    // As the program wires it: the signal closes the main window on the event loop.
+    TerminationSignals termination([this](int) { Owner->TerminationRequested(); });
+    ASSERT_TRUE(termination.Installed());
+    const std::vector<uint8_t> bytes = test::SampleHead("demo.b2", 200000);
+    Feed({bytes.begin(), bytes.begin() + 120000}, 4096);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Stop; }, 10000));
+
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(test::ReadBytes(Path(QString::fromStdString(name))),
+              std::vector<uint8_t>(bytes.begin(), bytes.begin() + 120000));
+    const std::string nmea = test::Text(test::ReadBytes(Path("site" + QString(kStamp) + ".nme")));
+    EXPECT_NE(nmea.find("GGA,"), std::string::npos);
+    EXPECT_TRUE(nmea.ends_with("\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -152,6 +152,24 @@ TEST_F(VisualFormTest, FirstPositionBecomesTheReferenceOnlyWhenNoneIsStored) {
     EXPECT_EQ(Form->Reference.RefLatitude, Rad(55.75));
 }
 
+// Ticking VISUAL redraws at once; before any accepted solution there is no position, so
+// neither the redraw nor the buttons may make 0°, 0° the reference the settings keep.
+TEST_F(VisualFormTest, NoReferenceIsTakenBeforeTheFirstAcceptedSolution) {
+    Form->HasReference = false;
+    Form->FinishRedraw();
+    Form->SetCurrentButtonClick();
+    Form->SetStatisticButtonClick();
+    Settings saved;
+    Form->StoreSettings(saved);
+    EXPECT_FALSE(saved.HasReference);
+
+    GgaAt(30, -40, 1);
+    Form->StoreSettings(saved);
+    ASSERT_TRUE(saved.HasReference);
+    EXPECT_NEAR(saved.RefLatitude, Owner->Pipe.Plot.Latitude, 1e-9);
+    EXPECT_GT(saved.RefLatitude, Rad(55));
+}
+
 TEST_F(VisualFormTest, MarkerColourFollowsTheFixQuality) {
     const struct {
         int Quality;

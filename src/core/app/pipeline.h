@@ -87,6 +87,8 @@ struct PlotState {
     int32_t FixQuality = 0;
     float Course = 0; // degrees
     float Speed = 0;  // m/s (BINR, BINR2) or km/h (NMEA)
+    // False until an accepted solution came: the fields above are then no position at all.
+    bool HasPosition = false;
 
     void Take(const PlotPosition& position);
 };

@@ -55,6 +55,7 @@ void PlotState::Take(const PlotPosition& position) {
     Longitude = position.Longitude;
     Height = position.Height;
     MapColourCode = position.MapColourCode;
+    HasPosition = true;
     if (position.Course) Course = *position.Course;
     if (position.Speed) Speed = *position.Speed;
     if (position.FixQuality) FixQuality = *position.FixQuality;

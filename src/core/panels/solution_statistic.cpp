@@ -58,6 +58,7 @@ void SolutionStatistic::Accumulate(uint8_t flags, double latitude, double longit
     const int n =
         stats.AccumulatePositionStats(flags, latitude, longitude, height, speed, vertSpeed, out);
     MeanLat = out.MeanLatitude;
+    HasMean = true;
     MeanLon = out.MeanLongitude;
     MeanHeight = out.MeanHeight;
     Rms2D = out.HorizontalRms;

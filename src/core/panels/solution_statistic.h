@@ -80,6 +80,8 @@ public:
     double Rms2D = 0;       // m
     float RmsSpeed = 0;     // m/s, horizontal
     float RmsVertSpeed = 0; // m/s
+    // False until a solution was accepted: the outputs above are then no position.
+    bool HasMean = false;
 
 private:
     // Folds the sample in, stores the outputs and sets the display texts; returns N.

@@ -26,6 +26,9 @@ public:
         return StorePayload(payload.data(), payload.size());
     }
 
+    // Leading bytes of `data` that can only be rejected, one error each (see Binr2Framer).
+    size_t NoiseRun(const uint8_t* data, size_t n) const { return Framer.NoiseRun(data, n); }
+
     // The payload (ID first) of the last complete frame; valid until the next byte is fed.
     std::span<const uint8_t> LastPayload() const { return Framer.Payload(); }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace veltrano {
@@ -28,6 +29,15 @@ public:
             return 0;
         }
         return FeedSlow(b);
+    }
+
+    // While no frame is under way, the leading bytes of `data` that cannot start one: each would
+    // fail on its own (FeedByte -1), so a caller may count them as that many rejected bytes
+    // and go on after them. 0 while a frame is under way or when data[0] may start one.
+    size_t NoiseRun(const uint8_t* data, size_t n) const {
+        if (Count != 0 || n == 0 || data[0] == kSync[0]) return 0;
+        const void* next = std::memchr(data, kSync[0], n);
+        return next != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(next) - data) : n;
     }
 
     // The payload (message ID first) of the frame just completed; valid until the next byte.

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         owner->QuitOnClose = true;
         // A logout, a shutdown or Ctrl-C closes the window as the user would.
         veltrano::TerminationSignals termination([&owner](int) {
-            if (owner && owner->MainForm) owner->MainForm->close();
+            if (owner) owner->TerminationRequested();
         });
         // The start-up benchmark's measuring aid: report the first complete paint and quit.
         std::unique_ptr<veltrano::StartupProbe> probe;

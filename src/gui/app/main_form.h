@@ -140,7 +140,7 @@ public:
     ActionState State = ActionState::Stop;
     ProtocolKind Protocol = kProtocolNmea;
     uint64_t ReceivedBytes = 0;
-    uint32_t ErrorCount = 0;
+    uint64_t ErrorCount = 0; // rejected bytes or sentences since the run began
     int WatchTicks = 0;
     bool RecordAfterSync = false;
     bool FileChosen = false;

@@ -51,6 +51,7 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     // A jump made inside the chunk (the user, while a solution waits its turn) ends it: the
     // rest belongs to the place jumped from.
     const uint64_t seeks = SeekCount;
+    const auto errorsBefore = ErrorCount;
     TakePanelSwitches();
     GatherPanelChanges = true;
     switch (Protocol) {
@@ -71,10 +72,21 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
         break;
     case kProtocolBinr2:
         WatchTicks = 0;
-        for (size_t i = 0; i < length && seeks == SeekCount; ++i)
-            FeedBinr2Byte(data[i]);
+        for (size_t i = 0; i < length && seeks == SeekCount;) {
+            // Bytes that cannot start a frame (a hole of zeros, noise) are passed over as one
+            // run, each counted as the error it would be on its own.
+            if (const size_t noise = Owner.Pipe.Binr2.NoiseRun(data + i, length - i)) {
+                ErrorCount += noise;
+                i += noise;
+                continue;
+            }
+            FeedBinr2Byte(data[i++]);
+        }
         break;
     }
+    // The counter's label once a chunk: text for every rejected byte would cost more than
+    // decoding it.
+    if (ErrorCount != errorsBefore) ShowErrorCount();
     if (arrival == ActionState::Play || arrival == ActionState::Ff || arrival == ActionState::Rec) {
         ReceivedBytes += length;
         if (arrival == ActionState::Rec && State == ActionState::Rec) {
@@ -102,7 +114,8 @@ void TMainForm::ShowErrorCount() {
 
 void TMainForm::CountLinkError() {
     ++ErrorCount;
-    ShowErrorCount();
+    // Inside a chunk the label is set once, at its end.
+    if (!GatherPanelChanges) ShowErrorCount();
 }
 
 void TMainForm::SolutionPacing() {

@@ -29,9 +29,11 @@ void TMainForm::OpenStartupFile(const QStringList& arguments) {
         LoadSettings();
         return;
     }
+    // The settings are those of the folder the program starts in (or the user's), never a
+    // file lying beside the recording: that one may come from someone else.
+    LoadSettings();
     const QFileInfo file(arguments.front());
     QDir::setCurrent(file.absolutePath());
-    LoadSettings();
     const std::string name = file.fileName().toStdString();
     const auto protocol = ProtocolFromFileName(name);
     if (!protocol) return;

@@ -89,6 +89,10 @@ Veltrano::~Veltrano() {
     Share->Close();
 }
 
+void Veltrano::TerminationRequested() {
+    if (MainForm) MainForm->close();
+}
+
 void Veltrano::LinkReceived(const uint8_t* data, size_t length) {
     if (!MainForm) return; // the windows are being taken down
     if (Share->Listening()) Share->Publish(data, length);

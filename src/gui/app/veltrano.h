@@ -117,6 +117,10 @@ public:
     // A chunk the receiver link brought: shared as it came, then dispatched.
     void LinkReceived(const uint8_t* data, size_t length);
 
+    // A logout, a shutdown or Ctrl-C: the main window closes as the user would close it, so a
+    // recording ends with its files complete and the settings are saved.
+    void TerminationRequested();
+
     // Every window but the main one, in the order they are created; those not there are left
     // out.
     std::vector<QWidget*> OtherWindows() const;

@@ -424,6 +424,8 @@ void TVisualForm::ReferenceChanged() {
 
 void TVisualForm::SetCurrentButtonClick() {
     const PlotState& current = Owner.Pipe.Plot;
+    // Only an accepted solution is a place; before one there is nothing to take.
+    if (!current.HasPosition) return;
     Reference = {current.Latitude, current.Longitude, current.Height};
     HasReference = true;
     ShowReference();
@@ -432,6 +434,7 @@ void TVisualForm::SetCurrentButtonClick() {
 
 void TVisualForm::SetStatisticButtonClick() {
     const SolutionStatistic& stat = Owner.Pipe.Statistic;
+    if (!stat.HasMean) return;
     Reference = {stat.MeanLat, stat.MeanLon, stat.MeanHeight};
     HasReference = true;
     ShowReference();

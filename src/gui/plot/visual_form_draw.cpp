@@ -197,6 +197,8 @@ void TVisualForm::UpdatePlot() {
 
 void TVisualForm::MarkNewest(bool toMap) {
     const PlotState& current = Owner.Pipe.Plot;
+    // A redraw before the first accepted solution has no position to mark or to centre on.
+    if (!current.HasPosition) return;
     if (!HasReference) SetCurrentButtonClick();
     // The previous marker becomes an ordinary mark.
     DrawBlob(MarkerX, MarkerY, true);

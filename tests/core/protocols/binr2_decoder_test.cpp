@@ -68,7 +68,33 @@ std::vector<FramingCase> FramingCases() {
         {"back-to-back frames",
          Concat({kVersionRequest, kVersionRequest}),
          {{10, kBinr2VersionMessage}, {20, kBinr2VersionMessage}}},
+        {"a hole of zeros and an A5 in noise between frames",
+         Concat({kVersionRequest, Bytes(4, 0x00), {0x13, 0xA5, 0x00}, kVersionRequest}),
+         {{10, kBinr2VersionMessage},
+          {11, -1},
+          {12, -1},
+          {13, -1},
+          {14, -1},
+          {15, -1},
+          {17, -1},
+          {27, kBinr2VersionMessage}}},
     };
+}
+
+// As a fast playback feeds: runs that cannot start a frame passed over at once, each of their
+// bytes the error it would be when fed alone.
+std::vector<Result> FeedSkippingNoise(Binr2Decoder& decoder, const Bytes& stream) {
+    std::vector<Result> results;
+    for (size_t i = 0; i < stream.size();) {
+        if (const size_t noise = decoder.NoiseRun(stream.data() + i, stream.size() - i)) {
+            for (size_t k = 1; k <= noise; ++k)
+                results.push_back({i + k, -1});
+            i += noise;
+            continue;
+        }
+        if (const int r = decoder.FeedByte(stream[i++])) results.push_back({i, r});
+    }
+    return results;
 }
 
 class Binr2FramingTest : public ::testing::TestWithParam<FramingCase> {};
@@ -76,6 +102,9 @@ class Binr2FramingTest : public ::testing::TestWithParam<FramingCase> {};
 TEST_P(Binr2FramingTest, Results) {
     Binr2Decoder decoder;
     EXPECT_EQ(FeedAll(decoder, GetParam().Stream), GetParam().Expected) << GetParam().Legend;
+    Binr2Decoder skipping;
+    EXPECT_EQ(FeedSkippingNoise(skipping, GetParam().Stream), GetParam().Expected)
+        << GetParam().Legend;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Binr2FramingTest, ::testing::ValuesIn(FramingCases()),
