@@ -112,8 +112,12 @@ void AppendAccuracyTable(std::string& out, const std::vector<AccuracyRow>& rows)
         {"std_east_m", "Std. dev. east, m",
          [](const AccuracyRow& r) { return Number(r.StdEast, 3); }},
         {"std_up_m", "Std. dev. up, m", [](const AccuracyRow& r) { return Number(r.StdUp, 3); }},
-        {"drms_m", "DRMS (rms2D), m", [](const AccuracyRow& r) { return Number(r.Drms, 3); }},
+        {"drms_m", "DRMS, m", [](const AccuracyRow& r) { return Number(r.Drms, 3); }},
         {"2drms_m", "2DRMS, m", [](const AccuracyRow& r) { return Number(r.TwoDrms, 3); }},
+        {"panel_rms2d_m", "Statistic panel rms2D, m",
+         [](const AccuracyRow& r) { return Number(r.PanelRms2D, 3); }},
+        {"panel_rmsh_m", "Statistic panel rmsH, m",
+         [](const AccuracyRow& r) { return Number(r.PanelRmsH, 3); }},
         {"cep50_m", "CEP50, m", [](const AccuracyRow& r) { return Number(r.Cep50, 3); }},
         {"cep95_m", "CEP95, m", [](const AccuracyRow& r) { return Number(r.Cep95, 3); }},
         {"r95_m", "R95 (3D), m", [](const AccuracyRow& r) { return Number(r.R95, 3); }},
@@ -290,8 +294,11 @@ void AppendAccuracyReport(std::string& out, const SolutionCollector& collector,
     AppendFacts(out, collector, source);
     out += "<h2>Accuracy by solution type</h2>\n";
     AppendAccuracyTable(out, rows);
-    out += R"(<p class="legend">Standard deviations, DRMS and mean as the statistic panel )"
-           "computes them over the same solutions; 2DRMS is twice DRMS. CEP50, CEP95: radius "
+    out += R"(<p class="legend">Mean position as the statistic panel computes it over the same )"
+           "solutions; standard deviations of the solutions about it (population: divided by "
+           "the count); DRMS the root of the sum of the north and east variances, 2DRMS twice "
+           "DRMS. The statistic panel's rms2D and rmsH come from its running fold and read low "
+           "over few solutions. CEP50, CEP95: radius "
            "about the mean position holding 50 % and 95 % of the solutions (nearest rank of the "
            "sorted horizontal distances); R95 the same 95 % radius with the height difference "
            "included. A gap is a break longer than one and a half solution intervals; time to "

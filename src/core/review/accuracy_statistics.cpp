@@ -14,6 +14,19 @@ double NearestRank(std::span<const double> sorted, double fraction) {
     return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
+double PopulationStdDev(std::span<const double> values) {
+    if (values.empty()) return kNoValue;
+    // Two passes: the squares about the exact mean, which no running fold gives.
+    double sum = 0;
+    for (const double v : values)
+        sum += v;
+    const double mean = sum / static_cast<double>(values.size());
+    double squares = 0;
+    for (const double v : values)
+        squares += (v - mean) * (v - mean);
+    return std::sqrt(squares / static_cast<double>(values.size()));
+}
+
 AccuracyRow ComputeAccuracy(std::span<const SolutionRecord> records, int type,
                             const SolutionTime& firstEpoch, double interval) {
     AccuracyRow row;
@@ -30,7 +43,8 @@ AccuracyRow ComputeAccuracy(std::span<const SolutionRecord> records, int type,
     for (const SolutionRecord& r : records) {
         if (!selected(r)) continue;
         const uint8_t flags = r.HasHeight ? 0 : PositionStatistics::kNoHeight;
-        row.Count = stats.AccumulatePositionStats(flags, r.Latitude, r.Longitude, r.Height, r.Speed,
+        const float speed = std::isfinite(r.Speed) ? static_cast<float>(r.Speed) : 0.0f;
+        row.Count = stats.AccumulatePositionStats(flags, r.Latitude, r.Longitude, r.Height, speed,
                                                   r.VertSpeed, out);
         // The statistic takes a height of exactly 0 for none.
         anyHeight = anyHeight || (r.HasHeight && r.Height != 0);
@@ -47,23 +61,29 @@ AccuracyRow ComputeAccuracy(std::span<const SolutionRecord> records, int type,
     row.MeanLatitude = out.MeanLatitude;
     row.MeanLongitude = out.MeanLongitude;
     row.MeanHeight = anyHeight ? out.MeanHeight : kNoValue;
-    row.StdNorth = out.NorthRms;
-    row.StdEast = out.EastRms;
-    row.StdUp = out.HeightRms;
-    row.Drms = out.HorizontalRms;
-    row.TwoDrms = 2 * out.HorizontalRms;
+    row.PanelRms2D = out.HorizontalRms;
+    row.PanelRmsH = anyHeight ? out.HeightRms : kNoValue;
 
-    std::vector<double> horizontal, spatial;
+    std::vector<double> north, east, up, horizontal, spatial;
     horizontal.reserve(static_cast<size_t>(row.Count));
     for (const SolutionRecord& r : records) {
         if (!selected(r)) continue;
         const NorthEast d =
             OffsetFrom(r.Latitude, r.Longitude, r.Height, row.MeanLatitude, row.MeanLongitude);
+        north.push_back(d.North);
+        east.push_back(d.East);
         const double radial = std::hypot(d.North, d.East);
         horizontal.push_back(radial);
-        if (anyHeight && r.HasHeight && r.Height != 0)
+        if (anyHeight && r.HasHeight && r.Height != 0) {
+            up.push_back(r.Height);
             spatial.push_back(std::hypot(radial, r.Height - row.MeanHeight));
+        }
     }
+    row.StdNorth = PopulationStdDev(north);
+    row.StdEast = PopulationStdDev(east);
+    row.StdUp = up.empty() ? kNoValue : PopulationStdDev(up);
+    row.Drms = std::hypot(row.StdNorth, row.StdEast);
+    row.TwoDrms = 2 * row.Drms;
     std::sort(horizontal.begin(), horizontal.end());
     row.Cep50 = NearestRank(horizontal, 0.50);
     row.Cep95 = NearestRank(horizontal, 0.95);

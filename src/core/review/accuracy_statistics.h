@@ -1,6 +1,7 @@
 // Accuracy figures of the collected solutions, per solution type and for all together: the
-// statistic's means and scatter (folded exactly as the panel folds them), and the radial error
-// percentiles about the mean.
+// statistic's means, the standard deviations about them, the statistic panel's own rms2D and
+// rmsH (folded exactly as the panel folds them), and the radial error percentiles about the
+// mean.
 #pragma once
 
 #include <span>
@@ -21,10 +22,14 @@ struct AccuracyRow {
     double MeanLatitude = 0;      // rad
     double MeanLongitude = 0;     // rad
     double MeanHeight = kNoValue; // m; none when no solution had a height
-    // The statistic panel's figures over these solutions: RmsNorth, RmsEast, RmsHeight, Rms2D.
-    double StdNorth = 0, StdEast = 0, StdUp = 0; // m
-    double Drms = 0;                             // m
-    double TwoDrms = 0;                          // m, twice Drms
+    // Population standard deviations of the offsets from the mean position; up none without
+    // heights.
+    double StdNorth = 0, StdEast = 0, StdUp = kNoValue; // m
+    double Drms = 0;                                    // m, of StdNorth and StdEast
+    double TwoDrms = 0;                                 // m, twice Drms
+    // The statistic panel's rms2D and rmsH over the same solutions: its running fold, which
+    // reads low on short spans.
+    double PanelRms2D = 0, PanelRmsH = kNoValue; // m
     // Horizontal distances from the mean position: the radius holding 50 % and 95 % of the
     // solutions, and the largest. R95: the same 95 % radius in three dimensions (height
     // included; none without heights).
@@ -37,6 +42,9 @@ struct AccuracyRow {
 // The smallest value with at least `fraction` of the values at or below it (nearest rank);
 // `sorted` ascending and not empty.
 double NearestRank(std::span<const double> sorted, double fraction);
+
+// The population standard deviation (divided by the count); none for no values.
+double PopulationStdDev(std::span<const double> values);
 
 // The figures of the records of one type (kAllTypes: all of them). `firstEpoch` is the first
 // solution seen, accepted or not; `interval` the solution interval, s (0: no gaps counted).

@@ -50,23 +50,32 @@ TEST(AccuracyStatistics, CircularErrorsFromSortedRadialErrors) {
     EXPECT_NEAR(row.MaxError, 10, 1e-6);
 }
 
-// The statistic's running fold, by hand. North 0 then 4 m: the second square is taken about
-// the new mean 2 m, so var N = (0 + 2^2) / 2 = 2. Heights 100, 102, 104, 106: var U goes 0,
-// 1/2, (1 + 4)/3, (5 + 9)/4 = 3.5; the 3D errors about 103 m are 3, 1, 1, 3.
-TEST(AccuracyStatistics, ScatterFromTheStatisticsSums) {
+// Standard deviations about the mean against the statistic panel's running fold, by hand.
+// North 0 then 4 m: about the mean 2 m the population deviation is 2 m, while the fold takes
+// the second square about the new mean only, var N = (0 + 2^2) / 2 = 2. Heights 100, 102, 104,
+// 106: deviations 3, 1, 1, 3 m about 103 m give var U = 20 / 4 = 5, the fold 0, 1/2, (1 + 4)/3,
+// (5 + 9)/4 = 3.5; the 3D errors about 103 m are 3, 1, 1, 3.
+TEST(AccuracyStatistics, PopulationDeviationsBesideThePanelFold) {
     const std::vector<SolutionRecord> records = {At(0, 0, 100), At(4, 0, 102), At(4, 0, 104),
                                                  At(4, 0, 106)};
     // Heights widen the radii; the horizontal pair stays at height 0.
     const std::vector<SolutionRecord> pair = {At(0, 0), At(4, 0)};
     const AccuracyRow two = ComputeAccuracy(pair, kAllTypes, {}, 0);
-    EXPECT_NEAR(two.StdNorth, std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(two.StdNorth, 2, 1e-9);
     EXPECT_NEAR(two.StdEast, 0, 1e-9);
-    EXPECT_NEAR(two.Drms, std::sqrt(2.0), 1e-9);
-    EXPECT_NEAR(two.TwoDrms, 2 * std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(two.Drms, 2, 1e-9);
+    EXPECT_NEAR(two.TwoDrms, 4, 1e-9);
+    EXPECT_NEAR(two.PanelRms2D, std::sqrt(2.0), 1e-9);
+    EXPECT_TRUE(std::isnan(two.StdUp)); // no heights
+    EXPECT_TRUE(std::isnan(two.PanelRmsH));
 
     const AccuracyRow all = ComputeAccuracy(records, kAllTypes, {}, 0);
     EXPECT_NEAR(all.MeanHeight, 103, 1e-9);
-    EXPECT_NEAR(all.StdUp, std::sqrt(3.5), 1e-9);
+    EXPECT_NEAR(all.StdUp, std::sqrt(5.0), 1e-9);
+    EXPECT_NEAR(all.PanelRmsH, std::sqrt(3.5), 1e-9);
+    // North 0, 4, 4, 4 m: mean 3 m, deviations 3, 1, 1, 1, variance 12 / 4 = 3.
+    EXPECT_NEAR(all.StdNorth, std::sqrt(3.0), 1e-3);
+    EXPECT_NEAR(all.Drms, std::sqrt(3.0), 1e-3);
     // Horizontally 3, 1, 1, 1 m from the mean 3 m north (the radii 100 m longer change that
     // by 0.1 mm); with the heights 3, 1, 1, 3 m off: sqrt(18), sqrt(2), sqrt(2), sqrt(10),
     // sorted, rank 4 of 4.
