@@ -120,6 +120,7 @@ std::optional<int> CollectSolutions(const char* name, const ReviewArgs& args,
     const bool ok = FeedAll(
         source, protocol, pipe, onResult, [&](uint64_t bytes) { progress.Update(bytes); }, error);
     progress.Finish();
+    collector.Finish();
     if (!ok) {
         std::fprintf(stderr, "veltrano-cli %s: %s: %s\n", name, args.Common.Path.c_str(),
                      error.c_str());

@@ -73,6 +73,7 @@ bool ReviewExport::Start(const ReviewJob& job) {
             }
             if (got < block.size()) break;
         }
+        Collector->Finish();
         QMetaObject::invokeMethod(this, [this, ok, error] { Collected(ok, error); });
     });
     Worker->start(QThread::LowPriority);
