@@ -131,7 +131,7 @@ TEST(MarkupText, XmlTextIsValidUtf8WithoutForbiddenCharacters) {
         {"overlong three bytes", "\xE0\x80\xAF", fffd + fffd + fffd},
         {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
-        {"cut sequence is one replacement", "a\xE2\x80" "b", "a" + fffd + "b"},
+        {"cut sequence is one replacement", std::string("a\xE2\x80") + "b", "a" + fffd + "b"},
         {"cut at the end", "a\xF0\x9F\x98", "a" + fffd},
         {"noncharacters FFFE and FFFF dropped", "x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},
         {"NUL dropped", std::string("a\0b", 3), "ab"},
