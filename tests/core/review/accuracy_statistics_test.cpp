@@ -45,8 +45,8 @@ TEST(AccuracyStatistics, CircularErrorsFromSortedRadialErrors) {
     }
     const AccuracyRow row = ComputeAccuracy(records, kAllTypes, {}, 0);
     EXPECT_EQ(row.Count, 20);
-    EXPECT_NEAR(row.Cep50, 5, 1e-6);  // rank 10
-    EXPECT_NEAR(row.Cep95, 10, 1e-6); // rank 19
+    EXPECT_NEAR(row.Cep50, 5, 1e-6); // rank 10
+    EXPECT_NEAR(row.R95, 10, 1e-6);  // rank 19
     EXPECT_NEAR(row.MaxError, 10, 1e-6);
 }
 
@@ -80,7 +80,7 @@ TEST(AccuracyStatistics, PopulationDeviationsBesideThePanelFold) {
     // by 0.1 mm); with the heights 3, 1, 1, 3 m off: sqrt(18), sqrt(2), sqrt(2), sqrt(10),
     // sorted, rank 4 of 4.
     EXPECT_NEAR(all.Cep50, 1, 1e-3);
-    EXPECT_NEAR(all.R95, std::sqrt(18.0), 1e-3);
+    EXPECT_NEAR(all.Spatial95, std::sqrt(18.0), 1e-3);
 }
 
 // Solutions seen from 100 s; the Fix ones at 103, 104, 105 and 108 s with a 1 s interval.
