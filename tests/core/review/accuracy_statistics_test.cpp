@@ -83,6 +83,26 @@ TEST(AccuracyStatistics, PopulationDeviationsBesideThePanelFold) {
     EXPECT_NEAR(all.Spatial95, std::sqrt(18.0), 1e-3);
 }
 
+// Accuracy against a known point beside precision about the mean: two solutions 1 m north and
+// south of a point 3 m east of the known one and 2 m above it are 1 m from their mean but
+// sqrt(10) m (sqrt(14) m in 3-D) from the known point.
+TEST(AccuracyStatistics, AboutAKnownPoint) {
+    const std::vector<SolutionRecord> records = {At(1, 3, 2), At(-1, 3, 2)};
+    const AccuracyRow none = ComputeAccuracy(records, kAllTypes, {}, 0);
+    EXPECT_FALSE(none.HasReference);
+    EXPECT_TRUE(std::isnan(none.RefR95));
+    const AccuracyRow row = ComputeAccuracy(records, kAllTypes, {}, 0, ReferencePoint{0, 0, 0});
+    EXPECT_TRUE(row.HasReference);
+    EXPECT_NEAR(row.R95, 1, 1e-6);
+    EXPECT_NEAR(row.Spatial95, 1, 1e-6);
+    EXPECT_NEAR(row.RefNorth, 0, 1e-6);
+    EXPECT_NEAR(row.RefEast, 3, 1e-5);
+    EXPECT_NEAR(row.RefUp, 2, 1e-9);
+    EXPECT_NEAR(row.RefCep50, std::sqrt(10.0), 1e-5);
+    EXPECT_NEAR(row.RefR95, std::sqrt(10.0), 1e-5);
+    EXPECT_NEAR(row.RefSpatial95, std::sqrt(14.0), 1e-5);
+}
+
 // Solutions seen from 100 s; the Fix ones at 103, 104, 105 and 108 s with a 1 s interval.
 TEST(AccuracyStatistics, PerTypeShareFirstFixAndGaps) {
     const std::vector<SolutionRecord> records = {
