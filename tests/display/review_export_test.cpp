@@ -90,7 +90,7 @@ TEST_F(ReviewExportTest, TrackAndReportAreTheCoresForTheSameSolutions) {
     EXPECT_TRUE(info.contains("saved to")) << info.toStdString();
     const QByteArray html = Read("report.html");
     EXPECT_TRUE(html.contains("<svg")) << "pictures inline";
-    EXPECT_TRUE(html.contains("3D on"));
+    EXPECT_TRUE(html.contains("3-D only: yes"));
     EXPECT_FALSE(html.contains("src=") || html.contains("href=") || html.contains("url("))
         << "nothing fetched from anywhere";
 }

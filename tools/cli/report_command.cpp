@@ -1,13 +1,22 @@
 // veltrano-cli report: the accuracy report of a recording as one HTML page.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "core/app/pipeline.h"
+#include "core/geo/units.h"
 #include "core/review/accuracy_report.h"
 #include "review_run.h"
+
+#ifndef VELTRANO_VERSION
+#define VELTRANO_VERSION "0"
+#endif
 
 namespace veltrano::cli {
 
@@ -15,16 +24,20 @@ namespace {
 
 constexpr const char* kReportUsage =
     "usage: veltrano-cli report [--protocol nmea|binr|binr2] [filter options] [--types LIST]\n"
-    "                           [--from T] [--to T] [--force]\n"
+    "                           [--from T] [--to T] [--reference LAT,LON,H] [--force]\n"
     "                           FILE|DEVICE|tcp://HOST:PORT|- [-o report.html]\n"
     "\n"
     "Plays the input through the program's panels and writes an accuracy report of the\n"
     "solutions the statistic panel takes in (its filters as options): one self-contained HTML\n"
     "page, without network access, that prints on A4. It holds the receiver, the file and the\n"
-    "time span; per solution type the count, share, mean position, standard deviation north,\n"
-    "east and up, DRMS and 2DRMS (the panel's figures over the same solutions), CEP50, CEP95,\n"
-    "R95, the largest error, time to first fix and gaps; the scatter plot and the height and\n"
-    "mean S/N over time. For a PDF, print the page (the program offers PDF directly).\n"
+    "time span; per solution type the count, share, mean position, the population standard\n"
+    "deviation north, east and up, DRMS and 2DRMS from them, the statistic panel's rms2D and\n"
+    "rmsH over the same solutions, CEP50, R95 (horizontal 95 %), 3-D 95 %, the largest\n"
+    "error, time to first fix and gaps; the scatter plot and the height and mean S/N over\n"
+    "time. These radii are about the mean position (precision); with --reference they are\n"
+    "also given about that known point (accuracy). The page names the program, its version\n"
+    "and date, the datum (WGS-84), the protocol's height reference and the filters, and warns\n"
+    "when the receiver moved. For a PDF, print the page (the program offers PDF directly).\n"
     "\n"
     "  --protocol P    nmea, binr or binr2; by default taken from the file name\n"
     "                  (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
@@ -33,11 +46,30 @@ constexpr const char* kReportUsage =
     "  -o OUT          output file, replaced when it exists; - for standard output. By default\n"
     "                  FILE's name with .html, in FILE's folder, which is never replaced unless\n"
     "                  --force is given\n"
+    "  --reference LAT,LON,H\n"
+    "                  a known point: latitude and longitude in decimal degrees (WGS-84, north\n"
+    "                  and east positive), height in metres on the protocol's height reference;\n"
+    "                  e.g. 55.751244,37.618423,156.2\n"
     "  --force         replace an existing output file in FILE's folder\n"
     "\n"
     "Prints the output path and the number of solutions reported.\n"
     "Exit status: 0 when written, 1 when the input cannot be read or the output not written,\n"
     "2 on a usage error.\n";
+
+// "LAT,LON,H" in degrees and metres; nothing for any other text.
+std::optional<ReferencePoint> ParseReference(const std::string& text) {
+    double values[3];
+    const char* at = text.c_str();
+    for (int i = 0; i < 3; ++i) {
+        char* end = nullptr;
+        values[i] = std::strtod(at, &end);
+        if (end == at || !std::isfinite(values[i]) || *end != (i < 2 ? ',' : '\0'))
+            return std::nullopt;
+        at = end + 1;
+    }
+    if (std::fabs(values[0]) > 90 || std::fabs(values[1]) > 180) return std::nullopt;
+    return ReferencePoint{values[0] * kDegToRad, values[1] * kDegToRad, values[2]};
+}
 
 } // namespace
 
@@ -45,7 +77,27 @@ int RunReport(int argc, char** argv) {
     auto pipe = std::make_unique<Pipeline>();
     ReviewArgs args;
     const std::string usage = UsageWithSelection(kReportUsage);
-    if (const auto exit = ParseReviewArgs(argc, argv, "report", usage, false, *pipe, args))
+    // --reference is the report's own; the rest is export's command line.
+    std::optional<ReferencePoint> reference;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) != "--reference") {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        const std::string value = i + 1 < argc ? argv[++i] : "";
+        reference = ParseReference(value);
+        if (!reference) {
+            std::fprintf(stderr,
+                         "veltrano-cli report: --reference takes LAT,LON,H in degrees and metres, "
+                         "such as 55.751244,37.618423,156.2, not '%s'\n",
+                         value.c_str());
+            return kExitUsage;
+        }
+    }
+    const int count = static_cast<int>(rest.size());
+    rest.push_back(nullptr);
+    if (const auto exit = ParseReviewArgs(count, rest.data(), "report", usage, false, *pipe, args))
         return *exit;
     const auto output = ChooseReviewOutput("report", args.Common, ".html");
     if (!output) return kExitUsage;
@@ -53,8 +105,12 @@ int RunReport(int argc, char** argv) {
     SolutionCollector collector(args.Collect);
     if (const auto exit = CollectSolutions("report", args, *output, *pipe, collector)) return *exit;
 
-    const ReportSource source{std::filesystem::path(args.Common.Path).filename().string(),
-                              ProtocolName(args.Common.Protocol), args.Choices};
+    ReportSource source;
+    source.FileName = std::filesystem::path(args.Common.Path).filename().string();
+    source.Protocol = ProtocolName(args.Common.Protocol);
+    source.Filters = args.Choices;
+    source.Program = "veltrano-cli " VELTRANO_VERSION;
+    source.Reference = reference;
     std::string text;
     AppendAccuracyReport(text, collector, source);
     return WriteReviewOutput("report", *output, text, collector);

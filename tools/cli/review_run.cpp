@@ -8,6 +8,7 @@
 
 #include "byte_source.h"
 #include "core/app/pipeline.h"
+#include "core/review/accuracy_report.h"
 #include "output_path.h"
 #include "statistic_options.h"
 #include "stream_feed.h"
@@ -88,8 +89,8 @@ std::optional<int> ParseReviewArgs(int argc, char** argv, const char* name,
         return exit;
 
     std::string& choices = args.Choices;
-    choices = pipe.Statistic.Filter.ChoicesText();
-    AddChoice(choices, "types " + (typesText.empty() ? std::string("all") : typesText));
+    choices = FilterWords(pipe.Statistic.Filter);
+    AddChoice(choices, "solution types: " + (typesText.empty() ? std::string("all") : typesText));
     if (!fromText.empty()) AddChoice(choices, "from " + fromText);
     if (!toText.empty()) AddChoice(choices, "to " + toText);
     return std::nullopt;
@@ -120,6 +121,7 @@ std::optional<int> CollectSolutions(const char* name, const ReviewArgs& args,
     const bool ok = FeedAll(
         source, protocol, pipe, onResult, [&](uint64_t bytes) { progress.Update(bytes); }, error);
     progress.Finish();
+    collector.Finish();
     if (!ok) {
         std::fprintf(stderr, "veltrano-cli %s: %s: %s\n", name, args.Common.Path.c_str(),
                      error.c_str());

@@ -3,6 +3,7 @@
 #include "core/geo/units.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/panels/number_text.h"
 
@@ -14,14 +15,18 @@ namespace {
 // comparison) print as asterisks without a hemisphere: there is no sensible value to show.
 constexpr double kDegreeLimit = 2147483648.0;
 
-// "%0Wd°%09.6lf%c" of the degrees, minutes and hemisphere, W the degree digits.
+constexpr int64_t kMicroMinutesPerDegree = 60'000'000;
+
+// "%0Wd°%09.6lf%c" of the degrees, minutes and hemisphere, W the degree digits. The minutes are
+// rounded to the printed micro-minute before they are split from the degrees, so a value just
+// below a whole degree carries into it instead of showing 60 minutes.
 std::string FormatAngle(double rad, int degreeDigits, char positive, char negative,
                         const char* outOfRange) {
     const double deg = std::fabs(rad * 180.0 / kPi);
     if (!(deg < kDegreeLimit)) return outOfRange;
-    const int whole = static_cast<int>(deg);
-    // Rounded by the format, so minutes just below a whole minute show as 60.000000.
-    const double minutes = (deg - whole) * 60.0;
+    const auto micro = static_cast<int64_t>(std::llround(deg * 60.0 * 1e6));
+    const int64_t whole = micro / kMicroMinutesPerDegree;
+    const double minutes = static_cast<double>(micro % kMicroMinutesPerDegree) / 1e6;
     std::string text;
     AppendInt(text, whole, degreeDigits, true);
     text += "\xC2\xB0";

@@ -2,17 +2,17 @@
 #include "core/review/accuracy_report.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
-#include <set>
 #include <span>
-#include <tuple>
 #include <vector>
 
 #include "core/geo/coordinate_format.h"
 #include "core/geo/position_statistics.h"
 #include "core/geo/units.h"
 #include "core/panels/number_text.h"
+#include "core/panels/statistic_filter.h"
 #include "core/plot/plot_geometry.h"
 #include "core/review/accuracy_statistics.h"
 #include "core/review/markup_text.h"
@@ -22,11 +22,14 @@ namespace veltrano {
 
 namespace {
 
-// Fits the printable width of A4 at 96 px per inch with 12 mm margins.
-constexpr int kChartWidth = 680;
-constexpr int kChartHeight = 170;
-constexpr int kScatterSize = 330;
-constexpr int kMargin = 44; // px left of a chart's plotting area, for the axis labels
+// The pictures are drawn at the size they print (96 px per inch on A4 within 12 mm margins:
+// the scatter's box is 68 mm, the series' 114 mm), so their text keeps its size on paper.
+constexpr int kChartWidth = 428;
+constexpr int kChartHeight = 140;
+constexpr int kScatterSize = 250;
+constexpr int kMargin = 44;     // px left of a chart's plotting area, for the axis labels
+constexpr int kFontPx = 10;     // of the pictures' text, as printed
+constexpr int kScatterCell = 2; // px: one dot per cell and type keeps the page small
 
 std::string Number(double value, int decimals) {
     if (!std::isfinite(value)) return "\xE2\x80\x94"; // an em dash: no value
@@ -64,6 +67,12 @@ void AppendFacts(std::string& out, const SolutionCollector& c, const ReportSourc
         out += "</td></tr>\n";
     };
     out += "<table class=\"facts\">\n";
+    const auto made = source.MadeAt != 0 ? source.MadeAt
+                                         : std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count();
+    fact("Made by", (source.Program.empty() ? std::string("veltrano") : source.Program) + " on " +
+                        IsoTimeText({true, true, static_cast<double>(made)}, 0));
     fact("File", source.FileName);
     fact("Receiver", c.Receiver.empty() ? "not reported" : c.Receiver);
     fact("Protocol", source.Protocol);
@@ -78,6 +87,16 @@ void AppendFacts(std::string& out, const SolutionCollector& c, const ReportSourc
     const double interval = c.NominalInterval();
     fact("Solution interval", interval > 0 ? FixedText(interval, 3) + " s" : "unknown");
     fact("Filters", source.Filters);
+    fact("Datum", "WGS-84; latitude and longitude in degrees");
+    fact("Heights", HeightReferenceText(source.Protocol));
+    if (source.Reference) {
+        const ReferencePoint& ref = *source.Reference;
+        fact("Known point", Number(ref.RefLatitude * kRadToDeg, 9) + "\xC2\xB0, " +
+                                Number(ref.RefLongitude * kRadToDeg, 9) + "\xC2\xB0, " +
+                                Number(ref.RefHeight, 3) + " m");
+    } else {
+        fact("Known point", "none given: precision about the mean position only");
+    }
     out += "</table>\n";
 }
 
@@ -112,11 +131,16 @@ void AppendAccuracyTable(std::string& out, const std::vector<AccuracyRow>& rows)
         {"std_east_m", "Std. dev. east, m",
          [](const AccuracyRow& r) { return Number(r.StdEast, 3); }},
         {"std_up_m", "Std. dev. up, m", [](const AccuracyRow& r) { return Number(r.StdUp, 3); }},
-        {"drms_m", "DRMS (rms2D), m", [](const AccuracyRow& r) { return Number(r.Drms, 3); }},
+        {"drms_m", "DRMS, m", [](const AccuracyRow& r) { return Number(r.Drms, 3); }},
         {"2drms_m", "2DRMS, m", [](const AccuracyRow& r) { return Number(r.TwoDrms, 3); }},
+        {"panel_rms2d_m", "Statistic panel rms2D, m",
+         [](const AccuracyRow& r) { return Number(r.PanelRms2D, 3); }},
+        {"panel_rmsh_m", "Statistic panel rmsH, m",
+         [](const AccuracyRow& r) { return Number(r.PanelRmsH, 3); }},
         {"cep50_m", "CEP50, m", [](const AccuracyRow& r) { return Number(r.Cep50, 3); }},
-        {"cep95_m", "CEP95, m", [](const AccuracyRow& r) { return Number(r.Cep95, 3); }},
-        {"r95_m", "R95 (3D), m", [](const AccuracyRow& r) { return Number(r.R95, 3); }},
+        {"r95_m", "R95 (horizontal 95 %), m",
+         [](const AccuracyRow& r) { return Number(r.R95, 3); }},
+        {"3d95_m", "3-D 95 %, m", [](const AccuracyRow& r) { return Number(r.Spatial95, 3); }},
         {"max_m", "Max. horizontal error, m",
          [](const AccuracyRow& r) { return Number(r.MaxError, 3); }},
         {"ttff_s", "Time to first fix, s",
@@ -127,7 +151,27 @@ void AppendAccuracyTable(std::string& out, const std::vector<AccuracyRow>& rows)
              return r.Gaps > 0 ? Number(r.LongestGap, 1) : Number(kNoValue, 0);
          }},
     };
-    for (const Figure& figure : kFigures) {
+    static const Figure kAgainstReference[] = {
+        {"ref_north_m", "Mean offset north of the known point, m",
+         [](const AccuracyRow& r) { return Number(r.RefNorth, 3); }},
+        {"ref_east_m", "Mean offset east of the known point, m",
+         [](const AccuracyRow& r) { return Number(r.RefEast, 3); }},
+        {"ref_up_m", "Mean offset above the known point, m",
+         [](const AccuracyRow& r) { return Number(r.RefUp, 3); }},
+        {"ref_cep50_m", "CEP50 about the known point, m",
+         [](const AccuracyRow& r) { return Number(r.RefCep50, 3); }},
+        {"ref_r95_m", "R95 about the known point, m",
+         [](const AccuracyRow& r) { return Number(r.RefR95, 3); }},
+        {"ref_3d95_m", "3-D 95 % about the known point, m",
+         [](const AccuracyRow& r) { return Number(r.RefSpatial95, 3); }},
+    };
+    std::vector<Figure> figures(std::begin(kFigures), std::end(kFigures));
+    if (!rows.empty() && rows.front().HasReference)
+        figures.insert(
+            std::find_if(figures.begin(), figures.end(),
+                         [](const Figure& f) { return f.Key == std::string_view("ttff_s"); }),
+            std::begin(kAgainstReference), std::end(kAgainstReference));
+    for (const Figure& figure : figures) {
         out += "<tr><th>";
         out += figure.Caption;
         out += "</th>";
@@ -147,13 +191,13 @@ void AppendText(std::string& out, double x, double y, std::string_view anchor,
                 std::string_view text) {
     out += R"(<text x=")" + FixedText(x, 1) + R"(" y=")" + FixedText(y, 1) + R"(" text-anchor=")";
     out += anchor;
-    out += R"(">)";
+    out += R"(" font-size=")" + std::to_string(kFontPx) + R"(">)";
     AppendEscaped(out, text);
     out += "</text>";
 }
 
-// The horizontal scatter about the mean of all solutions, one dot per pixel and type, with the
-// CEP50 and CEP95 circles.
+// The horizontal scatter about the mean of all solutions, one dot per cell and type (so the
+// page stays small whatever the count), with the CEP50 and R95 circles.
 void AppendScatter(std::string& out, std::span<const SolutionRecord> records,
                    const AccuracyRow& all) {
     const double half = kScatterSize / 2.0;
@@ -161,32 +205,42 @@ void AppendScatter(std::string& out, std::span<const SolutionRecord> records,
     const double range = std::ceil(std::max(all.MaxError, 1e-3) / step) * step; // m to the edge
     const double scale = (half - 4) / range;                                    // px per m
     const double centre = half + 1;
-    out += R"(<svg class="scatter" xmlns="http://www.w3.org/2000/svg" width=")" +
-           std::to_string(kScatterSize + 2) + R"(" height=")" + std::to_string(kScatterSize + 2) +
-           R"(" viewBox="0 0 )" + std::to_string(kScatterSize + 2) + " " +
-           std::to_string(kScatterSize + 2) + R"(">)";
+    const std::string size = std::to_string(kScatterSize + 2);
+    out += R"(<svg class="scatter" xmlns="http://www.w3.org/2000/svg" width=")" + size +
+           R"(" height=")" + size + R"(" viewBox="0 0 )" + size + " " + size + R"(">)";
     out += R"(<rect x="1" y="1" width=")" + std::to_string(kScatterSize) + R"(" height=")" +
            std::to_string(kScatterSize) + R"(" fill="#fff" stroke="#888"/>)";
     for (double r = step; r <= range + 1e-9; r += step) {
         out += R"(<circle cx=")" + FixedText(centre, 1) + R"(" cy=")" + FixedText(centre, 1) +
                R"(" r=")" + FixedText(r * scale, 1) + R"(" fill="none" stroke="#ddd"/>)";
     }
-    out += R"(<line x1="1" y1=")" + FixedText(centre, 1) + R"(" x2=")" +
-           std::to_string(kScatterSize + 1) + R"(" y2=")" + FixedText(centre, 1) +
-           R"(" stroke="#bbb"/><line x1=")" + FixedText(centre, 1) + R"(" y1="1" x2=")" +
-           FixedText(centre, 1) + R"(" y2=")" + std::to_string(kScatterSize + 1) +
-           R"(" stroke="#bbb"/>)";
-    std::set<std::tuple<int, int, int>> drawn;
-    for (const SolutionRecord& r : records) {
-        const NorthEast d =
-            OffsetFrom(r.Latitude, r.Longitude, r.Height, all.MeanLatitude, all.MeanLongitude);
-        const int x = static_cast<int>(std::lround(centre + d.East * scale));
-        const int y = static_cast<int>(std::lround(centre - d.North * scale));
-        if (!drawn.insert({x, y, r.Type}).second) continue;
-        out += R"(<circle cx=")" + std::to_string(x) + R"(" cy=")" + std::to_string(y) +
-               R"(" r="1.5" fill=")" + ColourText(r.Type) + R"("/>)";
+    out += R"(<line x1="1" y1=")" + FixedText(centre, 1) + R"(" x2=")" + size + R"(" y2=")" +
+           FixedText(centre, 1) + R"(" stroke="#bbb"/><line x1=")" + FixedText(centre, 1) +
+           R"(" y1="1" x2=")" + FixedText(centre, 1) + R"(" y2=")" + size + R"(" stroke="#bbb"/>)";
+    // Per type a path of dots (round caps on tiny strokes), each cell drawn once.
+    constexpr int kCells = kScatterSize / kScatterCell + 2;
+    for (const int type : kReportedTypes) {
+        std::vector<bool> drawn(static_cast<size_t>(kCells) * kCells);
+        std::string dots;
+        for (const SolutionRecord& r : records) {
+            if (r.Type != type) continue;
+            const NorthEast d =
+                OffsetFrom(r.Latitude, r.Longitude, r.Height, all.MeanLatitude, all.MeanLongitude);
+            const long x = std::lround(centre + d.East * scale);
+            const long y = std::lround(centre - d.North * scale);
+            const long cx = x / kScatterCell, cy = y / kScatterCell;
+            if (x < 0 || y < 0 || cx >= kCells || cy >= kCells) continue;
+            const auto cell = static_cast<size_t>(cy * kCells + cx);
+            if (drawn[cell]) continue;
+            drawn[cell] = true;
+            dots += 'M' + std::to_string(cx * kScatterCell) + ' ' +
+                    std::to_string(cy * kScatterCell) + "h.1";
+        }
+        if (dots.empty()) continue;
+        out += R"(<path d=")" + dots + R"(" stroke=")" + ColourText(type) +
+               R"(" stroke-width="3" stroke-linecap="round" fill="none"/>)";
     }
-    for (const auto& [radius, dash] : {std::pair{all.Cep50, "4 2"}, std::pair{all.Cep95, "8 3"}}) {
+    for (const auto& [radius, dash] : {std::pair{all.Cep50, "4 2"}, std::pair{all.R95, "8 3"}}) {
         out += R"(<circle cx=")" + FixedText(centre, 1) + R"(" cy=")" + FixedText(centre, 1) +
                R"(" r=")" + FixedText(radius * scale, 1) +
                R"(" fill="none" stroke="#000" stroke-dasharray=")" + dash + R"("/>)";
@@ -197,16 +251,42 @@ void AppendScatter(std::string& out, std::span<const SolutionRecord> records,
     out += "</svg>\n";
 }
 
-// One value over time as a line broken at the gaps, with its range and the time at both ends.
+// The points of one pixel column of a line: where it enters and leaves, its lowest and
+// highest. Drawing these four keeps the line's shape however many values share the column.
+struct ColumnPoints {
+    int X = -1, First = 0, Low = 0, High = 0, Last = 0;
+    bool Open = false;
+    void Start(int x, int y) { *this = {x, y, y, y, y, true}; }
+    void Add(int y) {
+        Low = std::min(Low, y);
+        High = std::max(High, y);
+        Last = y;
+    }
+    void AppendTo(std::string& path, bool newPiece) const {
+        const auto point = [&](char command, int y) {
+            path += command;
+            path += std::to_string(X) + ' ' + std::to_string(y);
+        };
+        point(newPiece ? 'M' : 'L', First);
+        for (const int y : {Low, High, Last})
+            if (y != First || Low != High) point('L', y);
+    }
+};
+
+// One value over time as a line broken at the gaps that show, with its range and the time at
+// both ends. At most a few points per pixel column are drawn; the range is of every value.
 void AppendSeries(std::string& out, std::span<const SolutionRecord> records, double interval,
                   const char* unit, double (*value)(const SolutionRecord&)) {
-    std::vector<size_t> used;
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
+    size_t first = records.size(), last = 0;
+    bool timed = true; // time when every record with a value has one, else its place in the run
     for (size_t i = 0; i < records.size(); ++i) {
         const double v = value(records[i]);
         if (!std::isfinite(v)) continue;
-        used.push_back(i);
+        first = std::min(first, i);
+        last = i;
+        timed = timed && records[i].Time.Known;
         low = std::min(low, v);
         high = std::max(high, v);
     }
@@ -218,7 +298,7 @@ void AppendSeries(std::string& out, std::span<const SolutionRecord> records, dou
            R"("><rect x=")" + std::to_string(kMargin) + R"(" y="4" width=")" +
            std::to_string(plotWidth) + R"(" height=")" + std::to_string(plotHeight) +
            R"(" fill="#fff" stroke="#888"/>)";
-    if (used.empty()) {
+    if (first == records.size()) {
         AppendText(out, kMargin + plotWidth / 2.0, plotHeight / 2.0, "middle", "no values");
         out += "</svg>\n";
         return;
@@ -227,37 +307,41 @@ void AppendSeries(std::string& out, std::span<const SolutionRecord> records, dou
         low -= 0.5;
         high += 0.5;
     }
-    // Time when every record has one, else the record's place in the run.
-    const bool timed =
-        std::all_of(used.begin(), used.end(), [&](size_t i) { return records[i].Time.Known; });
     const auto xOf = [&](size_t i) {
         return timed ? records[i].Time.Seconds : static_cast<double>(i);
     };
-    const double x0 = xOf(used.front());
-    const double xSpan = std::max(xOf(used.back()) - x0, 1e-9);
+    const double x0 = xOf(first);
+    const double xSpan = std::max(xOf(last) - x0, 1e-9);
     std::string path;
-    int lastX = -1, lastY = -1;
-    for (size_t k = 0; k < used.size(); ++k) {
-        const size_t i = used[k];
+    ColumnPoints column;
+    bool columnStartsPiece = true;
+    size_t previous = 0;
+    for (size_t i = first; i <= last; ++i) {
+        const double v = value(records[i]);
+        if (!std::isfinite(v)) continue;
         const int x = kMargin + static_cast<int>(std::lround((xOf(i) - x0) / xSpan * plotWidth));
-        const int y = 4 + static_cast<int>(
-                              std::lround((high - value(records[i])) / (high - low) * plotHeight));
-        const bool newPiece = k == 0 || used[k - 1] + 1 != i ||
-                              IsGap(records[used[k - 1]].Time, records[i].Time, interval);
-        if (!newPiece && x == lastX && y == lastY) continue;
-        path += newPiece ? 'M' : 'L';
-        path += std::to_string(x) + ' ' + std::to_string(y);
-        lastX = x;
-        lastY = y;
+        const int y = 4 + static_cast<int>(std::lround((high - v) / (high - low) * plotHeight));
+        // A break (a value missing, or a gap in time) shows only where it spans a column.
+        const bool broken = i != first && (previous + 1 != i || IsGap(records[previous].Time,
+                                                                      records[i].Time, interval));
+        previous = i;
+        if (column.Open && x == column.X) {
+            column.Add(y);
+            continue;
+        }
+        if (column.Open) column.AppendTo(path, columnStartsPiece);
+        columnStartsPiece = !column.Open || broken;
+        column.Start(x, y);
     }
+    column.AppendTo(path, columnStartsPiece);
     out += R"(<path d=")" + path + R"(" fill="none" stroke="#1f5fbf" stroke-width="1"/>)";
     AppendText(out, kMargin - 4, 14, "end", Number(high, 1));
     AppendText(out, kMargin - 4, plotHeight + 4, "end", Number(low, 1));
     AppendText(out, kMargin - 4, plotHeight / 2.0 + 8, "end", unit);
-    const std::string first = timed ? IsoTimeText(records[used.front()].Time, 0) : "first";
-    const std::string last = timed ? IsoTimeText(records[used.back()].Time, 0) : "last";
-    AppendText(out, kMargin, kChartHeight - 4, "start", first);
-    AppendText(out, kMargin + plotWidth, kChartHeight - 4, "end", last);
+    const std::string from = timed ? IsoTimeText(records[first].Time, 0) : "first";
+    const std::string to = timed ? IsoTimeText(records[last].Time, 0) : "last";
+    AppendText(out, kMargin, kChartHeight - 4, "start", from);
+    AppendText(out, kMargin + plotWidth, kChartHeight - 4, "end", to);
     out += "</svg>\n";
 }
 
@@ -271,16 +355,54 @@ constexpr char kStyle[] =
     ".swatch{display:inline-block;width:8px;height:8px;margin-right:4px}"
     ".pictures{display:flex;gap:4mm;align-items:flex-start}"
     ".scatterbox{flex:0 0 68mm}.seriesbox{flex:1 1 0;min-width:0}"
-    ".legend{font-size:8pt;color:#444}svg{max-width:100%;height:auto}"
-    "svg text{font-size:10px;font-family:inherit}"
+    ".legend{font-size:8pt;color:#444}.warning{border:1px solid #b00;padding:1mm 2mm}"
+    "svg{max-width:100%;height:auto}svg text{font-family:inherit}"
     "@page{size:A4;margin:12mm}"
     "@media print{body{max-width:none}h2,table,svg,.pictures{break-inside:avoid}}";
 
 } // namespace
 
+std::string FilterWords(const StatisticFilter& filter) {
+    const auto limit = [](const std::string& text) {
+        // The panel's "0.0" (or an emptied edit) sets no limit.
+        return text == "0.0" || text.find_first_of("0123456789") == std::string::npos
+                   ? std::string("none")
+                   : text;
+    };
+    const auto yesNo = [](bool on) { return on ? "yes" : "no"; };
+    return "HDOP limit: " + limit(filter.HdopLimitText()) +
+           ", VDOP limit: " + limit(filter.VdopLimitText()) +
+           ", differential only: " + yesNo(filter.DiffOnly) +
+           ", estimated (NMEA) rejected: " + yesNo(filter.Obs) +
+           ", 3-D only: " + yesNo(filter.Only3D);
+}
+
+std::string_view HeightReferenceText(std::string_view protocol) {
+    if (protocol == "BINR") return "ellipsoidal (above the WGS-84 ellipsoid), as BINR gives them";
+    if (protocol == "BINR2")
+        return "above the geoid (the ellipsoidal height less the geoid separation BINR2 gives)";
+    return "above the geoid (mean sea level), as NMEA GGA and GNS give them; RMC gives none";
+}
+
+double TightestSpread(std::span<const AccuracyRow> rows) {
+    if (rows.empty()) return kNoValue;
+    double tightest = rows.front().R95;
+    for (const AccuracyRow& row : rows.subspan(1)) {
+        if (row.Count >= 10 && row.Share >= 0.05) tightest = std::min(tightest, row.R95);
+    }
+    return tightest;
+}
+
+bool LooksMoving(std::span<const AccuracyRow> rows) {
+    if (rows.empty() || rows.front().Count == 0) return false;
+    const double speed = rows.front().MeanSpeed;
+    return (std::isfinite(speed) && speed >= 0.5) || TightestSpread(rows) > 50;
+}
+
 void AppendAccuracyReport(std::string& out, const SolutionCollector& collector,
                           const ReportSource& source) {
-    const std::vector<AccuracyRow> rows = AccuracyTable(collector);
+    const std::vector<AccuracyRow> rows = AccuracyTable(collector, source.Reference);
+    const AccuracyRow& all = rows.front();
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Accuracy "
            "report \xE2\x80\x93 ";
     AppendEscaped(out, source.FileName);
@@ -288,21 +410,38 @@ void AppendAccuracyReport(std::string& out, const SolutionCollector& collector,
     out += kStyle;
     out += "</style>\n</head>\n<body>\n<h1>Accuracy report</h1>\n";
     AppendFacts(out, collector, source);
+    if (LooksMoving(rows)) {
+        out += R"(<p class="warning" id="moving"><b>The receiver moved</b> (mean speed )" +
+               Number(all.MeanSpeed, 2) + " m/s; 95 % of the best type's solutions within " +
+               Number(TightestSpread(rows), 1) +
+               " m of their mean): the figures describe a moving track, not the precision of a "
+               "fixed point.</p>\n";
+    }
     out += "<h2>Accuracy by solution type</h2>\n";
     AppendAccuracyTable(out, rows);
-    out += R"(<p class="legend">Standard deviations, DRMS and mean as the statistic panel )"
-           "computes them over the same solutions; 2DRMS is twice DRMS. CEP50, CEP95: radius "
-           "about the mean position holding 50 % and 95 % of the solutions (nearest rank of the "
-           "sorted horizontal distances); R95 the same 95 % radius with the height difference "
-           "included. A gap is a break longer than one and a half solution intervals; time to "
-           "first fix counts from the first solution seen.</p>\n";
+    out += R"(<p class="legend">Precision: the spread of the solutions about their own mean )"
+           "position (the statistic panel's mean over the same solutions), not a comparison with "
+           "a known point. Standard deviations about it (population: divided by the count); "
+           "DRMS the root of the sum of the north and east variances, 2DRMS twice DRMS. The "
+           "statistic panel's rms2D and rmsH come from its running fold and read low over few "
+           "solutions. CEP50 and R95: horizontal radius about the mean position holding 50 % "
+           "and 95 % of the solutions (nearest rank); 3-D 95 % the same 95 % radius with the "
+           "height difference included.";
+    if (all.HasReference) {
+        out += " Accuracy: the rows about the known point measure the same radii from it, and "
+               "the mean position's offset from it; its height is compared with the heights as "
+               "the protocol gives them.";
+    }
+    out += " A gap is a break longer than one and a half solution intervals; time to first fix "
+           "counts from the first solution seen. Pictures show every solution's range, thinned "
+           "to what the page can draw.</p>\n";
     const double interval = collector.NominalInterval();
     const std::span<const SolutionRecord> records = collector.Records;
     // The scatter beside the two series: the whole report fits one A4 page.
     out += "<div class=\"pictures\">\n<div class=\"scatterbox\"><h2>Scatter about the mean "
            "position</h2>\n";
     if (!records.empty()) {
-        AppendScatter(out, records, rows.front());
+        AppendScatter(out, records, all);
     } else {
         out += "<p>No solution was taken.</p>\n";
     }

@@ -6,8 +6,13 @@
 
 namespace veltrano {
 
-// `text` with &, <, >, " and ' replaced by their entities, so that it stays text in an element
-// or an attribute whatever it holds.
+// `text` as XML 1.0 (and HTML) allows it: each invalid UTF-8 sequence (stray bytes, overlong
+// forms, surrogates, beyond U+10FFFF) becomes one U+FFFD; the characters XML forbids (C0
+// controls but tab, LF and CR; U+FFFE and U+FFFF) are dropped.
+void AppendXmlSafe(std::string& out, std::string_view text);
+
+// `text` made XML-safe as above, with &, <, >, " and ' replaced by their entities, so that it
+// stays well-formed text in an element or an attribute whatever a file name or a receiver sent.
 void AppendEscaped(std::string& out, std::string_view text);
 
 // One CSV field by RFC 4180: as it is, or in double quotes (inner quotes doubled) when it

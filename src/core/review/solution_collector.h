@@ -7,8 +7,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/review/nmea_epoch.h"
 #include "core/review/solution_record.h"
 
 namespace veltrano {
@@ -32,13 +34,17 @@ class SolutionCollector {
 public:
     explicit SolutionCollector(CollectOptions options = {}) : Options(std::move(options)) {}
 
-    // After each Dispatch of a run: the step's solution, if any, and a version text.
+    // After each Dispatch of a run: the step's solution, if any, and a version text. An NMEA
+    // solution is kept when its epoch is over, with that epoch's values.
     void Take(const Pipeline& pipe, ProtocolKind protocol, const PipelineStep& step);
+    // The input ended: the last NMEA epoch is kept, and solutions from before the first date
+    // the recording gave take their date from it.
+    void Finish();
 
     const CollectOptions& Chosen() const { return Options; }
     std::vector<SolutionRecord> Records;
     std::string Receiver;    // the last version text the receiver sent
-    uint32_t Epochs = 0;     // solutions seen within the span, accepted or not
+    uint32_t Epochs = 0;     // solutions (NMEA: epochs with one) within the span, taken or not
     SolutionTime FirstEpoch; // the first and last of them with a time
     SolutionTime LastEpoch;
 
@@ -46,7 +52,17 @@ public:
     double NominalInterval() const;
 
 private:
+    void TakeNmea(const Pipeline& pipe, const PipelineStep& step);
+    void CloseNmeaEpoch();
+    // An epoch within the span: counted, its time among the steps. False outside the span.
+    bool CountEpoch(const SolutionTime& time);
+    void DateUndatedStart();
+
     CollectOptions Options;
+    NmeaEpoch Epoch;
+    // The last date before the current epoch (RMC, ZDA): day number and that epoch's time of
+    // day.
+    std::optional<std::pair<int64_t, double>> LastDate;
     std::vector<float> Steps; // s, between successive epochs with times
     DayContinuation Days;
 };
@@ -56,7 +72,8 @@ private:
 // the plot stores no points.
 void StartPanelRun(Pipeline& pipe);
 
-// The next bytes of a recording through `pipe`, each step handed to `collector`.
+// The next bytes of a recording through `pipe`, each step handed to `collector`; after the
+// last of them, the collector's Finish.
 void CollectFrom(Pipeline& pipe, ProtocolKind protocol, std::span<const uint8_t> bytes,
                  SolutionCollector& collector);
 

@@ -8,32 +8,11 @@
 #include "core/panels/nmea_integer.h"
 #include "core/panels/nmea_solution.h"
 #include "core/plot/plot_position.h"
+#include "core/review/nmea_epoch.h"
 
 namespace veltrano {
 
 namespace {
-
-// "hhmmss.ss" to seconds of the day; nullopt when it is no time.
-std::optional<double> NmeaTimeOfDay(std::string_view field) {
-    if (field.size() < 6) return std::nullopt;
-    for (size_t i = 0; i < 6; ++i)
-        if (field[i] < '0' || field[i] > '9') return std::nullopt;
-    const auto two = [&](size_t at) { return (field[at] - '0') * 10 + (field[at + 1] - '0'); };
-    const double fraction = field.size() > 6 ? NmeaFieldNumber(field.substr(6)) : 0.0;
-    if (!(fraction >= 0 && fraction < 1)) return std::nullopt;
-    return two(0) * 3600.0 + two(2) * 60.0 + two(4) + fraction;
-}
-
-// "ddmmyy" to a day number; the two-digit year is 1980..2079, the GPS era.
-std::optional<int64_t> NmeaDay(std::string_view field) {
-    if (field.size() != 6) return std::nullopt;
-    for (const char c : field)
-        if (c < '0' || c > '9') return std::nullopt;
-    const auto two = [&](size_t at) { return (field[at] - '0') * 10 + (field[at + 1] - '0'); };
-    const int day = two(0), month = two(2), year = two(4);
-    if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-    return DaysFromCivil(year < 80 ? 2000 + year : 1900 + year, month, day);
-}
 
 SolutionTime NmeaTime(const NmeaReader& r, int kind) {
     SolutionTime t;
@@ -81,31 +60,17 @@ SolutionTime Binr2TimeOf(const Binr2Time& time) {
     return t;
 }
 
-double MeanSnr(const SatelliteList& sky) {
-    int count = 0;
-    double sum = 0;
-    const int published = std::min<int>(sky.SnapshotCount, kSatelliteListSize);
-    for (int i = 0; i < published; ++i) {
-        const SatelliteEntry& s = sky.Snapshot[static_cast<size_t>(i)];
-        if (s.SystemCode == kSystemNone || s.Snr1 == 0) continue;
-        sum += s.Snr1;
-        ++count;
-    }
-    return count > 0 ? sum / count : kNoValue;
-}
-
-double NumberOrNone(std::string_view field) {
-    return field.empty() ? kNoValue : NmeaFieldNumber(field);
-}
-
+// What the sentence that completed the solution tells; the rest of its epoch (DOP, course,
+// speed, RMS) follows in other sentences and is filled in by the NmeaEpoch.
 void FillNmea(const NmeaReader& r, int kind, SolutionRecord& record) {
+    record.Hdop = kNoValue;
     if (kind == kSentenceGga || kind == kSentenceGns) {
         const std::string_view used = r.Field(kind, 7);
         if (!used.empty()) record.SatellitesUsed = NmeaFieldInteger(used);
+        record.Hdop = NmeaValueOrNone(r.Field(kind, 8));
     }
-    record.Course = NumberOrNone(r.Field(kSentenceRmc, 8));
-    // The receiver's RMS sentence, as the position panel shows it.
-    record.Rms2D = NumberOrNone(r.Field(kSentenceRzd, 2));
+    record.Vdop = kNoValue;
+    record.Speed = kNoValue;
 }
 
 void FillBinr(const BinrDecoder& d, SolutionRecord& record) {
@@ -129,6 +94,19 @@ void FillBinr2(const Binr2Pvt& pvt, SolutionRecord& record) {
 }
 
 } // namespace
+
+double MeanSnrOf(const SatelliteList& sky) {
+    int count = 0;
+    double sum = 0;
+    const int published = std::min<int>(sky.SnapshotCount, kSatelliteListSize);
+    for (int i = 0; i < published; ++i) {
+        const SatelliteEntry& s = sky.Snapshot[static_cast<size_t>(i)];
+        if (s.SystemCode == kSystemNone || s.Snr1 == 0) continue;
+        sum += s.Snr1;
+        ++count;
+    }
+    return count > 0 ? sum / count : kNoValue;
+}
 
 int BinrSolutionType(uint32_t status) {
     if (!(status & kBinrStatusDiff)) return kSolution3D;
@@ -168,7 +146,7 @@ SolutionRecord RecordOf(const Pipeline& pipe, const AcceptedSolution& accepted, 
     record.Vdop = accepted.Vdop;
     record.Speed = accepted.Speed;
     record.VertSpeed = accepted.VertSpeed;
-    record.MeanSnr = MeanSnr(pipe.Sky);
+    record.MeanSnr = MeanSnrOf(pipe.Sky);
     switch (accepted.Protocol) {
     case kProtocolBinr:
         FillBinr(pipe.Binr, record);

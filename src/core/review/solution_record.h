@@ -13,6 +13,7 @@
 namespace veltrano {
 
 class Pipeline;
+class SatelliteList;
 
 inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
@@ -27,7 +28,7 @@ struct SolutionRecord {
     int SatellitesUsed = -1; // -1: the protocol did not say
     double Hdop = kNoValue;
     double Vdop = kNoValue;
-    float Speed = 0;           // m/s, horizontal, as the statistic folded it
+    double Speed = kNoValue;   // m/s, horizontal
     float VertSpeed = 0;       // m/s
     double Course = kNoValue;  // degrees clockwise from north
     double Rms2D = kNoValue;   // m, the receiver's own estimate
@@ -36,13 +37,17 @@ struct SolutionRecord {
     double MeanSnr = kNoValue; // dB-Hz, mean of the satellites in view with a signal
 };
 
+// The mean S/N of the satellites in view with a signal, dB-Hz; none without any.
+double MeanSnrOf(const SatelliteList& sky);
+
 // The solution type of a BINR or BINR2 status word (3D, 3Ddiff, Float or Fix), as the position
 // panel names them.
 int BinrSolutionType(uint32_t status);
 int Binr2SolutionType(uint32_t status);
 
 // The time of the solution the last step completed: `message` is the step's decoder result
-// (for NMEA the sentence that completed the solution).
+// (for NMEA the sentence that completed the solution, dated by the last RMC so far: the
+// collector dates an epoch by its own RMC or ZDA, which may follow).
 SolutionTime SolutionTimeOf(const Pipeline& pipe, ProtocolKind protocol, int message);
 
 // The record of an accepted solution, from the stores as they are now.

@@ -180,10 +180,13 @@ void AppendKml(std::string& out, std::span<const SolutionRecord> records, std::s
 }
 
 void AppendCsv(std::string& out, std::span<const SolutionRecord> records) {
-    out += "utc,latitude_deg,longitude_deg,height_m,solution_type,satellites_used,hdop,vdop,"
-           "speed_mps,course_deg,rms_2d_m,rms_lat_m,rms_lon_m\r\n";
+    out += "utc,time_of_day,latitude_deg,longitude_deg,height_m,solution_type,satellites_used,"
+           "hdop,vdop,speed_mps,course_deg,rms_2d_m,rms_lat_m,rms_lon_m\r\n";
     for (const SolutionRecord& r : records) {
-        AppendCsvField(out, IsoTimeText(r.Time));
+        // One form per column: the instant only when the date is known, the time of day always.
+        if (r.Time.HasDate) out += IsoTimeText(r.Time);
+        out += ',';
+        if (r.Time.Known) out += IsoTimeText({true, false, r.Time.TimeOfDay()});
         out += ',';
         AppendFixed(out, r.Latitude * kRadToDeg, kDegreeDecimals);
         out += ',';

@@ -7,6 +7,7 @@
 #include "gui/app/main_form.h"
 #include "gui/app/seek_bar.h"
 #include "gui/app/veltrano.h"
+#include "gui/plot/visual_form.h"
 #include "gui/review/review_export.h"
 #include "io/read_cycle.h"
 #include "io/seek_indexer.h"
@@ -181,6 +182,9 @@ void TMainForm::SaveReview(bool report) {
     job.Filter = Owner.Pipe.Statistic.Filter;
     job.Output = output;
     job.Kind = *kind;
+    // The plot's reference, when it has one, is the known point the report measures against.
+    if (Owner.VisualForm && Owner.VisualForm->HasReference)
+        job.Reference = Owner.VisualForm->Reference;
     Review->Start(job);
 }
 

@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -18,6 +19,10 @@
 #include "core/review/solution_collector.h"
 #include "core/review/track_export.h"
 #include "io/playback_file.h"
+
+#ifndef VELTRANO_VERSION
+#define VELTRANO_VERSION "0"
+#endif
 
 namespace veltrano {
 
@@ -73,6 +78,7 @@ bool ReviewExport::Start(const ReviewJob& job) {
             }
             if (got < block.size()) break;
         }
+        Collector->Finish();
         QMetaObject::invokeMethod(this, [this, ok, error] { Collected(ok, error); });
     });
     Worker->start(QThread::LowPriority);
@@ -108,7 +114,9 @@ void ReviewExport::Write() {
         ReportSource source;
         source.FileName = name;
         source.Protocol = ProtocolName(Job.Protocol);
-        source.Filters = Job.Filter.ChoicesText();
+        source.Filters = FilterWords(Job.Filter);
+        source.Program = "veltrano " VELTRANO_VERSION;
+        source.Reference = Job.Reference;
         AppendAccuracyReport(text, *Collector, source);
         break;
     }
@@ -131,7 +139,17 @@ void ReviewExport::Write() {
                     Done(ok, ok ? "Report of " + count + " solutions saved to " + path
                                 : "Could not write " + path);
                 });
-        Printer->setHtml(QString::fromStdString(text), QUrl("about:blank"));
+        PrintPage = std::make_unique<QTemporaryDir>();
+        QFile page(PrintPage->filePath("report.html"));
+        if (!PrintPage->isValid() || !page.open(QIODevice::WriteOnly) ||
+            page.write(text.data(), static_cast<qint64>(text.size())) !=
+                static_cast<qint64>(text.size())) {
+            Done(false, "Could not write " + Job.Output +
+                            ": no room for the page in the temporary folder");
+            return;
+        }
+        page.close();
+        Printer->load(QUrl::fromLocalFile(page.fileName()));
         return;
     }
     QSaveFile out(Job.Output);
@@ -148,6 +166,7 @@ void ReviewExport::Done(bool ok, const QString& message) {
         Printer->deleteLater();
         Printer = nullptr;
     }
+    PrintPage.reset();
     Collector.reset();
     emit Finished(ok, message);
 }

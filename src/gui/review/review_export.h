@@ -13,7 +13,9 @@
 
 #include "core/app/protocol_kind.h"
 #include "core/panels/statistic_filter.h"
+#include "core/plot/reference_point.h"
 
+class QTemporaryDir;
 class QWebEnginePage;
 
 namespace veltrano {
@@ -31,6 +33,7 @@ struct ReviewJob {
     StatisticFilter Filter;
     QString Output;
     ReviewOutput Kind = ReviewOutput::Html;
+    std::optional<ReferencePoint> Reference; // the report's known point, if any
 };
 
 class ReviewExport : public QObject {
@@ -59,6 +62,8 @@ private:
     QThread* Worker = nullptr;
     std::atomic<bool> Cancelled{false};
     QWebEnginePage* Printer = nullptr;
+    // The page the printer loads: a file, since a large page is more than setHtml takes.
+    std::unique_ptr<QTemporaryDir> PrintPage;
 };
 
 } // namespace veltrano

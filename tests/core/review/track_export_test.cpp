@@ -94,19 +94,54 @@ TEST_F(TrackExport, CsvRowsWithEmptyFieldsForMissingValues) {
     Records[2].SatellitesUsed = -1;
     Records[2].Course = kNoValue;
     Records[2].Time = {};
+    Records[1].Vdop = kNoValue;
+    Records[0].Time = {true, false, 86400 + 3600.5}; // undated, a day on
     std::string csv;
     AppendCsv(csv, Records);
     EXPECT_EQ(Count(csv, "\r\n"), 4u);
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-              "utc,latitude_deg,longitude_deg,height_m,solution_type,satellites_used,hdop,vdop,"
-              "speed_mps,course_deg,rms_2d_m,rms_lat_m,rms_lon_m");
-    EXPECT_NE(csv.find("\r\n2024-05-14T00:00:11.000Z,48.123456789,-11.500000000,512.250,Fix,12,"
-                       "0.80,1.25,1.500,271.2,1.750,,\r\n"),
+              "utc,time_of_day,latitude_deg,longitude_deg,height_m,solution_type,satellites_used,"
+              "hdop,vdop,speed_mps,course_deg,rms_2d_m,rms_lat_m,rms_lon_m");
+    EXPECT_NE(
+        csv.find(
+            "\r\n2024-05-14T00:00:11.000Z,00:00:11.000,48.123456789,-11.500000000,512.250,Fix,12,"
+            "0.80,,1.500,271.2,1.750,,\r\n"),
+        std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\n,,48.123456789,-11.500000000,,Float,,0.80,1.25,1.500,,1.750,,\r\n"),
               std::string::npos)
         << csv;
-    EXPECT_NE(csv.find("\r\n,48.123456789,-11.500000000,,Float,,0.80,1.25,1.500,,1.750,,\r\n"),
-              std::string::npos)
-        << csv;
+    EXPECT_NE(csv.find("\r\n,01:00:00.500,48.123456789,"), std::string::npos) << csv;
+}
+
+TEST(MarkupText, XmlTextIsValidUtf8WithoutForbiddenCharacters) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* Legend;
+        std::string In;
+        std::string Out;
+    } cases[] = {
+        {"controls dropped", "ctl\x01\x1b\x7fname", "ctl\x7fname"},
+        {"tab, LF and CR kept", "a\tb\nc\rd", "a\tb\nc\rd"},
+        {"stray byte replaced", "ctl\xffname", "ctl" + fffd + "name"},
+        {"markup escaped", "<a & 'b'>\"", "&lt;a &amp; &#39;b&#39;&gt;&quot;"},
+        {"valid two to four bytes kept", "\xC3\xA9\xC2\xB0\xE2\x80\x93\xF0\x9F\x98\x80",
+         "\xC3\xA9\xC2\xB0\xE2\x80\x93\xF0\x9F\x98\x80"},
+        {"overlong form", "\xC0\xAF", fffd + fffd},
+        {"overlong three bytes", "\xE0\x80\xAF", fffd + fffd + fffd},
+        {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+        {"cut sequence is one replacement", std::string("a\xE2\x80") + "b", "a" + fffd + "b"},
+        {"cut at the end", "a\xF0\x9F\x98", "a" + fffd},
+        {"noncharacters FFFE and FFFF dropped", "x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},
+        {"NUL dropped", std::string("a\0b", 3), "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Legend);
+        std::string out;
+        AppendEscaped(out, c.In);
+        EXPECT_EQ(out, c.Out);
+    }
 }
 
 TEST(MarkupText, CsvFieldsQuotedByRfc4180) {

@@ -21,6 +21,7 @@ using test::CliRun;
 using test::CliTest;
 using test::Lines;
 using test::ReadFile;
+using test::WriteFile;
 
 const char* const kDemos[] = {"demo.b2", "demo.dat", "demo_nmea.nme"};
 
@@ -126,10 +127,10 @@ TEST_F(ExportTest, DemoTracksReadBackByGpsbabelAndPython) {
         const std::string csv = ShellOutput(
             "python3 -c 'import csv, sys\n"
             "rows = list(csv.reader(open(sys.argv[1], newline=\"\")))\n"
-            "assert rows[0][:5] == [\"utc\", \"latitude_deg\", \"longitude_deg\", \"height_m\", "
-            "\"solution_type\"], rows[0]\n"
+            "assert rows[0][:6] == [\"utc\", \"time_of_day\", \"latitude_deg\", \"longitude_deg\", "
+            "\"height_m\", \"solution_type\"], rows[0]\n"
             "assert all(len(r) == len(rows[0]) for r in rows)\n"
-            "for r in rows[1:]: print(r[1] + \",\" + r[2])' '" +
+            "for r in rows[1:]: print(r[2] + \",\" + r[3])' '" +
             base.string() + ".csv'");
         const std::vector<Point> expected = Points(csv);
         ASSERT_EQ(expected.size(), accepted) << demo;
@@ -166,13 +167,9 @@ TEST_F(ExportTest, ReportFiguresEqualTheStatsDocument) {
             EXPECT_EQ(Cell(page, "all-lat_deg"), Fixed(JsonNumber(json, "lat_deg"), 9)) << legend;
             EXPECT_EQ(Cell(page, "all-lon_deg"), Fixed(JsonNumber(json, "lon_deg"), 9)) << legend;
             EXPECT_EQ(Cell(page, "all-height_m"), Fixed(JsonNumber(json, "alt_m"), 3)) << legend;
-            EXPECT_EQ(Cell(page, "all-std_north_m"), Fixed(JsonNumber(json, "rmsNorth_m"), 3))
+            EXPECT_EQ(Cell(page, "all-panel_rms2d_m"), Fixed(JsonNumber(json, "rms2D_m"), 3))
                 << legend;
-            EXPECT_EQ(Cell(page, "all-std_east_m"), Fixed(JsonNumber(json, "rmsEast_m"), 3))
-                << legend;
-            EXPECT_EQ(Cell(page, "all-std_up_m"), Fixed(JsonNumber(json, "rmsH_m"), 3)) << legend;
-            EXPECT_EQ(Cell(page, "all-drms_m"), Fixed(JsonNumber(json, "rms2D_m"), 3)) << legend;
-            EXPECT_EQ(Cell(page, "all-2drms_m"), Fixed(2 * JsonNumber(json, "rms2D_m"), 3))
+            EXPECT_EQ(Cell(page, "all-panel_rmsh_m"), Fixed(JsonNumber(json, "rmsH_m"), 3))
                 << legend;
         }
     }
@@ -253,6 +250,203 @@ TEST_F(ExportTest, UsageAndInputErrorsSayWhatToDo) {
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << c.Args << ": " << run.Err;
         if (c.Exit == 0) EXPECT_NE(run.Out.find("usage: veltrano-cli "), std::string::npos);
     }
+}
+
+// An NMEA log's epochs read on their own: the sentences from one time (GGA, RMC, GNS, ZDA) to
+// the next, with the VDOP of their GSA, course and speed of their RMC and the RMS sentence's value.
+// Every exported row must carry its own epoch's values, none where the epoch gave none, in the
+// CSV and the GPX alike; one row per epoch; one form of time per column.
+constexpr char kEpochCheck[] = R"py(
+import csv, sys, xml.etree.ElementTree as ET
+log, table, gpx, dating = sys.argv[1:5]
+def tod(f):
+    if len(f) < 6 or not f[:6].isdigit(): return None
+    return round((int(f[0:2]) * 3600 + int(f[2:4]) * 60 + float(f[4:])) * 1000)
+epochs, cur, pre = {}, None, {}
+for line in open(log, encoding="latin-1"):
+    if not line.startswith("$"): continue
+    f = line.strip()[1:].split("*")[0].split(",")
+    kind = f[0] if f[0].startswith("P") else f[0][2:]
+    if kind in ("GGA", "RMC", "GNS", "ZDA") and tod(f[1]) is not None and tod(f[1]) != cur:
+        cur = tod(f[1])
+        epochs[cur] = dict(pre) if not epochs else {}
+    e = epochs[cur] if cur is not None else pre
+    if kind == "GSA":
+        v = f[17] if len(f) == 19 else f[-1]
+        if v: e["vdop"] = float(v)
+    elif kind == "RMC":
+        e["course"] = float(f[8]) if f[8] else None
+        e["speed"] = float(f[7]) * 1852 / 3600 if f[7] else None
+    elif kind == "PORZD":
+        e["rms"] = float(f[2]) if f[2] else None
+rows = list(csv.DictReader(open(table, newline="")))
+assert rows, "no rows"
+seen = set()
+def same(cell, want, tolerance, what):
+    if want is None: assert cell == "", (what, cell)
+    else: assert cell != "" and abs(float(cell) - want) <= tolerance, (what, cell, want)
+for r in rows:
+    h, m, sec = r["time_of_day"].split(":")
+    t = round((int(h) * 3600 + int(m) * 60 + float(sec)) * 1000)
+    assert t not in seen, ("two rows of one epoch", r["time_of_day"])
+    seen.add(t)
+    e = epochs[t]
+    same(r["vdop"], e.get("vdop"), 0.0051, "vdop " + r["time_of_day"])
+    same(r["course_deg"], e.get("course"), 0.051, "course " + r["time_of_day"])
+    same(r["speed_mps"], e.get("speed"), 0.00051, "speed " + r["time_of_day"])
+    same(r["rms_2d_m"], e.get("rms"), 0.00051, "rms " + r["time_of_day"])
+    if r["utc"]: assert r["utc"][11:23] == r["time_of_day"], r
+dated = [bool(r["utc"]) for r in rows]
+assert all(dated) if dating == "dated" else not any(dated), dating
+ns = {"g": "http://www.topografix.com/GPX/1/1"}
+points = ET.parse(gpx).getroot().findall(".//g:trkpt", ns)
+assert len(points) == len(rows), (len(points), len(rows))
+for p, r in zip(points, rows):
+    for tag in ("vdop", "hdop"):
+        element = p.find("g:" + tag, ns)
+        assert (element is None) == (r[tag] == ""), (tag, r["time_of_day"])
+        if element is not None: assert element.text == r[tag], (tag, element.text, r[tag])
+    assert (p.find("g:time", ns) is None) == (r["utc"] == ""), r["time_of_day"]
+print("ok", len(rows))
+)py";
+
+TEST_F(ExportTest, NmeaRowsCarryTheirOwnEpochsValues) {
+    const fs::path logs = fs::path(VELTRANO_TEST_DATA) / "nmea-logs";
+    const std::string demo = (fs::path(VELTRANO_SAMPLES) / "demo_nmea.nme").string();
+    // The demo without RMC has no date at all; without its first RMC sentences its first
+    // epochs take the date of the later ones.
+    const fs::path undated = Dir / "undated.nme";
+    const fs::path lateDate = Dir / "late-date.nme";
+    ASSERT_EQ(std::system(("grep -v RMC '" + demo + "' >'" + undated.string() + "'").c_str()), 0);
+    ASSERT_EQ(std::system(
+                  ("grep -v 'RMC,09312[3-9]' '" + demo + "' >'" + lateDate.string() + "'").c_str()),
+              0);
+    const fs::path script = Dir / "epochs.py";
+    WriteFile(script, Bytes(kEpochCheck, kEpochCheck + sizeof kEpochCheck - 1));
+    const struct {
+        std::string Log;
+        const char* Dating;
+    } cases[] = {
+        {demo, "dated"},                              // GGA before its RMC, GSA and RMS
+        {(logs / "garmin15x.log").string(), "dated"}, // RMC first, then GGA
+        {(logs / "ericsson-gru04-02-70sec.log").string(), "dated"}, // GNS, no GSA
+        {(logs / "mt3339.log").string(), "dated"},                  // GGA before its RMC
+        {undated.string(), "undated"},
+        {lateDate.string(), "dated"},
+    };
+    for (const auto& c : cases) {
+        const std::string csv = (Dir / "out.csv").string(), gpx = (Dir / "out.gpx").string();
+        for (const std::string& out : {csv, gpx}) {
+            const CliRun run =
+                Cli("export --protocol nmea --force '" + c.Log + "' -o '" + out + "'");
+            ASSERT_EQ(run.Exit, 0) << c.Log << ": " << run.Err;
+        }
+        const std::string checked = ShellOutput("python3 '" + script.string() + "' '" + c.Log +
+                                                "' '" + csv + "' '" + gpx + "' " + c.Dating);
+        EXPECT_EQ(checked.rfind("ok ", 0), 0u) << c.Log << ": " << checked;
+        // gpsbabel reads the track whichever elements its points have.
+        const size_t rows = Lines(ReadFile(csv)).size() - 1;
+        EXPECT_EQ(Points(ShellOutput("gpsbabel -t -i gpx -f '" + gpx + "' -o " + Style() + " -F -"))
+                      .size(),
+                  rows)
+            << c.Log;
+    }
+}
+
+// The report's standard deviations are those of the population about the mean, as Python's
+// statistics module computes them from the exported positions (metres by the same WGS-84
+// radii); two seconds of the demo are where the panel's running fold reads 12 % low.
+TEST_F(ExportTest, ReportStandardDeviationsOfThePopulation) {
+    constexpr char kDeviations[] = R"py(
+import csv, math, statistics, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline="")))
+a, e2 = 6378137.0, 0.00669437999
+north, east, up = [], [], []
+lat0 = statistics.fmean(float(r["latitude_deg"]) for r in rows)
+lon0 = statistics.fmean(float(r["longitude_deg"]) for r in rows)
+for r in rows:
+    lat, lon = math.radians(float(r["latitude_deg"])), float(r["longitude_deg"])
+    h = float(r["height_m"])
+    w = math.sqrt(1 - e2 * math.sin(lat) ** 2)
+    north.append((lat - math.radians(lat0)) * (a * (1 - e2) / w ** 3 + h))
+    east.append(math.radians(lon - lon0) * (a / w + h) * math.cos(lat))
+    up.append(h)
+n, e = statistics.pstdev(north), statistics.pstdev(east)
+print(n, e, statistics.pstdev(up), math.hypot(n, e))
+)py";
+    const fs::path script = Dir / "deviations.py";
+    WriteFile(script, Bytes(kDeviations, kDeviations + sizeof kDeviations - 1));
+    const struct {
+        const char* Demo;
+        std::string Span;
+    } cases[] = {
+        {"demo_nmea.nme", "--from 09:31:30 --to 09:31:32"},
+        {"demo_nmea.nme", ""},
+        {"demo.b2", ""},
+        {"demo.dat", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string legend = std::string(c.Demo) + " " + c.Span;
+        const fs::path csv = Dir / "span.csv", html = Dir / "span.html";
+        ASSERT_EQ(Cli("export --force --format csv " + c.Span + " " + Sample(c.Demo) + " -o '" +
+                      csv.string() + "'")
+                      .Exit,
+                  0)
+            << legend;
+        ASSERT_EQ(
+            Cli("report --force " + c.Span + " " + Sample(c.Demo) + " -o '" + html.string() + "'")
+                .Exit,
+            0)
+            << legend;
+        const std::string page = ReadFile(html);
+        double expected[4] = {NAN, NAN, NAN, NAN};
+        const std::string figures =
+            ShellOutput("python3 '" + script.string() + "' '" + csv.string() + "'");
+        ASSERT_EQ(std::sscanf(figures.c_str(), "%lf %lf %lf %lf", &expected[0], &expected[1],
+                              &expected[2], &expected[3]),
+                  4)
+            << legend << ": " << figures;
+        const char* cells[] = {"all-std_north_m", "all-std_east_m", "all-std_up_m", "all-drms_m"};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(std::atof(Cell(page, cells[i]).c_str()), expected[i], 0.0015)
+                << legend << " " << cells[i];
+        EXPECT_NEAR(std::atof(Cell(page, "all-2drms_m").c_str()), 2 * expected[3], 0.003) << legend;
+    }
+}
+
+// A file name with control bytes and a byte that is no UTF-8: the GPX and KML stay XML that
+// Python's parser and gpsbabel read, the report stays UTF-8, and the name shows the
+// replacement character where the stray byte was.
+TEST_F(ExportTest, FileNamesWithControlBytesGiveWellFormedFiles) {
+    const fs::path input = Dir / "ctl\x01\x1b\xffname.nme";
+    fs::copy_file(fs::path(VELTRANO_SAMPLES) / "demo_nmea.nme", input);
+    const std::string quoted = "'" + input.string() + "'";
+    for (const char* format : {"gpx", "kml"}) {
+        const std::string out = (Dir / (std::string("track.") + format)).string();
+        ASSERT_EQ(
+            Cli(std::string("export --format ") + format + " " + quoted + " -o '" + out + "'").Exit,
+            0);
+        EXPECT_EQ(ShellOutput("python3 -c 'import sys, xml.etree.ElementTree as ET\n"
+                              "root = ET.parse(sys.argv[1]).getroot()\n"
+                              "names = [e.text for e in root.iter() if e.tag.endswith(\"name\")]\n"
+                              "print(\"ctl\\ufffdname.nme\" in names)' '" +
+                              out + "'"),
+                  "True\n")
+            << format;
+        const std::string babel = std::string(format) == "gpx" ? "-t -i gpx" : "-i kml";
+        EXPECT_FALSE(
+            Points(ShellOutput("gpsbabel " + babel + " -f '" + out + "' -o " + Style() + " -F -"))
+                .empty())
+            << format;
+    }
+    const std::string html = (Dir / "report.html").string();
+    ASSERT_EQ(Cli("report " + quoted + " -o '" + html + "'").Exit, 0);
+    EXPECT_EQ(ShellOutput("python3 -c 'import sys\n"
+                          "text = open(sys.argv[1], \"rb\").read().decode(\"utf-8\")\n"
+                          "print(\"ctl\\ufffdname.nme\" in text, \"\\x01\" in text, \"\\x1b\" in "
+                          "text)' '" +
+                          html + "'"),
+              "True False False\n");
 }
 
 } // namespace

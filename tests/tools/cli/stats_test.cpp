@@ -224,6 +224,26 @@ TEST_F(CliTest, StatsFilterOptionsReachTheStatistic) {
     EXPECT_NE(filtered.find("\"nall_count\":1200,"), std::string::npos) << filtered;
 }
 
+// Minutes that round up to 60 at the printed precision carry into the degrees, in the
+// position and the statistic panel alike.
+TEST_F(CliTest, StatsCoordinatesCarrySixtyMinutesIntoTheDegrees) {
+    const fs::path input = Dir / "carry.nme";
+    std::string text;
+    for (const char* time : {"120000.00", "120001.00"}) {
+        text += test::NmeaLine(std::string("GPGGA,") + time +
+                               ",5559.9999999,N,03759.99999996,W,1,08,0.9,150.0,M,14.0,M,,");
+    }
+    test::WriteFile(input, Bytes(text.begin(), text.end()));
+    const CliRun run = Cli("stats --protocol nmea '" + input.string() + "'");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    for (const char* panel : {"position", "statistic"}) {
+        const std::string line = PanelLine(run.Out, panel);
+        EXPECT_NE(line.find("56\u00B000.000000N"), std::string::npos) << line;
+        EXPECT_NE(line.find("038\u00B000.000000W"), std::string::npos) << line;
+        EXPECT_EQ(line.find("60.000000"), std::string::npos) << line;
+    }
+}
+
 // A stream that stays open ends with SIGTERM and shows what the file shows.
 TEST_F(CliTest, StatsOfALiveStreamEndsOnSignal) {
     const fs::path sample = fs::path(VELTRANO_SAMPLES) / "demo.b2";
