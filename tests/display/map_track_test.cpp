@@ -146,5 +146,36 @@ TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
     EXPECT_EQ(PageColours(), StoredColours());
 }
 
+// A hole in the recording breaks the line, live and in the track drawn again from the stored
+// points; the line does not cross it.
+TEST_F(MapTrackTest, TheLineBreaksWhereTheRecordingHasAHole) {
+    ChooseDemo();
+    Owner->OptionsForm->MaxPoints = 999999;
+    Owner->VisualForm->MapCheckBox->click();
+    TMapForm& map = *Owner->MapForm;
+    ASSERT_TRUE(test::WaitFor([&] { return map.MapScriptState >= 0; }));
+    PlayFast();
+    ASSERT_GT(Vertices(), 1000);
+    const int whole = Page("trackStats().breaks").toInt();
+
+    // The same recording with a fifth of it cut out of the middle.
+    QFile demo(Dir.filePath("demo.b2"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = demo.readAll();
+    QFile cut(Dir.filePath("cut.b2"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() * 2 / 5) + bytes.mid(bytes.size() * 3 / 5));
+    cut.close();
+    Main->FileLabel->setText("cut.b2");
+    PlayFast();
+    const int live = Vertices();
+    EXPECT_EQ(Page("trackStats().breaks").toInt(), whole + 1);
+
+    map.Browser()->page()->triggerAction(QWebEnginePage::Reload);
+    ASSERT_TRUE(test::WaitFor([&] { return map.MapScriptState < 0; }));
+    EXPECT_EQ(Vertices(), live);
+    EXPECT_EQ(Page("trackStats().breaks").toInt(), whole + 1);
+}
+
 } // namespace
 } // namespace veltrano

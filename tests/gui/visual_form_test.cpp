@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,44 @@ TEST_F(VisualFormTest, NoReferenceIsTakenBeforeTheFirstAcceptedSolution) {
     ASSERT_TRUE(saved.HasReference);
     EXPECT_NEAR(saved.RefLatitude, Owner->Pipe.Plot.Latitude, 1e-9);
     EXPECT_GT(saved.RefLatitude, Rad(55));
+}
+
+// A plot near the screen's right edge still opens the whole map window on the screen.
+TEST_F(VisualFormTest, MapWindowOpensWhollyOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Form->move(screen.right() - Form->width() - 20, screen.top() + 10);
+    Form->MapCheckBox->click();
+    TMapForm& map = *Owner->MapForm;
+    ASSERT_TRUE(map.isVisible());
+    EXPECT_TRUE(screen.contains(map.geometry()))
+        << map.x() << "," << map.y() << " " << map.width() << "x" << map.height();
+    Form->MapCheckBox->click();
+}
+
+// The map under the plot is chosen once and stays chosen in the next run.
+TEST_F(VisualFormTest, MapBackgroundChoiceIsKept) {
+    Settings s;
+    Form->StoreSettings(s);
+    EXPECT_FALSE(s.MapBackground);
+    s.MapBackground = true;
+    Form->ApplySettings(s);
+    EXPECT_TRUE(Form->MapTypeItem->isChecked());
+    Settings stored;
+    Form->StoreSettings(stored);
+    EXPECT_TRUE(stored.MapBackground);
+}
+
+// The plot draws accepted solutions only, which the statistic decides: while STATISTIC is off
+// the plot says how to see them.
+TEST_F(VisualFormTest, PlotSaysToTickStatisticWhileItIsOff) {
+    TVisualForm& visual = *Owner->VisualForm;
+    QCheckBox* statistic = Owner->MainForm->StatisticCheckBox;
+    EXPECT_FALSE(visual.StatisticHint->isHidden());
+    EXPECT_EQ(visual.StatisticHint->text(), "Tick STATISTIC to plot the positions");
+    statistic->setChecked(true);
+    EXPECT_TRUE(visual.StatisticHint->isHidden());
+    statistic->setChecked(false);
+    EXPECT_FALSE(visual.StatisticHint->isHidden());
 }
 
 TEST_F(VisualFormTest, MarkerColourFollowsTheFixQuality) {
@@ -526,7 +565,7 @@ TEST_F(VisualFormTest, InteractiveMapIsReachableAndFed) {
     EXPECT_TRUE(Form->MapCheckBox->isEnabled());
     std::string point;
     int centreZoom = -1;
-    Form->OnMapPoint = [&](double lat, double lon, int course, const char* colour) {
+    Form->OnMapPoint = [&](double lat, double lon, int course, const char* colour, bool) {
         char text[96];
         std::snprintf(text, sizeof text, "%.4f %.4f %d %s", lat, lon, course, colour);
         point = text;
@@ -534,7 +573,12 @@ TEST_F(VisualFormTest, InteractiveMapIsReachableAndFed) {
     Form->OnMapCenter = [&](double, double, int zoom) { centreZoom = zoom; };
     Form->MapCheckBox->click();
     EXPECT_TRUE(Owner->MapForm->isVisible());
-    EXPECT_EQ(Owner->MapForm->pos(), QPoint(Form->x() + Form->width(), Form->y()));
+    // Beside the plot, as far right as the screen lets it be seen whole.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(Owner->MapForm->pos(), QPoint(std::min(Form->x() + Form->width(),
+                                                     screen.right() + 1 - Owner->MapForm->width()),
+                                            Form->y()));
+    EXPECT_TRUE(screen.contains(Owner->MapForm->geometry()));
     Form->RebuildPlot();
     EXPECT_EQ(centreZoom, 20);
     Form->COGCheckBox->setChecked(true);

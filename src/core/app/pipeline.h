@@ -89,6 +89,9 @@ struct PlotState {
     float Speed = 0;  // m/s (BINR, BINR2) or km/h (NMEA)
     // False until an accepted solution came: the fields above are then no position at all.
     bool HasPosition = false;
+    // The position starts a new piece of the web map's line (set by whoever runs the pipeline,
+    // from the solutions' times).
+    bool AfterGap = false;
 
     void Take(const PlotPosition& position);
 };

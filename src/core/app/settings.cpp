@@ -64,6 +64,7 @@ Settings ReadSettings(const IniFile& ini) {
     s.HasReference = ini.Get(kOther, "b_fix").has_value() || ini.Get(kOther, "l_fix").has_value();
     s.StoredAllSat = ini.GetBool(kOther, "AllSat", defaults.StoredAllSat);
     s.StaticMapHost = ini.GetString(kOther, "StaticMapHost", defaults.StaticMapHost);
+    s.MapBackground = ini.GetBool(kOther, "MapBackground", defaults.MapBackground);
     s.MapTileUrl = ini.GetString(kOther, "MapTileUrl", defaults.MapTileUrl);
     if (ClassifyMapTileSource(s.MapTileUrl) == MapTileSourceKind::Invalid)
         s.MapTileUrl = defaults.MapTileUrl;
@@ -111,6 +112,7 @@ void WriteSettings(const Settings& s, IniFile& ini) {
     }
     ini.SetBool(kOther, "AllSat", s.StoredAllSat);
     ini.Set(kOther, "StaticMapHost", s.StaticMapHost);
+    ini.SetBool(kOther, "MapBackground", s.MapBackground);
     ini.Set(kOther, "MapTileUrl", s.MapTileUrl);
     ini.Set(kOther, "MapTileAttribution", s.MapTileAttribution);
     ini.SetInt(kOther, "MapCacheMB", s.MapCacheMegabytes);

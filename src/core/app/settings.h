@@ -35,6 +35,8 @@ struct Settings {
     // Host of the map service's static map endpoint, optionally with ":port" (and "http://" for
     // a loopback test server); the scatter plot's map background is fetched from it.
     std::string StaticMapHost; // empty: no map service configured, the logo stays
+    // The plot's menu item "Map": a map under the plot instead of the black ground.
+    bool MapBackground = false;
     // Where both maps take their tiles: an XYZ tile URL template, in which "{key}" stands for the
     // map service key (filled in only when tiles are fetched, never stored here), or the absolute
     // path of a tile folder or of an ".mbtiles" file (ClassifyMapTileSource).

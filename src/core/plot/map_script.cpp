@@ -52,7 +52,7 @@ std::string_view MapColourWord(std::string_view colour) {
 
 MapTrackPoint MapTrackPointOf(const PlotPoint& point) {
     return {point.Latitude * kRadToDeg, point.Longitude * kRadToDeg,
-            MapColourIndex(MapColourWord(point.MapColourCode))};
+            MapColourIndex(MapColourWord(point.MapColourCode)), point.AfterGap};
 }
 
 void AppendMapPointsScript(std::string& out, std::span<const MapTrackPoint> points) {
@@ -63,6 +63,7 @@ void AppendMapPointsScript(std::string& out, std::span<const MapTrackPoint> poin
         if (!std::isfinite(point.LatDeg) || !std::isfinite(point.LonDeg)) continue;
         if (any) out += ',';
         any = true;
+        if (point.AfterGap) out += "null,null,0,";
         AppendFixed(out, point.LatDeg, kDecimals);
         out += ',';
         AppendFixed(out, point.LonDeg, kDecimals);

@@ -43,14 +43,16 @@ struct MapTrackPoint {
     double LatDeg = 0;
     double LonDeg = 0;
     int32_t ColourIndex = 0; // into kMapColourWords
+    bool AfterGap = false;   // the line breaks before this point
 };
 
 // A stored point (radians, map colour code) as the page takes it.
 MapTrackPoint MapTrackPointOf(const PlotPoint& point);
 
 // Appends "addPoints([LAT,LON,C,LAT,LON,C,...])" for the batch: seven decimals with "." whatever
-// the locale, no padding, the colour index as a number (0 when out of range). Points with a
-// coordinate that is not finite are left out; nothing is appended when none is left.
+// the locale, no padding, the colour index as a number (0 when out of range); a point after a
+// gap is preceded by "null,null,0", where the line breaks. Points with a coordinate that is not
+// finite are left out; nothing is appended when none is left.
 void AppendMapPointsScript(std::string& out, std::span<const MapTrackPoint> points);
 
 struct MapScriptPoint {

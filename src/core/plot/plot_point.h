@@ -14,6 +14,9 @@ struct PlotPoint {
     // The web map's colour of the point (see MapColourWord), so that a track drawn again from
     // the stored points keeps its colours; the plot's own redraw does not use it.
     int32_t MapColourCode;
+    // The web map's line breaks before this point: time went on (or back) between it and the
+    // point before; the plot's own redraw does not use it.
+    bool AfterGap;
 
     bool operator==(const PlotPoint&) const = default;
 };

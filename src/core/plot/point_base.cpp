@@ -25,13 +25,18 @@ void PointBase::FreePoints() {
 
 bool PointBase::AddPoint(double latitude, double longitude, double height, int32_t mapColourCode) {
     if (SlotCount == 0) return false;
-    Records[NextSlot] = PlotPoint{latitude, longitude, height, mapColourCode};
+    Records[NextSlot] = PlotPoint{latitude, longitude, height, mapColourCode, false};
     ++AddedTotal;
     if (++NextSlot == SlotCount) {
         NextSlot = 0;
         HasWrapped = true;
     }
     return true;
+}
+
+void PointBase::MarkNewestAfterGap() {
+    if (Count() == 0) return;
+    Records[NextSlot == 0 ? SlotCount - 1 : NextSlot - 1].AfterGap = true;
 }
 
 int32_t PointBase::SlotOf(uint64_t sequence) const {

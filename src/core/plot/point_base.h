@@ -33,6 +33,9 @@ public:
     // Stores a position in the next slot, overwriting the oldest once the ring is full; false
     // (nothing stored) while Capacity is 0.
     bool AddPoint(double latitude, double longitude, double height, int32_t mapColourCode = 0);
+    // The newest stored point starts a new piece of the map's line; nothing while none is
+    // stored.
+    void MarkNewestAfterGap();
 
     int32_t Capacity() const { return SlotCount; }
     // The slot the next point goes to; the oldest point's slot once Wrapped.

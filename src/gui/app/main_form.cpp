@@ -48,8 +48,9 @@ void TMainForm::WindowsCreated() {
     Owner.VisualForm->OnMapCenter = [this](double lat, double lon, int zoom) {
         Owner.MapForm->MapCenter(lat, lon, zoom);
     };
-    Owner.VisualForm->OnMapPoint = [this](double lat, double lon, int course, const char* colour) {
-        Owner.MapForm->MapPoint(lat, lon, course, colour);
+    Owner.VisualForm->OnMapPoint = [this](double lat, double lon, int course, const char* colour,
+                                          bool afterGap) {
+        Owner.MapForm->MapPoint(lat, lon, course, colour, afterGap);
     };
     // A change of the screen's size or place puts the docked windows back beside the main one.
     if (QScreen* screen = QGuiApplication::primaryScreen())

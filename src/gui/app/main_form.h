@@ -31,6 +31,7 @@
 #include "core/app/port_list_text.h"
 #include "core/app/protocol_kind.h"
 #include "core/app/settings.h"
+#include "core/review/track_gaps.h"
 #include "io/record_file.h"
 
 namespace veltrano {
@@ -366,6 +367,8 @@ private:
     // shows them when no further chunk comes to do it.
     bool GatherPanelChanges = false;
     unsigned GatheredChanges = 0;
+    // Where the web map's line breaks: holes in the solutions' times.
+    TrackGaps PlotGaps;
     QTimer* GatheredChangesTimer = nullptr;
     QString IndexedFile;     // path, size, time and protocol of what Indexer holds
     uint64_t PlayOffset = 0; // file position of the next byte handed over

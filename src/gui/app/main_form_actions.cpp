@@ -128,6 +128,7 @@ void TMainForm::ClearRunCounters() {
 void TMainForm::ClearRunDecoders() {
     Owner.Pipe.ResetDecoders();
     Owner.Pipe.ClearRunPanels(Owner.OptionsForm->MaxPoints);
+    PlotGaps.Reset();
     Owner.SatellitesForm->ShowSatellites();
     Owner.VisualForm->RebuildPlot();
     Owner.SNRForm->ClearSnrPanel();

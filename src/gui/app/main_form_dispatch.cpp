@@ -172,6 +172,12 @@ void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
         (step.Rename == VersionRename::UnlessChosen && !FileChosen)) {
         NameFileAfterVersion();
     }
+    if (PlotGaps.Take(Owner.Pipe, Protocol, step)) {
+        Owner.Pipe.Plot.AfterGap = true;
+        Owner.Pipe.PlotPoints.MarkNewestAfterGap();
+    } else if (step.Changed & kPlotPointAdded) {
+        Owner.Pipe.Plot.AfterGap = false;
+    }
     if (step.Changed != 0 || step.Attitude) ShowPanelChanges(step);
     if (step.SyncSucceeded) SyncSucceeded();
     if (step.Solution) {

@@ -117,6 +117,7 @@ void TMainForm::PositionCheckBoxClick(bool) {
 }
 
 void TMainForm::StatisticCheckBoxClick(bool byUser) {
+    if (Owner.VisualForm) Owner.VisualForm->StatisticTicked(StatisticCheckBox->isChecked());
     if (!Dock(StatisticCheckBox) || !StatisticCheckBox->isChecked()) return;
     if (Owner.CST_Form) Owner.CST_Form->Tag = 0;
     if (Owner.TME_Form) Owner.TME_Form->Tag = 0;

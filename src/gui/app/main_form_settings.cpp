@@ -7,9 +7,9 @@
 
 #include "core/app/ini_file.h"
 #include "core/app/settings.h"
-#include "core/app/window_place.h"
 #include "gui/app/frame_form.h"
 #include "gui/app/main_form.h"
+#include "gui/app/screen_place.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
 #include "gui/map/map_key_store.h"
@@ -72,16 +72,10 @@ void TMainForm::SaveSettings() {
 
 void TMainForm::ApplySettings(const Settings& s) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    std::vector<ScreenRect> screens;
-    for (const QScreen* each : QGuiApplication::screens()) {
-        const QRect r = each->availableGeometry();
-        screens.push_back({r.x(), r.y(), r.width(), r.height()});
-    }
     // A stored place off every screen (another monitor, a hand-edited file) comes back on one.
-    const WindowPoint place = PlaceOnScreens({s.Left.value_or((screen.width() - width()) / 2),
-                                              s.Top.value_or((screen.height() - height()) / 2)},
-                                             width(), height(), screens);
-    move(place.X, place.Y);
+    move(ReachablePlace({s.Left.value_or((screen.width() - width()) / 2),
+                         s.Top.value_or((screen.height() - height()) / 2)},
+                        size()));
     BaudComboBox->setCurrentIndex(s.BaudComboBoxIndex);
     ProtComboBox->setCurrentIndex(s.ProtComboBoxIndex);
     RawDataCheckBox->setChecked(s.RawDataChecked);

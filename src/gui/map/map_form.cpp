@@ -338,12 +338,12 @@ void TMapForm::MapCenter(double latDeg, double lonDeg, int zoom) {
     RunMapScript(LastCenter);
 }
 
-void TMapForm::MapPoint(double latDeg, double lonDeg, int, const char* colour) {
+void TMapForm::MapPoint(double latDeg, double lonDeg, int, const char* colour, bool afterGap) {
     if (MapScriptState < 0 || !CppWebBrowser) return;
     if (!std::isfinite(latDeg) || !std::isfinite(lonDeg)) return;
     LastMapLatitude = latDeg;
     LastMapLongitude = lonDeg;
-    PendingPoints.push_back({latDeg, lonDeg, MapColourIndex(colour ? colour : "")});
+    PendingPoints.push_back({latDeg, lonDeg, MapColourIndex(colour ? colour : ""), afterGap});
     if (SendingStoredTrack()) return;
     if (PendingPoints.size() >= kLargeBatch)
         FlushMapPoints();

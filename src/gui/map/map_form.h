@@ -41,7 +41,9 @@ public:
     // ready. Coordinates in degrees, the course in degrees (not drawn). A point is queued, and
     // the queue goes to the page kFlushMs later or once it holds kLargeBatch points.
     void MapCenter(double latDeg, double lonDeg, int zoom);
-    void MapPoint(double latDeg, double lonDeg, int course, const char* colour);
+    // `afterGap`: the line breaks before this point.
+    void MapPoint(double latDeg, double lonDeg, int course, const char* colour,
+                  bool afterGap = false);
     void ClearPath();
 
     // Sends the queued points now (held back while the stored track is still being sent).

@@ -23,7 +23,7 @@ class TileBackground : public QObject {
 
 public:
     static constexpr const char* kNoTilesText =
-        "Map: no tiles - offline? See Options > Map settings";
+        "Map: no tiles - offline? See Map Settings... on the plot's menu";
 
     TileBackground(TileStore& store, QObject* parent = nullptr);
     ~TileBackground() override;

@@ -13,6 +13,7 @@
 #include "core/geo/units.h"
 #include "core/plot/reference_text.h"
 #include "gui/app/main_form.h"
+#include "gui/app/screen_place.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
 #include "gui/panels/status_form.h"
@@ -130,6 +131,15 @@ void TVisualForm::BuildImage() {
     Image->OnMouseDown = [this](QPoint at) { ImageMouseDown(at); };
     Image->OnDoubleClick = [this] { ImageDblClick(); };
     Image->BeforePaint = [this] { ComposePicture(); };
+    StatisticHint = new QLabel("Tick STATISTIC to plot the positions", Image);
+    StatisticHint->setObjectName("StatisticHint");
+    StatisticHint->setAlignment(Qt::AlignCenter);
+    StatisticHint->setGeometry(0, kPlotSize - 34, kPlotSize, 16);
+    SetFontColour(StatisticHint, QColor(255, 255, 0));
+}
+
+void TVisualForm::StatisticTicked(bool on) {
+    StatisticHint->setVisible(!on);
 }
 
 // The reference point: latitude, longitude and height.
@@ -338,6 +348,7 @@ void TVisualForm::ApplySettings(const Settings& s) {
     Reference = {s.RefLatitude, s.RefLongitude, s.RefHeight};
     HasReference = s.HasReference;
     StoredR = s.StoredR;
+    MapTypeItem->setChecked(s.MapBackground);
     ApplyMapSettings(s);
 }
 
@@ -355,6 +366,7 @@ void TVisualForm::StoreSettings(Settings& s) const {
     s.HasReference = HasReference;
     s.StoredR = StoredR;
     s.StaticMapHost = MapLoader->GetHost();
+    s.MapBackground = MapTypeItem->isChecked();
 }
 
 void TVisualForm::showEvent(QShowEvent* event) {
@@ -529,8 +541,9 @@ void TVisualForm::MapCheckBoxClick() {
         map->hide();
         return;
     }
-    // Docked on the right of the plot, looking at the plot's reference at the plot's zoom.
-    map->move(x() + width(), y());
+    // Docked on the right of the plot, looking at the plot's reference at the plot's zoom; where
+    // that is past the screen's edge, as far right as the screen allows.
+    map->move(ReachablePlace({x() + width(), y()}, map->size()));
     map->show();
     if (OnMapCenter)
         OnMapCenter(Reference.RefLatitude * kRadToDeg, Reference.RefLongitude * kRadToDeg, StoredR);

@@ -110,6 +110,9 @@ public:
     void OptionsItemClick();
     void FormContextPopup();
     void MapCheckBoxClick();
+    // The positions reach the plot only through the statistic: while STATISTIC is off the plot
+    // says so instead of staying silently empty.
+    void StatisticTicked(bool on);
 
     // The report picture of CopyButtonClick (421 x 307).
     QImage ReportImage();
@@ -141,7 +144,8 @@ public:
     // The interactive map, once it exists: re-centre (degrees, zoom) and a new point (degrees,
     // course, colour word).
     std::function<void(double lat, double lon, int zoom)> OnMapCenter;
-    std::function<void(double lat, double lon, int course, const char* colour)> OnMapPoint;
+    std::function<void(double lat, double lon, int course, const char* colour, bool afterGap)>
+        OnMapPoint;
     // Where "Save report as PNG..." writes; replaced in tests. Empty: cancelled.
     std::function<QString()> AskReportFile;
     // The static map downloader, and the tile picture used when there is no map key.
@@ -178,6 +182,7 @@ public:
     QCheckBox* GLLCheckBox = nullptr;
     QCheckBox* BDSCheckBox = nullptr;
     QCheckBox* MapCheckBox = nullptr;
+    QLabel* StatisticHint = nullptr;
     QMenu* ImagePopupMenu = nullptr;
     QAction* ClearItem = nullptr;
     QAction* CopyItem = nullptr;

@@ -212,7 +212,7 @@ void TVisualForm::MarkNewest(bool toMap) {
     if (toMap && MapCheckBox->isChecked() && OnMapPoint) {
         const int course = std::isfinite(current.Course) ? static_cast<int>(current.Course) : 0;
         OnMapPoint(current.Latitude * kRadToDeg, current.Longitude * kRadToDeg, course,
-                   MapColourWord(current.MapColourCode));
+                   MapColourWord(current.MapColourCode), current.AfterGap);
     }
 }
 

@@ -36,6 +36,7 @@ Settings NonDefaultSettings() {
     s.HasReference = true;
     s.StoredAllSat = true;
     s.StaticMapHost = "http://127.0.0.1:8081";
+    s.MapBackground = true;
     s.MapTileUrl = "https://tiles.example.net/{z}/{x}/{y}.png?api_key={key}";
     s.MapTileAttribution = "Tiles by Example";
     s.MapCacheMegabytes = 1024;
@@ -80,23 +81,25 @@ TEST(SettingsTest, EmptyFileGivesDefaults) {
 TEST(SettingsTest, WritesEveryKeyInOrder) {
     IniFile ini;
     WriteSettings(NonDefaultSettings(), ini);
-    EXPECT_EQ(ini.Serialize(), "[Position]\r\nLeft=-20\r\nTop=310\r\n"
-                               "\r\n[Port]\r\nBaudComboBox=5\r\nProtComboBox=2\r\n"
-                               "RawDataCheckBox=1\r\nAllComItem=1\r\n"
-                               "tcp_host=192.168.0.7\r\ntcp_port=5001\r\n"
-                               "\r\n[Other]\r\nmaxAltUpDown=35\r\nRUpDown=0\r\n"
-                               "b_fix=0.9773843811168246\r\nl_fix=-0.6457718232379019\r\n"
-                               "h_fix=151.25\r\nAllSat=1\r\nStaticMapHost=http://127.0.0.1:8081\r\n"
-                               "MapTileUrl=https://tiles.example.net/{z}/{x}/{y}.png?api_key={key}"
-                               "\r\nMapTileAttribution=Tiles by Example\r\nMapCacheMB=1024\r\n"
-                               "\r\n[Misc]\r\nsoundEnabled=1\r\nmax_points=999999\r\n"
-                               "\r\n[Checked]\r\nPositionCheckBox=1\r\nStatisticCheckBox=1\r\n"
-                               "SatellitesCheckBox=1\r\nVisualCheckBox=1\r\nProfileCheckBox=1\r\n"
-                               "SNRCheckBox=1\r\n"
-                               "\r\n[Ntrip]\r\nNtripUrl=ntrip://rover@caster.example:2102/NEAR1\r\n"
-                               "NtripVersion=1\r\nNtripGgaEvery=0\r\nServeAddress=0.0.0.0\r\n"
-                               "ServePort=5010\r\nServeMaxClients=12\r\nCasterMount=BASE\r\n"
-                               "CasterUser=share\r\n");
+    EXPECT_EQ(
+        ini.Serialize(),
+        "[Position]\r\nLeft=-20\r\nTop=310\r\n"
+        "\r\n[Port]\r\nBaudComboBox=5\r\nProtComboBox=2\r\n"
+        "RawDataCheckBox=1\r\nAllComItem=1\r\n"
+        "tcp_host=192.168.0.7\r\ntcp_port=5001\r\n"
+        "\r\n[Other]\r\nmaxAltUpDown=35\r\nRUpDown=0\r\n"
+        "b_fix=0.9773843811168246\r\nl_fix=-0.6457718232379019\r\n"
+        "h_fix=151.25\r\nAllSat=1\r\nStaticMapHost=http://127.0.0.1:8081\r\nMapBackground=1\r\n"
+        "MapTileUrl=https://tiles.example.net/{z}/{x}/{y}.png?api_key={key}"
+        "\r\nMapTileAttribution=Tiles by Example\r\nMapCacheMB=1024\r\n"
+        "\r\n[Misc]\r\nsoundEnabled=1\r\nmax_points=999999\r\n"
+        "\r\n[Checked]\r\nPositionCheckBox=1\r\nStatisticCheckBox=1\r\n"
+        "SatellitesCheckBox=1\r\nVisualCheckBox=1\r\nProfileCheckBox=1\r\n"
+        "SNRCheckBox=1\r\n"
+        "\r\n[Ntrip]\r\nNtripUrl=ntrip://rover@caster.example:2102/NEAR1\r\n"
+        "NtripVersion=1\r\nNtripGgaEvery=0\r\nServeAddress=0.0.0.0\r\n"
+        "ServePort=5010\r\nServeMaxClients=12\r\nCasterMount=BASE\r\n"
+        "CasterUser=share\r\n");
 }
 
 TEST(SettingsTest, RoundTrip) {

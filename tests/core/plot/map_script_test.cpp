@@ -106,6 +106,10 @@ TEST(MapScriptTest, BatchLines) {
          {{kNaN, 1, 1}, {2, 3, 1}, {4, kInf, 2}},
          "addPoints([2.0000000,3.0000000,1])"},
         {"nothing left gives no line", {{kNaN, 1, 1}, {1, -kInf, 1}}, ""},
+        {"a point after a gap breaks the line before it",
+         {{1, 2, 0, true}, {3, 4, 1}, {5, 6, 2, true}},
+         "addPoints([null,null,0,1.0000000,2.0000000,0,3.0000000,4.0000000,1,"
+         "null,null,0,5.0000000,6.0000000,2])"},
         {"empty batch gives no line", {}, ""},
     };
     for (const auto& c : kCases) {
@@ -124,7 +128,7 @@ TEST(MapScriptTest, StoredPointsKeepTheirColour) {
         std::string_view Word;
     } kCodes[] = {{1, "red"}, {4, "green"}, {5, "orange"}, {0, "blue"}, {6, "blue"}};
     for (const auto& c : kCodes) {
-        const MapTrackPoint point = MapTrackPointOf(PlotPoint{0.5, -1.0, 100.0, c.Code});
+        const MapTrackPoint point = MapTrackPointOf(PlotPoint{0.5, -1.0, 100.0, c.Code, false});
         EXPECT_DOUBLE_EQ(point.LatDeg, 0.5 * 180.0 / 3.14159265358979323846);
         EXPECT_DOUBLE_EQ(point.LonDeg, -180.0 / 3.14159265358979323846);
         EXPECT_EQ(kMapColourWords[static_cast<size_t>(point.ColourIndex)], c.Word) << c.Code;

@@ -1,0 +1,48 @@
+// TrackGaps: breaks of a track's line at holes in time.
+#include "core/review/track_gaps.h"
+
+#include "core/app/pipeline.h"
+#include "core/review/solution_collector.h"
+#include "core/review/solution_record.h"
+
+namespace veltrano {
+
+namespace {
+
+double IntervalSeconds(const Pipeline& pipe, ProtocolKind protocol) {
+    switch (protocol) {
+    case kProtocolBinr:
+        return pipe.Binr.IntervalMs() / 1000.0;
+    case kProtocolBinr2:
+        return pipe.Binr2.IntervalMs() / 1000.0;
+    default:
+        return pipe.Nmea.IntervalMs() / 1000.0;
+    }
+}
+
+} // namespace
+
+bool TrackGaps::Take(const Pipeline& pipe, ProtocolKind protocol, const PipelineStep& step) {
+    if (step.Solution) {
+        const SolutionTime now = Days.Continue(SolutionTimeOf(pipe, protocol, step.Message));
+        if (now.Known) {
+            const bool back =
+                Last.Known && now.HasDate == Last.HasDate && now.Seconds < Last.Seconds;
+            // The interval as it was before this solution: the decoder measures it again from
+            // the very step that may be a hole.
+            if (back || IsGap(Last, now, Interval)) Pending = true;
+            Last = now;
+        }
+        Interval = IntervalSeconds(pipe, protocol);
+    }
+    if (!(step.Changed & kPlotPointAdded)) return false;
+    const bool gap = Pending;
+    Pending = false;
+    return gap;
+}
+
+void TrackGaps::Reset() {
+    *this = TrackGaps();
+}
+
+} // namespace veltrano
