@@ -425,9 +425,10 @@ void AppendAccuracyReport(std::string& out, const SolutionCollector& collector,
     out += "</style>\n</head>\n<body>\n<h1>Accuracy report</h1>\n";
     AppendFacts(out, collector, source);
     if (LooksMoving(rows)) {
-        out += R"(<p class="warning" id="moving"><b>The receiver moved</b> (mean speed )" +
-               Number(all.MeanSpeed, 2) + " m/s; 95 % of the best type's solutions within " +
-               Number(TightestSpread(rows), 1) +
+        out += R"(<p class="warning" id="moving"><b>The receiver moved</b> ()";
+        if (std::isfinite(all.MeanSpeed))
+            out += "mean speed " + Number(all.MeanSpeed, 2) + " m/s; ";
+        out += "95 % of the best type's solutions within " + Number(TightestSpread(rows), 1) +
                " m of their mean): the figures describe a moving track, not the precision of a "
                "fixed point.</p>\n";
     }
