@@ -6,16 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "core/app/pipeline.h"
+#include "core/geo/units.h"
 #include "core/review/accuracy_report.h"
 #include "core/review/solution_collector.h"
 #include "core/review/track_export.h"
 #include "display_test_support.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
+#include "gui/plot/visual_form.h"
 #include "gui/review/review_export.h"
 
 namespace veltrano {
@@ -60,6 +63,13 @@ protected:
         CollectFrom(pipe, kProtocolBinr2, bytes, *collector);
         return collector;
     }
+    // The pages of a PDF: its page objects besides the page tree.
+    static int Pages(const QByteArray& pdf) {
+        int pages = 0;
+        for (qsizetype at = 0; (at = pdf.indexOf("/Type /Page", at)) >= 0; at += 11)
+            pages += pdf.mid(at + 11, 1) != "s";
+        return pages;
+    }
     QByteArray Read(const QString& name) {
         QFile file(Dir.filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -97,17 +107,56 @@ TEST_F(ReviewExportTest, TrackAndReportAreTheCoresForTheSameSolutions) {
 
 TEST_F(ReviewExportTest, ReportPrintsToAnA4Pdf) {
     if (!test::kWebEngineRuns) GTEST_SKIP() << "no web engine in a sanitized build";
-    const QString info = Save(true, "report.pdf");
+    // With the plot's reference the rows about the known point join the table.
+    for (const bool known : {false, true}) {
+        Owner->VisualForm->HasReference = known;
+        Owner->VisualForm->Reference = {48.1 * kDegToRad, 11.5 * kDegToRad, 520.0};
+        const QString info = Save(true, "report.pdf");
+        ASSERT_TRUE(info.contains("saved to")) << info.toStdString();
+        const QByteArray pdf = Read("report.pdf");
+        EXPECT_TRUE(pdf.startsWith("%PDF-"));
+        // An A4 media box: 595 x 842 points.
+        EXPECT_TRUE(pdf.contains("/MediaBox [0 0 594.9") && pdf.contains(" 841.9"));
+        EXPECT_EQ(Pages(pdf), 1) << "known point " << known;
+    }
+}
+
+// A long 20 Hz recording from the simulator: the page stays small (the pictures thinned, which
+// once grew past what the web engine takes inline) and still prints on one A4 page.
+TEST_F(ReviewExportTest, LongRecordingPrintsFromASmallPage) {
+    if (!test::kWebEngineRuns) GTEST_SKIP() << "no web engine in a sanitized build";
+    const QString big = Dir.filePath("big.b2");
+    const std::string make = std::string("'") + VELTRANO_SIM + "' --out '" + big.toStdString() +
+                             "' --protocol binr2 --size 20 --rate 20 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    Main->FileLabel->setText(big);
+    const QString page = Save(true, "big.html");
+    ASSERT_TRUE(page.contains("saved to")) << page.toStdString();
+    const QByteArray html = Read("big.html");
+    const QByteArray cell = "<td id=\"all-count\">";
+    const qsizetype count = html.indexOf(cell);
+    EXPECT_GT(std::atoi(html.constData() + count + cell.size()), 50000) << "all solutions counted";
+    EXPECT_LT(html.size(), 64 * 1024);
+    const QString info = Save(true, "big.pdf");
     ASSERT_TRUE(info.contains("saved to")) << info.toStdString();
-    const QByteArray pdf = Read("report.pdf");
+    const QByteArray pdf = Read("big.pdf");
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
-    // An A4 media box: 595 x 842 points.
-    EXPECT_TRUE(pdf.contains("/MediaBox [0 0 594.9") && pdf.contains(" 841.9"));
-    // On one page: one page object besides the page tree.
-    int pages = 0;
-    for (qsizetype at = 0; (at = pdf.indexOf("/Type /Page", at)) >= 0; at += 11)
-        pages += pdf.mid(at + 11, 1) != "s";
-    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(Pages(pdf), 1);
+}
+
+// The plot's reference, once the user has one, is the known point the report measures
+// against; without one the report says it gives precision only.
+TEST_F(ReviewExportTest, ReportMeasuresAgainstThePlotsReference) {
+    Owner->VisualForm->HasReference = false;
+    ASSERT_TRUE(Save(true, "plain.html").contains("saved to"));
+    EXPECT_TRUE(Read("plain.html").contains("none given: precision about the mean position only"));
+    Owner->VisualForm->HasReference = true;
+    Owner->VisualForm->Reference = {48.1 * kDegToRad, 11.5 * kDegToRad, 520.0};
+    ASSERT_TRUE(Save(true, "known.html").contains("saved to"));
+    const QByteArray html = Read("known.html");
+    EXPECT_TRUE(html.contains("<th>Known point</th><td>48.100000000\xC2\xB0, 11.500000000\xC2\xB0, "
+                              "520.000 m</td>"));
+    EXPECT_TRUE(html.contains("id=\"all-ref_r95_m\""));
 }
 
 TEST_F(ReviewExportTest, RefusalsSayWhatToDo) {

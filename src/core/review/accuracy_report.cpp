@@ -23,10 +23,10 @@ namespace veltrano {
 namespace {
 
 // The pictures are drawn at the size they print (96 px per inch on A4 within 12 mm margins:
-// the scatter's box is 68 mm, the series' 114 mm), so their text keeps its size on paper.
-constexpr int kChartWidth = 428;
-constexpr int kChartHeight = 140;
-constexpr int kScatterSize = 250;
+// the scatter's box is 62 mm, the series' 120 mm), so their text keeps its size on paper.
+constexpr int kChartWidth = 450;
+constexpr int kChartHeight = 120;
+constexpr int kScatterSize = 230;
 constexpr int kMargin = 44;     // px left of a chart's plotting area, for the axis labels
 constexpr int kFontPx = 10;     // of the pictures' text, as printed
 constexpr int kScatterCell = 2; // px: one dot per cell and type keeps the page small
@@ -58,45 +58,57 @@ double NiceStep(double span) {
     return 10 * power;
 }
 
+// The run's facts, two to a row where they are short, to keep the page to one sheet.
 void AppendFacts(std::string& out, const SolutionCollector& c, const ReportSource& source) {
-    const auto fact = [&out](std::string_view name, std::string_view value) {
-        out += "<tr><th>";
+    const auto cell = [&out](std::string_view name, std::string_view value, bool wide) {
+        out += "<th>";
         out += name;
-        out += "</th><td>";
+        out += wide ? "</th><td colspan=\"3\">" : "</th><td>";
         AppendEscaped(out, value);
-        out += "</td></tr>\n";
+        out += "</td>";
+    };
+    const auto pair = [&](std::string_view name, std::string_view value, std::string_view name2,
+                          std::string_view value2) {
+        out += "<tr>";
+        cell(name, value, false);
+        cell(name2, value2, false);
+        out += "</tr>\n";
+    };
+    const auto wide = [&](std::string_view name, std::string_view value) {
+        out += "<tr>";
+        cell(name, value, true);
+        out += "</tr>\n";
     };
     out += "<table class=\"facts\">\n";
     const auto made = source.MadeAt != 0 ? source.MadeAt
                                          : std::chrono::duration_cast<std::chrono::seconds>(
                                                std::chrono::system_clock::now().time_since_epoch())
                                                .count();
-    fact("Made by", (source.Program.empty() ? std::string("veltrano") : source.Program) + " on " +
-                        IsoTimeText({true, true, static_cast<double>(made)}, 0));
-    fact("File", source.FileName);
-    fact("Receiver", c.Receiver.empty() ? "not reported" : c.Receiver);
-    fact("Protocol", source.Protocol);
+    pair("Made by",
+         (source.Program.empty() ? std::string("veltrano") : source.Program) + " on " +
+             IsoTimeText({true, true, static_cast<double>(made)}, 0),
+         "File", source.FileName);
+    pair("Receiver", c.Receiver.empty() ? "not reported" : c.Receiver, "Protocol", source.Protocol);
+    const double interval = c.NominalInterval();
+    pair("Solutions",
+         std::to_string(c.Records.size()) + " taken of " + std::to_string(c.Epochs) + " seen",
+         "Solution interval", interval > 0 ? FixedText(interval, 3) + " s" : "unknown");
     std::string span = "unknown";
     if (c.FirstEpoch.Known) {
         span = IsoTimeText(c.FirstEpoch, 1) + " \xE2\x80\x93 " + IsoTimeText(c.LastEpoch, 1) +
                " (" + FixedText(c.LastEpoch.Seconds - c.FirstEpoch.Seconds, 1) + " s)";
     }
-    fact("Time span", span);
-    fact("Solutions",
-         std::to_string(c.Records.size()) + " taken of " + std::to_string(c.Epochs) + " seen");
-    const double interval = c.NominalInterval();
-    fact("Solution interval", interval > 0 ? FixedText(interval, 3) + " s" : "unknown");
-    fact("Filters", source.Filters);
-    fact("Datum", "WGS-84; latitude and longitude in degrees");
-    fact("Heights", HeightReferenceText(source.Protocol));
+    wide("Time span", span);
+    wide("Filters", source.Filters);
+    std::string known = "none given: precision about the mean position only";
     if (source.Reference) {
         const ReferencePoint& ref = *source.Reference;
-        fact("Known point", Number(ref.RefLatitude * kRadToDeg, 9) + "\xC2\xB0, " +
-                                Number(ref.RefLongitude * kRadToDeg, 9) + "\xC2\xB0, " +
-                                Number(ref.RefHeight, 3) + " m");
-    } else {
-        fact("Known point", "none given: precision about the mean position only");
+        known = Number(ref.RefLatitude * kRadToDeg, 9) + "\xC2\xB0, " +
+                Number(ref.RefLongitude * kRadToDeg, 9) + "\xC2\xB0, " + Number(ref.RefHeight, 3) +
+                " m";
     }
+    pair("Datum", "WGS-84, degrees", "Known point", known);
+    wide("Heights", HeightReferenceText(source.Protocol));
     out += "</table>\n";
 }
 
@@ -348,14 +360,16 @@ void AppendSeries(std::string& out, std::span<const SolutionRecord> records, dou
 constexpr char kStyle[] =
     "body{font-family:'Liberation Sans',Arial,sans-serif;font-size:10pt;margin:0 auto;"
     "max-width:186mm;color:#000}"
-    "h1{font-size:15pt;margin:4mm 0 2mm}h2{font-size:11pt;margin:4mm 0 1mm}"
-    "table{border-collapse:collapse}th,td{padding:1px 6px;border:1px solid #bbb}"
+    "h1{font-size:14pt;margin:0 0 2mm}h2{font-size:10.5pt;margin:3mm 0 1mm}"
+    "table{border-collapse:collapse;font-size:9pt;line-height:1.2}"
+    "th,td{padding:0 5px;border:1px solid #bbb}"
     "th{text-align:left;font-weight:normal;background:#f2f2f2}"
     "table.accuracy td{text-align:right;font-variant-numeric:tabular-nums}"
     ".swatch{display:inline-block;width:8px;height:8px;margin-right:4px}"
     ".pictures{display:flex;gap:4mm;align-items:flex-start}"
-    ".scatterbox{flex:0 0 68mm}.seriesbox{flex:1 1 0;min-width:0}"
-    ".legend{font-size:8pt;color:#444}.warning{border:1px solid #b00;padding:1mm 2mm}"
+    ".scatterbox{flex:0 0 62mm}.seriesbox{flex:1 1 0;min-width:0}"
+    ".legend{font-size:7.5pt;color:#444;margin:1mm 0}.warning{border:1px solid #b00;padding:1mm "
+    "2mm}"
     "svg{max-width:100%;height:auto}svg text{font-family:inherit}"
     "@page{size:A4;margin:12mm}"
     "@media print{body{max-width:none}h2,table,svg,.pictures{break-inside:avoid}}";
@@ -411,9 +425,10 @@ void AppendAccuracyReport(std::string& out, const SolutionCollector& collector,
     out += "</style>\n</head>\n<body>\n<h1>Accuracy report</h1>\n";
     AppendFacts(out, collector, source);
     if (LooksMoving(rows)) {
-        out += R"(<p class="warning" id="moving"><b>The receiver moved</b> (mean speed )" +
-               Number(all.MeanSpeed, 2) + " m/s; 95 % of the best type's solutions within " +
-               Number(TightestSpread(rows), 1) +
+        out += R"(<p class="warning" id="moving"><b>The receiver moved</b> ()";
+        if (std::isfinite(all.MeanSpeed))
+            out += "mean speed " + Number(all.MeanSpeed, 2) + " m/s; ";
+        out += "95 % of the best type's solutions within " + Number(TightestSpread(rows), 1) +
                " m of their mean): the figures describe a moving track, not the precision of a "
                "fixed point.</p>\n";
     }

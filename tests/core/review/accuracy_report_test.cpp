@@ -119,10 +119,11 @@ TEST(AccuracyReport, StatesWhatTheFiguresMean) {
         std::string html;
         AppendAccuracyReport(html, collector, source);
         for (const std::string& text :
-             {std::string("<th>Heights</th><td>") + p.Heights,
+             {std::string("<th>Heights</th><td colspan=\"3\">") + p.Heights,
               std::string("<td>veltrano-cli 1.2.3 on 2026-12-17T16:00:00Z</td>"),
               std::string("<th>Datum</th><td>WGS-84"),
-              std::string("<td>HDOP limit: none, VDOP limit: 1.5, differential only: yes"),
+              std::string(
+                  "<td colspan=\"3\">HDOP limit: none, VDOP limit: 1.5, differential only: yes"),
               std::string("Precision: the spread of the solutions about their own mean position"),
               std::string("none given: precision about the mean position only"),
               std::string("<th>R95 (horizontal 95 %), m</th>"),
@@ -190,8 +191,8 @@ TEST(AccuracyReport, LargeRunsGiveASmallReadablePage) {
     int charts = 0;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), svg);
          it != std::sregex_iterator(); ++it, ++charts) {
-        // The boxes on A4 at 96 px per inch: 68 mm for the scatter, 114 mm for a series.
-        EXPECT_LE(std::stoi((*it)[2]), (*it)[1] == "scatter" ? 257 : 431) << (*it)[1];
+        // The boxes on A4 at 96 px per inch: 62 mm for the scatter, 120 mm for a series.
+        EXPECT_LE(std::stoi((*it)[2]), (*it)[1] == "scatter" ? 234 : 453) << (*it)[1];
     }
     EXPECT_EQ(charts, 3);
     const std::regex text(R"(<text [^>]*>)"), size(R"re(font-size="(\d+))re");
@@ -210,7 +211,7 @@ TEST(AccuracyReport, LargeRunsGiveASmallReadablePage) {
     const std::string path = html.substr(from + 9, to - from - 9);
     const auto points =
         std::count_if(path.begin(), path.end(), [](char c) { return c == 'M' || c == 'L'; });
-    EXPECT_LE(points, 4 * 431);
+    EXPECT_LE(points, 4 * 453);
     EXPECT_TRUE(std::regex_search(path, std::regex(R"([ML]\d+ 4(?![0-9]))"))) << "spike kept";
     EXPECT_NE(html.find(">540.0</text>", heights), std::string::npos);
 }

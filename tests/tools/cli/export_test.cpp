@@ -240,6 +240,9 @@ TEST_F(ExportTest, UsageAndInputErrorsSayWhatToDo) {
         {"report --from 9:31 " + Sample("demo.b2"), 2, "--from takes a UTC time"},
         {"report --max-hdop 7 " + Sample("demo.b2"), 2, "one digit, a point and one digit"},
         {"report --protocol nmea -", 2, "reading standard input needs -o OUT"},
+        {"report --reference 48.1,11.5 " + Sample("demo.b2"), 2, "--reference takes LAT,LON,H"},
+        {"report --reference 91,11.5,500 " + Sample("demo.b2"), 2, "not '91,11.5,500'"},
+        {"report " + Sample("demo.b2") + " --reference", 2, "--reference takes LAT,LON,H"},
         {"report '" + (Dir / "missing.nme").string() + "'", 1, "give a readable recording"},
         {"export --protocol nmea --format csv '" + input.string() + "' -o '" + input.string() + "'",
          1, "would overwrite the input"},
@@ -411,6 +414,38 @@ print(n, e, statistics.pstdev(up), math.hypot(n, e))
             EXPECT_NEAR(std::atof(Cell(page, cells[i]).c_str()), expected[i], 0.0015)
                 << legend << " " << cells[i];
         EXPECT_NEAR(std::atof(Cell(page, "all-2drms_m").c_str()), 2 * expected[3], 0.003) << legend;
+    }
+}
+
+// The demo drives (2 m/s) and the NMEA demo stands still: the warning on the first only.
+// Measured against its own mean position as the known point, the NMEA demo's radii about the
+// point are those about the mean, and the offset none.
+TEST_F(ExportTest, ReportWarnsOfMovementAndMeasuresAgainstAKnownPoint) {
+    const fs::path html = Dir / "report.html";
+    const auto report = [&](const std::string& args) {
+        const CliRun run = Cli("report --force " + args + " -o '" + html.string() + "'");
+        EXPECT_EQ(run.Exit, 0) << args << ": " << run.Err;
+        return ReadFile(html);
+    };
+    for (const auto& [demo, moving] : {std::pair{"demo.b2", true}, std::pair{"demo.dat", true},
+                                       std::pair{"demo_nmea.nme", false}}) {
+        const std::string page = report(Sample(demo));
+        EXPECT_EQ(page.find("the figures describe a moving track") != std::string::npos, moving)
+            << demo;
+        EXPECT_NE(page.find("none given: precision about the mean position only"),
+                  std::string::npos);
+    }
+    const std::string own = report(Sample("demo_nmea.nme"));
+    const std::string point =
+        Cell(own, "all-lat_deg") + "," + Cell(own, "all-lon_deg") + "," + Cell(own, "all-height_m");
+    const std::string known = report("--reference " + point + " " + Sample("demo_nmea.nme"));
+    EXPECT_NE(known.find("<th>Known point</th><td>" + Cell(own, "all-lat_deg")), std::string::npos);
+    for (const char* offset : {"all-ref_north_m", "all-ref_east_m", "all-ref_up_m"})
+        EXPECT_NEAR(std::atof(Cell(known, offset).c_str()), 0, 0.002) << offset;
+    for (const char* radius : {"cep50_m", "r95_m", "3d95_m"}) {
+        EXPECT_NEAR(std::atof(Cell(known, std::string("all-ref_") + radius).c_str()),
+                    std::atof(Cell(own, std::string("all-") + radius).c_str()), 0.002)
+            << radius;
     }
 }
 
