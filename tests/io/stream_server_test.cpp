@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "io/ntrip_client.h"
@@ -133,6 +134,7 @@ TEST(StreamServerTest, WhatAStreamingClientFloodsIsDropped) {
         },
         60000))
         << "the server stopped reading: " << written / 1024 / 1024 << " MiB sent";
+    testing::Test::RecordProperty("grown_kib", std::to_string((most - before) / 1024));
     EXPECT_LT(most - before, 32LL * 1024 * 1024)
         << "resident memory grew by " << (most - before) / 1024 / 1024 << " MiB for "
         << kTotal / 1024 / 1024 << " MiB sent";
