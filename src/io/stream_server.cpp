@@ -44,7 +44,10 @@ bool StreamServer::Listen(const StreamServerSettings& settings, QString* error) 
         return false;
     }
     connect(Server, &QTcpServer::newConnection, this, &StreamServer::Accept);
-    if (Config.Caster) RequestTimer.start();
+    if (Config.Caster) {
+        Survey = StreamSurvey(Config.Caster->Protocol);
+        RequestTimer.start();
+    }
     return true;
 }
 
@@ -75,10 +78,7 @@ quint16 StreamServer::Port() const {
 }
 
 void StreamServer::SetStationPosition(double latitudeDeg, double longitudeDeg) {
-    if (!Config.Caster) return;
-    Config.Caster->HasPosition = true;
-    Config.Caster->Latitude = latitudeDeg;
-    Config.Caster->Longitude = longitudeDeg;
+    if (Config.Caster) Survey.SetFix(latitudeDeg, longitudeDeg);
 }
 
 StreamServer::Client* StreamServer::Find(QTcpSocket* socket) {
@@ -163,9 +163,7 @@ void StreamServer::Answer(Client& client, const CasterRequest& request) {
         // The sourcetable is the answer to "/" and to a mountpoint we do not have.
         CasterStream stream;
         stream.Mountpoint = caster.Mountpoint;
-        stream.HasPosition = caster.HasPosition;
-        stream.Latitude = caster.Latitude;
-        stream.Longitude = caster.Longitude;
+        Survey.Describe(stream);
         stream.Authentication = !caster.User.empty();
         const std::string table = CasterSourcetable(stream);
         refuse(CasterAnswerHead(CasterAnswer::Sourcetable, request.Version, table.size()) + table,
@@ -192,6 +190,7 @@ void StreamServer::Answer(Client& client, const CasterRequest& request) {
 }
 
 void StreamServer::Publish(const uint8_t* data, size_t length) {
+    if (Config.Caster && Server != nullptr) Survey.Feed(std::span(data, length));
     if (length == 0 || Clients.empty()) return;
     std::vector<QTcpSocket*> behind;
     for (Client& client : Clients) {

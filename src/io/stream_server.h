@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/ntrip/caster_protocol.h"
+#include "core/ntrip/stream_survey.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -25,9 +26,9 @@ struct CasterSettings {
     std::string Mountpoint;
     std::string User;     // empty: no authorization asked
     std::string Password; // kept here only while the server runs
-    bool HasPosition = false;
-    double Latitude = 0; // degrees, for the STR record
-    double Longitude = 0;
+    // The receiver protocol the STR record names when the stream carries no RTCM 3 ("NMEA",
+    // "BINR"); empty: RTCM 3.
+    std::string Protocol;
 };
 
 struct StreamServerSettings {
@@ -68,9 +69,11 @@ public:
     bool Listening() const;
     quint16 Port() const;
 
-    // Hands `bytes` to every client that takes the stream.
+    // Hands `bytes` to every client that takes the stream; in caster mode the sourcetable
+    // learns the stream's message types and base station position from them.
     void Publish(const uint8_t* data, size_t length);
-    // The station position for the sourcetable, once it is known.
+    // The receiver's newest fix, the station position for the sourcetable unless the stream
+    // carries its own (RTCM 3 message 1005 or 1006).
     void SetStationPosition(double latitudeDeg, double longitudeDeg);
 
     // Clients taking the stream.
@@ -105,6 +108,7 @@ private:
     QTcpServer* Server = nullptr;
     std::vector<Client> Clients;
     uint64_t Dropped = 0;
+    StreamSurvey Survey; // caster mode: what the STR record says
     QTimer RequestTimer; // drops caster clients whose request does not come
     QElapsedTimer Clock;
 };

@@ -145,7 +145,7 @@ TEST(StreamServerTest, WhatAStreamingClientFloodsIsDropped) {
 
 StreamServerSettings Caster(const char* user, const char* password) {
     StreamServerSettings settings;
-    settings.Caster = CasterSettings{"BASE", user, password, true, 50.1, 8.6};
+    settings.Caster = CasterSettings{"BASE", user, password, "NMEA"};
     return settings;
 }
 
@@ -230,12 +230,14 @@ TEST(StreamServerTest, CasterRefusalsAndItsSourcetable) {
     std::optional<Sourcetable> table;
     QObject::connect(&client, &NtripClient::SourcetableReady,
                      [&](const Sourcetable& t) { table = t; });
+    server.SetStationPosition(50.1, 8.6);
     ASSERT_TRUE(client.FetchSourcetable(s));
     ASSERT_TRUE(WaitUntil([&] { return table.has_value(); }, 3000));
     ASSERT_EQ(table->Streams.size(), 1u);
     EXPECT_EQ(table->Streams[0].Mountpoint, "BASE");
     EXPECT_EQ(table->Streams[0].Authentication, 'B');
     EXPECT_DOUBLE_EQ(table->Streams[0].Latitude, 50.1);
+    EXPECT_EQ(table->Streams[0].Format, "NMEA");
 
     // Garbage gets 400 and the connection ends.
     auto raw = ConnectTo(server.Port());
