@@ -6,6 +6,7 @@
 namespace veltrano {
 
 void StreamSurvey::Feed(std::span<const uint8_t> bytes) {
+    Fed += bytes.size();
     Scanner.Feed(bytes, [this](const Rtcm3Frame& frame) {
         // A bad CRC or an empty frame is noise, possibly inside another protocol's binary.
         if (!frame.CrcGood || frame.Length == 0) return;
@@ -34,7 +35,7 @@ std::string StreamSurvey::MessageTypes() const {
 }
 
 void StreamSurvey::Describe(CasterStream& stream) const {
-    if (!Types.empty() || Protocol.empty()) {
+    if (!Types.empty() || Protocol.empty() || Fed <= kRtcm3MaxFrame) {
         stream.Format = "RTCM 3";
         stream.FormatDetails = MessageTypes();
     } else {

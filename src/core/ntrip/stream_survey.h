@@ -25,6 +25,9 @@ public:
     void SetFix(double latitudeDeg, double longitudeDeg);
 
     // Fills the format, its details and the position of `stream` from what was seen so far.
+    // Until a frame's worth of bytes has passed without RTCM 3 in it the stream counts as
+    // RTCM 3, what casters are for: a client such as gpsd that asks before the first frame
+    // must not be told of a format it cannot take.
     void Describe(CasterStream& stream) const;
 
     // "1005,1077,1087": the RTCM 3 message types seen, in order.
@@ -37,6 +40,7 @@ private:
     std::string Protocol;
     Rtcm3Scanner Scanner;
     std::set<uint16_t> Types;
+    uint64_t Fed = 0;
     std::optional<Place> Station; // from 1005/1006
     std::optional<Place> Fix;
 };

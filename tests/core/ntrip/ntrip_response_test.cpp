@@ -46,8 +46,9 @@ TEST(NtripResponseTest, HeadsAndWhatTheyMean) {
         EXPECT_EQ(r->Kind, c.Kind) << c.Head;
         EXPECT_EQ(r->Status, c.Status) << c.Head;
         EXPECT_EQ(r->Chunked, c.Chunked) << c.Head;
-        if (r->Kind != NtripReplyKind::Failed || r->Status != 0)
+        if (r->Kind != NtripReplyKind::Failed || r->Status != 0) {
             EXPECT_EQ(r->HeadSize, c.Head.size()) << c.Head;
+        }
         if (c.ErrorPart == nullptr)
             EXPECT_EQ(r->Error, "") << c.Head;
         else

@@ -59,29 +59,26 @@ TEST(StreamSurveyTest, BaseStationPositionAndMessageTypesFromTheStream) {
 }
 
 TEST(StreamSurveyTest, ReceiverProtocolsNameThemselvesAndTakeTheFix) {
-    StreamSurvey survey("BINR");
+    StreamSurvey survey("NMEA");
     CasterStream s;
     survey.Describe(s);
-    EXPECT_EQ(s.Format, "BINR");
+    EXPECT_EQ(s.Format, "RTCM 3") << "nothing seen yet: what casters serve";
     EXPECT_EQ(s.FormatDetails, "");
     EXPECT_FALSE(s.HasPosition) << "nothing known yet: no position, not 0, 0";
-    const std::string nmea =
+    const std::string gga =
         "$GPGGA,120000.00,4805.4000,N,01132.4000,E,1,08,1.0,520.0,M,,M,,*00\r\n";
+    std::string nmea;
+    while (nmea.size() <= kRtcm3MaxFrame)
+        nmea += gga;
     survey.Feed(std::span(reinterpret_cast<const uint8_t*>(nmea.data()), nmea.size()));
     survey.SetFix(48.09, 11.54);
     survey.SetFix(48.1, 11.55); // the newest fix counts
     survey.Describe(s);
-    EXPECT_EQ(s.Format, "BINR");
+    EXPECT_EQ(s.Format, "NMEA");
+    EXPECT_EQ(s.FormatDetails, "");
     ASSERT_TRUE(s.HasPosition);
     EXPECT_DOUBLE_EQ(s.Latitude, 48.1);
     EXPECT_DOUBLE_EQ(s.Longitude, 11.55);
-
-    // A stream of unknown kind with nothing seen yet says RTCM 3, as it always has.
-    StreamSurvey unknown;
-    CasterStream u;
-    unknown.Describe(u);
-    EXPECT_EQ(u.Format, "RTCM 3");
-    EXPECT_FALSE(u.HasPosition);
 }
 
 } // namespace
