@@ -28,7 +28,7 @@ struct CasterSettings {
     std::string Password; // kept here only while the server runs
     // The receiver protocol the STR record names when the stream carries no RTCM 3 ("NMEA",
     // "BINR"); empty: RTCM 3.
-    std::string Protocol;
+    std::string Protocol = {};
 };
 
 struct StreamServerSettings {

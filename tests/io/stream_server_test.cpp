@@ -230,6 +230,10 @@ TEST(StreamServerTest, CasterRefusalsAndItsSourcetable) {
     std::optional<Sourcetable> table;
     QObject::connect(&client, &NtripClient::SourcetableReady,
                      [&](const Sourcetable& t) { table = t; });
+    // An NMEA receiver's stream, with no client taking it: the table still learns from it.
+    Publish(server, QByteArray("$GPGGA,120000.00,5006.0000,N,00836.0000,E,1,08,1.0,120.0,M,,M,,"
+                               "*00\r\n")
+                        .repeated(30));
     server.SetStationPosition(50.1, 8.6);
     ASSERT_TRUE(client.FetchSourcetable(s));
     ASSERT_TRUE(WaitUntil([&] { return table.has_value(); }, 3000));
