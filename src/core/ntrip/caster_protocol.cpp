@@ -116,9 +116,10 @@ std::optional<CasterRequest> ParseCasterRequest(std::string_view received) {
 }
 
 std::string CasterSourcetable(const CasterStream& s) {
-    // An unknown place is two empty fields: clients read them as no position (ours sorts such
-    // a stream last and shows no distance), where 0.00;0.00 would put the base in the Gulf
-    // of Guinea, thousands of kilometres from every user.
+    // An unknown place is two empty fields, where 0.00;0.00 would put the base in the Gulf of
+    // Guinea, thousands of kilometres from every user. Our table reader takes empty fields as
+    // no position (such a stream sorts last, with no distance); gpsd, which reads the table
+    // before it asks for the stream, takes the stream all the same.
     char position[64] = ";";
     if (s.HasPosition)
         std::snprintf(position, sizeof position, "%.4f;%.4f", s.Latitude, s.Longitude);
