@@ -1,7 +1,7 @@
 // What must hold for any bytes a peer sends to the network parsers: caster answer heads, caster
-// requests, chunked bodies, sourcetables and the RTCM 3 scanner. Each check answers "" when the
-// input was handled as it must be, else what went wrong; the fuzz targets abort on it and the
-// test suite replays their corpora through the same checks.
+// requests, chunked bodies, sourcetables, the RTCM 3 scanner and what the caster's table learns
+// from it. Each check answers "" when the input was handled as it must be, else what went wrong;
+// the fuzz targets abort on it and the test suite replays their corpora through the same checks.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "core/ntrip/ntrip_request.h"
 #include "core/ntrip/ntrip_response.h"
 #include "core/ntrip/sourcetable.h"
+#include "core/ntrip/stream_survey.h"
 #include "core/rtcm/rtcm3.h"
 
 namespace veltrano::fuzz {
@@ -53,6 +54,14 @@ inline std::string CheckCasterAnswerHead(const uint8_t* data, size_t size) {
         if (!head || head->Kind != r->Kind || head->Status != r->Status ||
             head->Chunked != r->Chunked || head->HeadSize != r->HeadSize || head->Error != r->Error)
             return "the head alone reads differently";
+    }
+    // The same bytes and then a close: a verdict only for a whole line, and then a final one
+    // with words.
+    for (const bool wantTable : {false, true}) {
+        const std::optional<NtripResponse> r = NtripRefusalAtClose(text, wantTable);
+        if (!r) continue;
+        if (text.find('\n') == std::string_view::npos) return "a verdict without a whole line";
+        if (!r->Final || r->Error.empty()) return "a refusal at the close that is not final";
     }
     return {};
 }
@@ -175,6 +184,23 @@ inline std::string CheckRtcm3Scanner(const uint8_t* data, size_t size) {
     }
     if (!problem.empty()) return problem;
     if (whole != pieces) return "pieces give other frames than the whole";
+    // The caster's table learns the same from the stream in any pieces, and places a station
+    // only on the Earth.
+    StreamSurvey surveyWhole("NMEA"), surveyParts("NMEA");
+    surveyWhole.Feed({data, size});
+    for (size_t at = 0, i = 0; at < size; ++i) {
+        const size_t n = std::min(PieceSize(data, size, i), size - at);
+        surveyParts.Feed({data + at, n});
+        at += n;
+    }
+    CasterStream a, b;
+    surveyWhole.Describe(a);
+    surveyParts.Describe(b);
+    if (a.Format != b.Format || a.FormatDetails != b.FormatDetails ||
+        a.HasPosition != b.HasPosition || a.Latitude != b.Latitude || a.Longitude != b.Longitude)
+        return "the caster's table reads pieces differently";
+    if (a.HasPosition && !(std::fabs(a.Latitude) <= 90 && std::fabs(a.Longitude) <= 180))
+        return "a station off the Earth";
     return {};
 }
 

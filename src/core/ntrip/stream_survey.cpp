@@ -1,9 +1,17 @@
 // The STR record's format and position from the served stream.
 #include "core/ntrip/stream_survey.h"
 
+#include <cmath>
+
 #include "core/geo/ecef.h"
 
 namespace veltrano {
+
+namespace {
+
+constexpr double kMaxStationHeightM = 100000.0;
+
+} // namespace
 
 void StreamSurvey::Feed(std::span<const uint8_t> bytes) {
     Fed += bytes.size();
@@ -15,8 +23,10 @@ void StreamSurvey::Feed(std::span<const uint8_t> bytes) {
             const Geodetic g = GeodeticFromEcef({static_cast<double>(m->X) * 1e-4,
                                                  static_cast<double>(m->Y) * 1e-4,
                                                  static_cast<double>(m->Z) * 1e-4});
-            // A station still at the Earth's centre has not been surveyed yet.
-            if (m->X != 0 || m->Y != 0 || m->Z != 0) Station = Place{g.LatitudeDeg, g.LongitudeDeg};
+            // Zeros (a station not surveyed yet) or garbage put it far from the ground, where no
+            // base station stands.
+            if (std::fabs(g.HeightM) < kMaxStationHeightM)
+                Station = Place{g.LatitudeDeg, g.LongitudeDeg};
         }
     });
 }

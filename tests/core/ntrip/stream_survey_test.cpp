@@ -41,7 +41,9 @@ TEST(StreamSurveyTest, BaseStationPositionAndMessageTypesFromTheStream) {
     std::vector<uint8_t> stream = FrameOfType(1087);
     std::vector<uint8_t> bad = StationFrame(10, 10, 0); // a CRC error: not the station
     bad.back() ^= 0xFF;
-    for (const auto& part : {bad, StationFrame(48.09, 11.54, 520), FrameOfType(1077)})
+    std::vector<uint8_t> unsurveyed; // all zeros: the Earth's centre, no place
+    AppendRtcm3Frame(unsurveyed, EncodeRtcm1005({}));
+    for (const auto& part : {bad, StationFrame(48.09, 11.54, 520), FrameOfType(1077), unsurveyed})
         stream.insert(stream.end(), part.begin(), part.end());
     for (const size_t piece : {size_t{1}, size_t{7}, stream.size()}) {
         SCOPED_TRACE(piece);
