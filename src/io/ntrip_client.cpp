@@ -147,11 +147,7 @@ void NtripClient::ReadyRead() {
             Mode == Purpose::Table);
         if (!head) continue;
         if (!head->Error.empty()) {
-            // Wrong credentials or a mountpoint the caster does not have will not mend by
-            // trying again.
-            const bool fatal = head->Kind == NtripReplyKind::Unauthorized ||
-                               head->Kind == NtripReplyKind::Sourcetable || head->Status == 404;
-            Fail(head->Error, fatal);
+            Fail(head->Error, head->Final);
             return;
         }
         HeadDone = true;
@@ -217,6 +213,16 @@ void NtripClient::FinishTable() {
 }
 
 void NtripClient::Lost(const std::string& why) {
+    if (!HeadDone && Socket != nullptr) {
+        // Old casters refuse with a status line alone and close: that line is the verdict.
+        Head.append(Socket->readAll());
+        if (const std::optional<NtripResponse> refusal = NtripRefusalAtClose(
+                std::string_view(Head.constData(), static_cast<size_t>(Head.size())),
+                Mode == Purpose::Table)) {
+            Fail(refusal->Error, refusal->Final);
+            return;
+        }
+    }
     if (Mode == Purpose::Table && HeadDone && !Table.isEmpty()) {
         // A 1.0 caster may end the table by closing the connection.
         FinishTable();

@@ -12,7 +12,6 @@ namespace {
 
 // A small send buffer in the system makes a stalled reader show up in bytesToWrite soon.
 constexpr int kSocketSendBuffer = 64 * 1024;
-constexpr qint64 kMaxIgnoredInput = qint64{64} * 1024;
 
 QString PeerText(const QTcpSocket& socket) {
     return socket.peerAddress().toString() + ":" + QString::number(socket.peerPort());
@@ -22,7 +21,7 @@ QString PeerText(const QTcpSocket& socket) {
 
 StreamServer::StreamServer(QObject* parent) : QObject(parent) {
     Clock.start();
-    RequestTimer.setInterval(1000);
+    RequestTimer.setInterval(250);
     connect(&RequestTimer, &QTimer::timeout, this, &StreamServer::ExpireRequests);
 }
 
@@ -33,7 +32,8 @@ StreamServer::~StreamServer() {
 bool StreamServer::Listen(const StreamServerSettings& settings, QString* error) {
     Close();
     Config = settings;
-    if (Config.MaxClients < 1) Config.MaxClients = 1;
+    Config.MaxClients = std::max(Config.MaxClients, 1);
+    Config.MaxPending = std::max(Config.MaxPending, 1);
     Server = new QTcpServer(this);
     if (!Server->listen(Config.Address, Config.Port)) {
         if (error)
@@ -44,7 +44,10 @@ bool StreamServer::Listen(const StreamServerSettings& settings, QString* error) 
         return false;
     }
     connect(Server, &QTcpServer::newConnection, this, &StreamServer::Accept);
-    if (Config.Caster) RequestTimer.start();
+    if (Config.Caster) {
+        Survey = StreamSurvey(Config.Caster->Protocol);
+        RequestTimer.start();
+    }
     return true;
 }
 
@@ -75,10 +78,7 @@ quint16 StreamServer::Port() const {
 }
 
 void StreamServer::SetStationPosition(double latitudeDeg, double longitudeDeg) {
-    if (!Config.Caster) return;
-    Config.Caster->HasPosition = true;
-    Config.Caster->Latitude = latitudeDeg;
-    Config.Caster->Longitude = longitudeDeg;
+    if (Config.Caster) Survey.SetFix(latitudeDeg, longitudeDeg);
 }
 
 StreamServer::Client* StreamServer::Find(QTcpSocket* socket) {
@@ -87,22 +87,29 @@ StreamServer::Client* StreamServer::Find(QTcpSocket* socket) {
     return nullptr;
 }
 
+int StreamServer::ClientCount() const {
+    return static_cast<int>(
+        std::count_if(Clients.begin(), Clients.end(), [](const Client& c) { return c.Streaming; }));
+}
+
+int StreamServer::PendingCount() const {
+    return static_cast<int>(Clients.size()) - ClientCount();
+}
+
 void StreamServer::Accept() {
     while (Server != nullptr && Server->hasPendingConnections()) {
         QTcpSocket* socket = Server->nextPendingConnection();
         const QString peer = PeerText(*socket);
-        if (static_cast<int>(Clients.size()) >= Config.MaxClients) {
-            if (Config.Caster) {
-                const std::string busy = CasterAnswerHead(CasterAnswer::Busy, NtripVersion::V1);
-                socket->write(busy.data(), static_cast<qint64>(busy.size()));
-                socket->flush();
-            }
+        // A raw client takes the stream at once; a caster client once its request is authorised.
+        if (!Config.Caster && ClientCount() >= Config.MaxClients) {
             socket->disconnectFromHost();
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             emit Event("client " + peer + " refused: already " +
                        QString::number(Config.MaxClients) + " clients");
             continue;
         }
+        if (Config.Caster && PendingCount() >= Config.MaxPending) DropOldestPending();
+        socket->setReadBufferSize(kClientReadBuffer);
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketSendBuffer);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         Client client;
@@ -115,7 +122,7 @@ void StreamServer::Accept() {
         connect(socket, &QTcpSocket::disconnected, this,
                 [this, socket] { Remove(socket, "disconnected"); });
         emit Event("client " + peer + " connected");
-        emit ClientsChanged(ClientCount());
+        if (client.Streaming) emit ClientsChanged(ClientCount());
     }
 }
 
@@ -123,10 +130,12 @@ void StreamServer::Read(QTcpSocket* socket) {
     Client* client = Find(socket);
     if (client == nullptr) return;
     if (client->Streaming) {
-        // What a client sends (a GGA, a probe) never reaches the receiver.
-        socket->read(kMaxIgnoredInput);
+        // What a client sends (a GGA, a probe) never reaches the receiver: dropped as it comes,
+        // so the socket's bounded buffer always has room and nothing piles up.
+        socket->readAll();
         return;
     }
+    // The read buffer bounds each piece; the parser refuses a head longer than its limit.
     client->Request.append(socket->readAll());
     const std::optional<CasterRequest> request = ParseCasterRequest(
         std::string_view(client->Request.constData(), static_cast<size_t>(client->Request.size())));
@@ -154,9 +163,7 @@ void StreamServer::Answer(Client& client, const CasterRequest& request) {
         // The sourcetable is the answer to "/" and to a mountpoint we do not have.
         CasterStream stream;
         stream.Mountpoint = caster.Mountpoint;
-        stream.HasPosition = caster.HasPosition;
-        stream.Latitude = caster.Latitude;
-        stream.Longitude = caster.Longitude;
+        Survey.Describe(stream);
         stream.Authentication = !caster.User.empty();
         const std::string table = CasterSourcetable(stream);
         refuse(CasterAnswerHead(CasterAnswer::Sourcetable, request.Version, table.size()) + table,
@@ -170,13 +177,20 @@ void StreamServer::Answer(Client& client, const CasterRequest& request) {
                "refused: wrong user name or password");
         return;
     }
+    if (ClientCount() >= Config.MaxClients) {
+        refuse(CasterAnswerHead(CasterAnswer::Busy, request.Version),
+               "refused: already " + QString::number(Config.MaxClients) + " clients");
+        return;
+    }
     reply(CasterAnswerHead(CasterAnswer::Stream, request.Version));
     client.Streaming = true;
     client.Request.clear();
     emit Event("client " + client.Peer + " takes /" + QString::fromStdString(caster.Mountpoint));
+    emit ClientsChanged(ClientCount());
 }
 
 void StreamServer::Publish(const uint8_t* data, size_t length) {
+    if (Config.Caster && Server != nullptr) Survey.Feed(std::span(data, length));
     if (length == 0 || Clients.empty()) return;
     std::vector<QTcpSocket*> behind;
     for (Client& client : Clients) {
@@ -198,10 +212,20 @@ void StreamServer::ExpireRequests() {
     std::vector<QTcpSocket*> late;
     const qint64 now = Clock.elapsed();
     for (const Client& client : Clients)
-        if (!client.Streaming && now - client.ConnectedMs > kRequestTimeoutMs)
+        if (!client.Streaming && now - client.ConnectedMs > Config.RequestTimeoutMs)
             late.push_back(client.Socket);
     for (QTcpSocket* socket : late)
-        Remove(socket, "dropped: no request within 10 s");
+        Remove(socket, "dropped: no request within " +
+                           QString::number(Config.RequestTimeoutMs / 1000.0) + " s");
+}
+
+void StreamServer::DropOldestPending() {
+    // Clients are kept in the order they came.
+    const auto oldest =
+        std::find_if(Clients.begin(), Clients.end(), [](const Client& c) { return !c.Streaming; });
+    if (oldest != Clients.end())
+        Remove(oldest->Socket, "dropped: " + QString::number(Config.MaxPending) +
+                                   " connections were waiting to send their request");
 }
 
 void StreamServer::Remove(QTcpSocket* socket, const QString& why) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/ntrip/caster_protocol.h"
+#include "core/ntrip/stream_survey.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -25,18 +26,27 @@ struct CasterSettings {
     std::string Mountpoint;
     std::string User;     // empty: no authorization asked
     std::string Password; // kept here only while the server runs
-    bool HasPosition = false;
-    double Latitude = 0; // degrees, for the STR record
-    double Longitude = 0;
+    // The receiver protocol the STR record names when the stream carries no RTCM 3 ("NMEA",
+    // "BINR"); empty: RTCM 3.
+    std::string Protocol = {};
 };
 
 struct StreamServerSettings {
     static constexpr int kDefaultMaxClients = 5;
     static constexpr qint64 kDefaultClientBufferBytes = 1024 * 1024;
+    static constexpr int kDefaultMaxPending = 8;
+    static constexpr int kDefaultRequestTimeoutMs = 5000;
 
     QHostAddress Address = QHostAddress::LocalHost;
     quint16 Port = 0; // 0: any free port (Port() tells which)
+    // Clients taking the stream. In caster mode a connection counts only once its request is
+    // authorised: connections that send nothing cannot keep a user out.
     int MaxClients = kDefaultMaxClients;
+    // Caster mode: connections whose request has not come yet. Beyond it the oldest is closed,
+    // so idle connections cannot hold the door either.
+    int MaxPending = kDefaultMaxPending;
+    // Caster mode: a request must be complete this soon after the connection opens.
+    int RequestTimeoutMs = kDefaultRequestTimeoutMs;
     // Bytes waiting for one client beyond which it counts as fallen behind.
     qint64 ClientBufferBytes = kDefaultClientBufferBytes;
     std::optional<CasterSettings> Caster;
@@ -46,8 +56,9 @@ class StreamServer : public QObject {
     Q_OBJECT
 
 public:
-    // A request must be complete this soon after a caster client connects.
-    static constexpr int kRequestTimeoutMs = 10000;
+    // What a client sends is held up to this much; the system's buffer and TCP hold the rest
+    // back until it is read (and dropped: nothing a client sends reaches the receiver).
+    static constexpr qint64 kClientReadBuffer = 64 * 1024;
 
     explicit StreamServer(QObject* parent = nullptr);
     ~StreamServer() override;
@@ -58,12 +69,17 @@ public:
     bool Listening() const;
     quint16 Port() const;
 
-    // Hands `bytes` to every client that takes the stream.
+    // Hands `bytes` to every client that takes the stream; in caster mode the sourcetable
+    // learns the stream's message types and base station position from them.
     void Publish(const uint8_t* data, size_t length);
-    // The station position for the sourcetable, once it is known.
+    // The receiver's newest fix, the station position for the sourcetable unless the stream
+    // carries its own (RTCM 3 message 1005 or 1006).
     void SetStationPosition(double latitudeDeg, double longitudeDeg);
 
-    int ClientCount() const { return static_cast<int>(Clients.size()); }
+    // Clients taking the stream.
+    int ClientCount() const;
+    // Caster mode: connections whose request has not been answered yet.
+    int PendingCount() const;
     uint64_t DroppedClients() const { return Dropped; }
 
 signals:
@@ -85,12 +101,14 @@ private:
     void Answer(Client& client, const CasterRequest& request);
     void Remove(QTcpSocket* socket, const QString& why);
     void ExpireRequests();
+    void DropOldestPending();
     Client* Find(QTcpSocket* socket);
 
     StreamServerSettings Config;
     QTcpServer* Server = nullptr;
     std::vector<Client> Clients;
     uint64_t Dropped = 0;
+    StreamSurvey Survey; // caster mode: what the STR record says
     QTimer RequestTimer; // drops caster clients whose request does not come
     QElapsedTimer Clock;
 };

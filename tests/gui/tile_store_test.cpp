@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/geo/units.h"
@@ -23,7 +24,10 @@
 #include "gui/plot/tile_background.h"
 #include "gui/plot/visual_logo.h"
 #include "gui_test_support.h"
+#include "support/resident_memory.h"
 #include "tile_test_server.h"
+
+#include <sys/stat.h>
 
 namespace veltrano {
 namespace {
@@ -319,6 +323,111 @@ TEST_F(TileStoreTest, TheOldestWaitingTileIsGivenUpWhenTheQueueIsFull) {
     EXPECT_LE(server.Requests.size(), size_t(2 * TileStore::kMaxConnections));
     for (const QByteArray& request : server.Requests)
         EXPECT_FALSE(request.startsWith("GET /10/0/7.png"));
+}
+
+constexpr long long kMiB = 1024 * 1024;
+
+// Servers at their worst give an error, never their bytes, and never the program's memory: an
+// endless body is cut at the tile limit, an announced huge one refused before it comes.
+TEST_F(TileStoreTest, HostileServersGiveAnErrorNotTheirBytes) {
+    using Manner = TileTestServer::Manner;
+    const struct {
+        const char* Legend;
+        Manner How;
+        const char* Error;
+    } kCases[] = {
+        {"endless body", Manner::Endless, "is larger than 4 MiB, too large for a tile"},
+        {"a gigabyte announced", Manner::HugeLength, "is larger than 4 MiB, too large for a tile"},
+        {"closed halfway", Manner::EarlyClose, "Map tiles: 127.0.0.1 gave no tile"},
+        {"closed after the status line", Manner::ShortHead, "Map tiles: 127.0.0.1 gave no tile"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Legend);
+        TileTestServer server({}, 0, c.How);
+        Store store(Cache() + c.Legend);
+        store.Tiles.Configure(server.Template(), "", 64);
+        const long long before = test::ResidentBytes();
+        const std::optional<TileAnswer> tile = store.Get({6, 33, 21});
+        const long long grown = test::ResidentBytes() - before;
+        ASSERT_TRUE(tile) << "no answer; resident memory grew by " << grown / kMiB << " MiB";
+        RecordProperty(std::string("grown_kib ") + c.Legend, std::to_string(grown / 1024));
+        EXPECT_TRUE(tile->Bytes.isEmpty());
+        EXPECT_NE(tile->Error.indexOf(c.Error), -1) << tile->Error.toStdString();
+        EXPECT_LT(grown, 32 * kMiB);
+        EXPECT_LT(server.BodyBytesSent, 32 * kMiB);
+    }
+}
+
+// A tile folder gives regular files only, each within the limit: a link to a device, a FIFO
+// (which would wait for a writer when opened) and a huge file are errors, read by no one; a
+// link to a real tile is fine. The same limit holds for MBTiles.
+TEST_F(TileStoreTest, TileFilesAreRegularAndWithinTheLimit) {
+    const QString root = Dir.filePath("odd");
+    for (const char* folder : {"0/0", "1/0", "1/1"})
+        ASSERT_TRUE(QDir().mkpath(root + "/" + folder));
+    const QByteArray png = test::Png(test::TestTile({1, 1, 0}));
+    QFile real(root + "/1/1/0.png");
+    ASSERT_TRUE(real.open(QIODevice::WriteOnly));
+    real.write(png);
+    real.close();
+    ASSERT_TRUE(QFile::link("/dev/zero", root + "/0/0/0.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(root + "/1/0/0.png").constData(), 0600), 0);
+    QFile huge(root + "/1/0/1.png");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(100 * kMiB)); // sparse: no disk space taken
+    huge.close();
+    ASSERT_TRUE(QFile::link(root + "/1/1/0.png", root + "/1/1/1.png"));
+
+    Store store(Cache());
+    store.Tiles.Configure(root.toStdString(), "", 64);
+    ASSERT_EQ(store.Tiles.SourceError(), "");
+    const struct {
+        TileId Tile;
+        QString Error; // "" : the tile's bytes come
+    } kCases[] = {
+        {{0, 0, 0}, root + "/0/0/0.png is not a regular file"},
+        {{1, 0, 0}, root + "/1/0/0.png is not a regular file"},
+        {{1, 0, 1}, root + "/1/0/1.png is larger than 4 MiB"},
+        {{1, 1, 0}, ""},
+        {{1, 1, 1}, ""},
+    };
+    const long long before = test::ResidentBytes();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Error.toStdString());
+        const std::optional<TileAnswer> tile = store.Get(c.Tile);
+        ASSERT_TRUE(tile);
+        if (c.Error.isEmpty()) {
+            EXPECT_EQ(tile->Bytes, png);
+            EXPECT_EQ(tile->Error, "");
+        } else {
+            EXPECT_TRUE(tile->Bytes.isEmpty());
+            EXPECT_TRUE(tile->Error.startsWith("Map tiles: " + c.Error))
+                << tile->Error.toStdString();
+        }
+    }
+    const long long grown = test::ResidentBytes() - before;
+    RecordProperty("grown_kib", std::to_string(grown / 1024));
+    EXPECT_LT(grown, 32 * kMiB);
+
+    // An MBTiles blob past the limit is not loaded.
+    const TileLayout layout = LayoutPlotTiles({0.8, 0.2, 0}, 14, 14);
+    const QString file = MakeMbTiles(layout, {}, "14");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "grow-mbtiles");
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO tiles VALUES (14, 1, 1, zeroblob(5 * 1024 * 1024))"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("grow-mbtiles");
+    store.Tiles.Configure(file.toStdString(), "", 64);
+    const std::optional<TileAnswer> big = store.Get({14, 1, (1 << 14) - 2});
+    ASSERT_TRUE(big);
+    EXPECT_TRUE(big->Bytes.isEmpty());
+    EXPECT_TRUE(big->Error.startsWith("Map tiles: tile 14/1/16382 in " + file + " is larger than"))
+        << big->Error.toStdString();
+    EXPECT_FALSE(store.Get(layout.Tiles.front().Tile)->Bytes.isEmpty());
 }
 
 // What the user is told when a source gives nothing, and that no tile number outside the

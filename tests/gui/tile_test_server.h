@@ -1,5 +1,6 @@
 // A tile server on 127.0.0.1 for the tile tests: answers "GET /<z>/<x>/<y>.png" with a generated
 // PNG tile (TestTile), keeps every request's headers and counts the connections open at once.
+// It can also behave as servers do at their worst (TileTestServer::Manner).
 #pragma once
 
 #include <QBuffer>
@@ -43,9 +44,17 @@ inline QByteArray Png(const QImage& image) {
 
 class TileTestServer {
 public:
+    enum class Manner {
+        Good,
+        Endless,    // a body without a length that never ends
+        HugeLength, // announces a gigabyte, then sends a little and waits
+        EarlyClose, // closes halfway through the announced body
+        ShortHead,  // closes after the status line
+    };
+
     // `headers`: extra response header lines, each ending in "\r\n".
-    explicit TileTestServer(QByteArray headers = {}, int delayMs = 0)
-        : Headers(std::move(headers)), DelayMs(delayMs) {
+    explicit TileTestServer(QByteArray headers = {}, int delayMs = 0, Manner manner = Manner::Good)
+        : Headers(std::move(headers)), DelayMs(delayMs), How(manner) {
         Server.listen(QHostAddress::LocalHost);
         QObject::connect(&Server, &QTcpServer::newConnection, &Server, [this] { Accept(); });
     }
@@ -75,6 +84,8 @@ public:
     QTcpServer Server;
     QByteArray Headers;
     int DelayMs = 0;
+    Manner How = Manner::Good;
+    qint64 BodyBytesSent = 0; // Endless: how much of the body went out
     TileMark Mark;
     std::vector<QByteArray> Requests; // each request's head, in the order they came
     int Open = 0;                     // requests being answered now
@@ -98,9 +109,46 @@ private:
                 MostOpen = std::max(MostOpen, ++Open);
                 QTimer::singleShot(DelayMs, socket, [this, socket, request] {
                     --Open;
-                    socket->write(Answer(request));
+                    Send(socket, request);
                 });
             });
+        }
+    }
+
+    void Send(QTcpSocket* socket, const QByteArray& request) {
+        const QByteArray good = Answer(request);
+        const qsizetype headEnd = good.indexOf("\r\n\r\n") + 4;
+        switch (How) {
+        case Manner::Good:
+            socket->write(good);
+            return;
+        case Manner::Endless: {
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+            const QByteArray piece(64 * 1024, 'Z');
+            const auto more = [this, socket, piece] {
+                while (socket->bytesToWrite() < 4 * piece.size()) {
+                    socket->write(piece);
+                    BodyBytesSent += piece.size();
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            return;
+        }
+        case Manner::HugeLength:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
+                          "1000000000\r\n\r\n" +
+                          good.mid(headEnd, 100));
+            return;
+        case Manner::EarlyClose:
+            socket->write(good.left(headEnd + (good.size() - headEnd) / 2));
+            socket->disconnectFromHost();
+            return;
+        case Manner::ShortHead:
+            socket->write("HTTP/1.1 200 OK\r\n");
+            socket->disconnectFromHost();
+            return;
         }
     }
 

@@ -134,6 +134,44 @@ TEST(NtripClientTest, RefusalsThatTryingAgainCannotMend) {
     }
 }
 
+// Old casters refuse with one line and close, with no blank line after it; a line cut in the
+// middle is no verdict but a drop, tried again.
+TEST(NtripClientTest, OldCastersRefuseWithOneLineAndClose) {
+    const struct {
+        const char* Answer;
+        NtripState State;
+        const char* Error;
+    } cases[] = {
+        {"HTTP/1.0 401 Unauthorized\r\n", NtripState::Error,
+         "401 Unauthorized: check the user and password"},
+        {"HTTP/1.0 403 Forbidden\r\n", NtripState::Error, "403 Forbidden"},
+        {"ERROR - Bad Password\r\n", NtripState::Error,
+         "ERROR - Bad Password: check the user and password"},
+        {"ERROR - Bad Mountpoint\r\n", NtripState::Error,
+         "ERROR - Bad Mountpoint: no such mountpoint"},
+        {"HTTP/1.0 401 Unauth", NtripState::Waiting, "the caster closed the connection"},
+        {"HTTP/1.1 200 OK\r\n", NtripState::Waiting, "the caster closed the connection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        TestCaster caster;
+        caster.AnswerThenClose = c.Answer;
+        ASSERT_TRUE(caster.Listen());
+        NtripClient client;
+        ASSERT_TRUE(client.Start(To(caster)));
+        ASSERT_TRUE(WaitUntil([&] { return client.Status().State == c.State; }, 3000))
+            << NtripStatusText(client.Status());
+        EXPECT_EQ(client.Status().Error.rfind(c.Error, 0), 0u) << client.Status().Error;
+        if (c.State == NtripState::Waiting) {
+            ASSERT_TRUE(WaitUntil([&] { return caster.Connections == 2; }, 2500));
+        } else {
+            test::Spin(1500);
+            EXPECT_EQ(caster.Connections, 1) << "no reconnect";
+        }
+        client.Stop();
+    }
+}
+
 TEST(NtripClientTest, DroppedStreamReconnectsAfterOneSecond) {
     TestCaster caster;
     caster.Version2 = true;

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "io/ntrip_client.h"
 #include "link_test_support.h"
+#include "support/resident_memory.h"
 
 namespace veltrano {
 namespace {
@@ -108,9 +112,40 @@ TEST(StreamServerTest, AClientThatNeverReadsIsDroppedAndTheOthersMissNothing) {
     EXPECT_EQ(got, sent);
 }
 
+// A client that sends without end while it takes the stream: the server drops what it sends as
+// it comes, so neither its memory grows nor the client is held back.
+TEST(StreamServerTest, WhatAStreamingClientFloodsIsDropped) {
+    StreamServer server;
+    ASSERT_TRUE(server.Listen(StreamServerSettings{}, nullptr));
+    auto flooder = ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return server.ClientCount() == 1; }, 2000));
+    const QByteArray piece(1024 * 1024, 'G');
+    constexpr qint64 kTotal = qint64{256} * 1024 * 1024;
+    const long long before = test::ResidentBytes();
+    ASSERT_GT(before, 0);
+    qint64 written = 0;
+    long long most = before;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (written < kTotal && flooder->bytesToWrite() < piece.size())
+                written += flooder->write(piece);
+            most = std::max(most, test::ResidentBytes());
+            return written >= kTotal && flooder->bytesToWrite() == 0;
+        },
+        60000))
+        << "the server stopped reading: " << written / 1024 / 1024 << " MiB sent";
+    testing::Test::RecordProperty("grown_kib", std::to_string((most - before) / 1024));
+    EXPECT_LT(most - before, 32LL * 1024 * 1024)
+        << "resident memory grew by " << (most - before) / 1024 / 1024 << " MiB for "
+        << kTotal / 1024 / 1024 << " MiB sent";
+    // And it still gets the stream.
+    Publish(server, "stream");
+    EXPECT_TRUE(WaitUntil([&] { return flooder->bytesAvailable() == 6; }, 2000));
+}
+
 StreamServerSettings Caster(const char* user, const char* password) {
     StreamServerSettings settings;
-    settings.Caster = CasterSettings{"BASE", user, password, true, 50.1, 8.6};
+    settings.Caster = CasterSettings{"BASE", user, password, "NMEA"};
     return settings;
 }
 
@@ -135,6 +170,47 @@ TEST(StreamServerTest, CasterServesItsMountpointToOurClient) {
     }
 }
 
+// Connections that never send a request hold no client's place: an authorised client gets in at
+// once past more of them than both limits, the idle ones are closed after the request time-out,
+// and the client limit counts authorised clients only.
+TEST(StreamServerTest, IdleConnectionsKeepNoAuthorisedClientOut) {
+    StreamServerSettings settings = Caster("base", "pw");
+    settings.MaxClients = 1;
+    settings.RequestTimeoutMs = 1500;
+    StreamServer server;
+    ASSERT_TRUE(server.Listen(settings, nullptr));
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < settings.MaxPending + 2; ++i)
+        idle.push_back(ConnectTo(server.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return server.PendingCount() == settings.MaxPending; }, 2000));
+
+    NtripClient client;
+    NtripClientSettings s;
+    s.Request = {"127.0.0.1", server.Port(), "BASE", "base", "pw", NtripVersion::V2};
+    ASSERT_TRUE(client.Start(s));
+    ASSERT_TRUE(WaitUntil([&] { return client.Status().State != NtripState::Connecting; }, 1000));
+    EXPECT_EQ(client.Status().State, NtripState::Connected) << client.Status().Error;
+    EXPECT_EQ(server.ClientCount(), 1);
+    EXPECT_LE(server.PendingCount(), settings.MaxPending);
+
+    // A second authorised client is one too many.
+    NtripClient second;
+    ASSERT_TRUE(second.Start(s));
+    ASSERT_TRUE(WaitUntil([&] { return !second.Status().Error.empty(); }, 3000));
+    EXPECT_NE(second.Status().Error.find("503"), std::string::npos) << second.Status().Error;
+
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::all_of(idle.begin(), idle.end(), [](const auto& socket) {
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            });
+        },
+        5000));
+    EXPECT_EQ(server.PendingCount(), 0);
+    EXPECT_EQ(server.ClientCount(), 1);
+    EXPECT_EQ(client.Status().State, NtripState::Connected);
+}
+
 TEST(StreamServerTest, CasterRefusalsAndItsSourcetable) {
     StreamServer server;
     ASSERT_TRUE(server.Listen(Caster("base", "pw"), nullptr));
@@ -154,12 +230,18 @@ TEST(StreamServerTest, CasterRefusalsAndItsSourcetable) {
     std::optional<Sourcetable> table;
     QObject::connect(&client, &NtripClient::SourcetableReady,
                      [&](const Sourcetable& t) { table = t; });
+    // An NMEA receiver's stream, with no client taking it: the table still learns from it.
+    Publish(server, QByteArray("$GPGGA,120000.00,5006.0000,N,00836.0000,E,1,08,1.0,120.0,M,,M,,"
+                               "*00\r\n")
+                        .repeated(30));
+    server.SetStationPosition(50.1, 8.6);
     ASSERT_TRUE(client.FetchSourcetable(s));
     ASSERT_TRUE(WaitUntil([&] { return table.has_value(); }, 3000));
     ASSERT_EQ(table->Streams.size(), 1u);
     EXPECT_EQ(table->Streams[0].Mountpoint, "BASE");
     EXPECT_EQ(table->Streams[0].Authentication, 'B');
     EXPECT_DOUBLE_EQ(table->Streams[0].Latitude, 50.1);
+    EXPECT_EQ(table->Streams[0].Format, "NMEA");
 
     // Garbage gets 400 and the connection ends.
     auto raw = ConnectTo(server.Port());

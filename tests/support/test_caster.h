@@ -1,6 +1,7 @@
 // A small NTRIP caster for tests, written from the protocol documents and apart from the
 // program's own caster code: NTRIP 1.0 ("ICY 200 OK") or 2.0 (HTTP/1.1, chunked) answers, a
-// sourcetable, Basic authorization, and faults on request (a drop after some bytes).
+// sourcetable, Basic authorization, and faults on request (a drop after some bytes, old
+// casters' bare refusals).
 #pragma once
 
 #include <QByteArray>
@@ -24,6 +25,10 @@ public:
     QByteArray Payload;      // sent to each client that takes the stream
     int ChunkBytes = 7;      // size of each write (and of each HTTP chunk)
     int DropAfterBytes = -1; // close the connection after sending this many payload bytes
+    // When set, the whole answer to every request, then the connection closes: an old caster's
+    // "HTTP/1.0 401 Unauthorized\r\n" or "ERROR - Bad Password\r\n" with no blank line, or a
+    // status line cut in the middle.
+    QByteArray AnswerThenClose;
     QByteArray Table = "STR;RTCM3;Test;RTCM 3.2;1005(1);2;GPS;TEST;DEU;50.10;8.60;1;0;T;none;B;N;"
                        "9600;\r\nENDSOURCETABLE\r\n";
 
@@ -62,6 +67,12 @@ private:
     }
 
     void Answer(QTcpSocket* socket, const QByteArray& request) {
+        if (!AnswerThenClose.isEmpty()) {
+            socket->write(AnswerThenClose);
+            socket->flush();
+            socket->disconnectFromHost();
+            return;
+        }
         const QByteArray path = request.split(' ').value(1);
         const QByteArray expected =
             "Authorization: Basic " + (User + ":" + Password).toBase64() + "\r\n";

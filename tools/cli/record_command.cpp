@@ -210,6 +210,8 @@ int RunRecord(int argc, char** argv) {
     if (options.Device.empty()) return UsageError("no DEVICE given");
     if (const std::string error = share.Finish(options.Share); !error.empty())
         return UsageError(error);
+    if (options.Share.Serve && options.Share.Serve->Caster)
+        options.Share.Serve->Caster->Protocol = ProtocolName(options.Protocol);
     std::string host, port;
     if (options.Device.rfind("tcp:", 0) == 0 && !ParseTcpDevice(options.Device, host, port))
         return UsageError("'" + options.Device + "' is not of the form tcp://HOST:PORT");

@@ -157,10 +157,7 @@ void Sharing::Received(const uint8_t* data, size_t length) {
 
 void Sharing::Position(double latDeg, double lonDeg, double heightM) {
     if (Client) Client->SetPosition(latDeg, lonDeg, heightM);
-    if (Server && !PositionSent) {
-        Server->SetStationPosition(latDeg, lonDeg);
-        PositionSent = true;
-    }
+    if (Server) Server->SetStationPosition(latDeg, lonDeg);
 }
 
 std::string Sharing::StatusText() const {

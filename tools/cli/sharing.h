@@ -68,7 +68,6 @@ private:
     uint64_t CorrectionBytes = 0;
     uint64_t CorrectionsHeld = 0; // arrived while the receiver could not take them
     NtripState LastState = NtripState::Off;
-    bool PositionSent = false;
 };
 
 } // namespace veltrano::cli

@@ -10,4 +10,11 @@ struct Ecef {
 // Latitude and longitude in degrees, height above the ellipsoid in metres.
 Ecef EcefFromGeodetic(double latDeg, double lonDeg, double heightM);
 
+struct Geodetic {
+    double LatitudeDeg = 0, LongitudeDeg = 0, HeightM = 0;
+};
+
+// The inverse, to well under a millimetre anywhere near the Earth's surface.
+Geodetic GeodeticFromEcef(const Ecef& p);
+
 } // namespace veltrano

@@ -116,14 +116,19 @@ std::optional<CasterRequest> ParseCasterRequest(std::string_view received) {
 }
 
 std::string CasterSourcetable(const CasterStream& s) {
-    char position[64];
-    std::snprintf(position, sizeof position, "%.4f;%.4f", s.HasPosition ? s.Latitude : 0.0,
-                  s.HasPosition ? s.Longitude : 0.0);
+    // An unknown place is two empty fields, where 0.00;0.00 would put the base in the Gulf of
+    // Guinea, thousands of kilometres from every user. Our table reader takes empty fields as
+    // no position (such a stream sorts last, with no distance); gpsd, which reads the table
+    // before it asks for the stream, takes the stream all the same.
+    char position[64] = ";";
+    if (s.HasPosition)
+        std::snprintf(position, sizeof position, "%.4f;%.4f", s.Latitude, s.Longitude);
     // STR;mountpoint;identifier;format;format-details;carrier;nav-system;network;country;
     // latitude;longitude;nmea;solution;generator;compression;authentication;fee;bitrate;misc
     std::string table = "STR;" + Field(s.Mountpoint) + ";" + Field(s.Identifier) + ";" +
-                        Field(s.Format) + ";1005;0;GNSS;Veltrano;;" + position +
-                        ";0;0;Veltrano;none;" + (s.Authentication ? "B" : "N") + ";N;0;\r\n";
+                        Field(s.Format) + ";" + Field(s.FormatDetails) + ";0;GNSS;Veltrano;;" +
+                        position + ";0;0;Veltrano;none;" + (s.Authentication ? "B" : "N") +
+                        ";N;0;\r\n";
     table += "ENDSOURCETABLE\r\n";
     return table;
 }

@@ -31,13 +31,15 @@ struct CasterStream {
     std::string Mountpoint;
     std::string Identifier = "Veltrano base";
     std::string Format = "RTCM 3";
+    std::string FormatDetails; // "1005,1077": the message types; empty when unknown
     bool HasPosition = false;
     double Latitude = 0; // degrees
     double Longitude = 0;
     bool Authentication = false; // Basic
 };
 
-// The table body: the STR record and ENDSOURCETABLE, CR LF lines.
+// The table body: the STR record and ENDSOURCETABLE, CR LF lines. Without a position the
+// latitude and longitude fields stay empty rather than claim 0, 0.
 std::string CasterSourcetable(const CasterStream& stream);
 
 enum class CasterAnswer { Stream, Sourcetable, Unauthorized, Busy, BadRequest };

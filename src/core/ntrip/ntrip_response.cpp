@@ -31,6 +31,24 @@ NtripResponse Failure(std::string error) {
     return r;
 }
 
+// NTRIP 1.0 casters of old answer a refusal with one "ERROR - ..." line and close.
+std::optional<NtripResponse> OldCasterError(std::string_view status) {
+    if (!status.starts_with("ERROR - ")) return std::nullopt;
+    // Other errors (a full caster, say) may pass: they are retried.
+    NtripResponse r = Failure("the caster answered '" + Shown(status) + "'");
+    if (ContainsNoCase(status, "password")) {
+        r.Kind = NtripReplyKind::Unauthorized;
+        r.Status = 401;
+        r.Error = Shown(status) + ": check the user and password";
+        r.Final = true;
+    } else if (ContainsNoCase(status, "mountpoint")) {
+        r.Status = 404;
+        r.Error = Shown(status) + ": no such mountpoint";
+        r.Final = true;
+    }
+    return r;
+}
+
 } // namespace
 
 std::optional<NtripResponse> ParseNtripResponseHead(std::string_view received, bool wantTable) {
@@ -61,6 +79,8 @@ std::optional<NtripResponse> ParseNtripResponseHead(std::string_view received, b
         const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), r.Status);
         if (code.size() != 3 || ec != std::errc() || end != code.data() + 3)
             return Failure("malformed status line '" + Shown(status) + "'");
+    } else if (std::optional<NtripResponse> refused = OldCasterError(status)) {
+        return refused;
     } else {
         return Failure("not an NTRIP caster: it answered '" + Shown(status) + "'");
     }
@@ -91,18 +111,37 @@ std::optional<NtripResponse> ParseNtripResponseHead(std::string_view received, b
         r.Kind = tableType ? NtripReplyKind::Sourcetable : NtripReplyKind::Stream;
     else if (r.Status == 401) {
         r.Kind = NtripReplyKind::Unauthorized;
-        r.Error = "401 Unauthorized: the caster refused the user name or password";
+        r.Error = "401 Unauthorized: check the user and password";
+        r.Final = true;
         return r;
     } else if (http) {
         r.Kind = NtripReplyKind::Failed;
         r.Error = "the caster answered '" + Shown(status.substr(9)) + "'";
         if (r.Status == 404) r.Error += ": no such mountpoint";
+        if (r.Status == 403)
+            r.Error = Shown(status.substr(9)) + ": the caster refuses this user or mountpoint";
+        r.Final = r.Status == 403 || r.Status == 404;
         return r;
     }
-    if (r.Kind == NtripReplyKind::Sourcetable && !wantTable)
+    if (r.Kind == NtripReplyKind::Sourcetable && !wantTable) {
         r.Error = "Mountpoint not found: the caster answered with its sourcetable";
+        r.Final = true;
+    }
     if (r.Kind == NtripReplyKind::Stream && wantTable)
         r.Error = "the caster sent a stream, not its sourcetable";
+    return r;
+}
+
+std::optional<NtripResponse> NtripRefusalAtClose(std::string_view received, bool wantTable) {
+    size_t pos = 0;
+    std::string_view status;
+    if (!NextLine(received, pos, status)) return std::nullopt;
+    // The status line alone, as a complete head: the headers that may follow say nothing
+    // about whether the refusal is final.
+    const std::string head = std::string(status) + "\r\n\r\n";
+    std::optional<NtripResponse> r = ParseNtripResponseHead(head, wantTable);
+    if (!r || !r->Final) return std::nullopt;
+    r->HeadSize = 0;
     return r;
 }
 

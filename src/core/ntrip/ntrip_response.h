@@ -21,6 +21,8 @@ struct NtripResponse {
     bool Chunked = false; // the body comes in HTTP chunks
     size_t HeadSize = 0;  // bytes of `received` the head takes; the body starts after them
     std::string Error;    // empty when the answer is what was asked for
+    // Trying again cannot mend it: wrong credentials, no such mountpoint, a refusal.
+    bool Final = false;
 };
 
 inline constexpr size_t kMaxNtripHead = 16384;
@@ -28,5 +30,11 @@ inline constexpr size_t kMaxNtripHead = 16384;
 // Reads the head at the start of `received`; nothing while it is incomplete. `wantTable`: the
 // request asked for the sourcetable, so a sourcetable answer is no error.
 std::optional<NtripResponse> ParseNtripResponseHead(std::string_view received, bool wantTable);
+
+// The verdict in what came before the caster closed the connection with the head still
+// incomplete: old casters refuse with a bare status line ("HTTP/1.0 401 Unauthorized") and no
+// blank line after it. Only a complete status line that refuses for good counts; anything else
+// (a line cut in the middle, a 200 without its head) is nothing, a drop to retry.
+std::optional<NtripResponse> NtripRefusalAtClose(std::string_view received, bool wantTable);
 
 } // namespace veltrano

@@ -37,7 +37,10 @@ SourcetableStream ReadStream(const std::vector<std::string_view>& f) {
     s.NavSystem = field(6);
     s.Network = field(7);
     s.Country = field(8);
-    s.HasPosition = ReadDouble(field(9), s.Latitude) && ReadDouble(field(10), s.Longitude);
+    // A place on the Earth or none: "nan", "inf" and numbers out of range would sort and show
+    // as nonsense. Some casters give longitudes from 0 to 360.
+    s.HasPosition = ReadDouble(field(9), s.Latitude) && ReadDouble(field(10), s.Longitude) &&
+                    std::fabs(s.Latitude) <= 90 && s.Longitude >= -180 && s.Longitude <= 360;
     if (!s.HasPosition) s.Latitude = s.Longitude = 0;
     s.Nmea = field(11) == "1";
     s.Solution = ReadInt(field(12));

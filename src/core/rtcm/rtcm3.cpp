@@ -153,8 +153,14 @@ std::vector<uint8_t> EncodeRtcm1005(const Rtcm1005& m) {
 }
 
 std::optional<Rtcm1005> DecodeRtcm1005(std::span<const uint8_t> payload) {
+    if (payload.empty() || Rtcm3BitReader(payload).Get(12) != 1005) return std::nullopt;
+    return DecodeRtcmStation(payload);
+}
+
+std::optional<Rtcm1005> DecodeRtcmStation(std::span<const uint8_t> payload) {
     Rtcm3BitReader r(payload);
-    if (r.Get(12) != 1005) return std::nullopt;
+    const uint64_t type = r.Get(12);
+    if (type != 1005 && type != 1006) return std::nullopt;
     Rtcm1005 m;
     m.StationId = static_cast<uint16_t>(r.Get(12));
     m.ItrfYear = static_cast<uint8_t>(r.Get(6));
@@ -168,6 +174,7 @@ std::optional<Rtcm1005> DecodeRtcm1005(std::span<const uint8_t> payload) {
     m.Y = r.GetSigned(38);
     m.QuarterCycle = static_cast<uint8_t>(r.Get(2));
     m.Z = r.GetSigned(38);
+    if (type == 1006) r.Get(16); // antenna height: only a whole message counts
     if (!r.Ok()) return std::nullopt;
     return m;
 }

@@ -102,6 +102,9 @@ inline constexpr size_t kRtcm1005Size = 19;
 std::vector<uint8_t> EncodeRtcm1005(const Rtcm1005& m);
 // Nothing when the payload is not message 1005 or too short.
 std::optional<Rtcm1005> DecodeRtcm1005(std::span<const uint8_t> payload);
+// The station's position from message 1005 or 1006 (1006 adds the antenna height above the
+// marker, which is left out).
+std::optional<Rtcm1005> DecodeRtcmStation(std::span<const uint8_t> payload);
 
 // ECEF metres to the message's 0.0001 m steps, rounded to nearest.
 int64_t Rtcm1005Units(double metres);

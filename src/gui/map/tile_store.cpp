@@ -6,20 +6,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -47,6 +56,68 @@ QString FailureText(QNetworkReply* reply) {
         why = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
     }
     return QString("Map tiles: %1 gave no tile (%2)").arg(url.host(), why);
+}
+
+QString TooLarge(const QString& what) {
+    return QString("Map tiles: %1 is larger than %2 MiB, too large for a tile")
+        .arg(what)
+        .arg(TileStore::kMaxTileBytes / kBytesPerMegabyte);
+}
+
+// Runs on a worker thread: a slow or hostile file never stalls the window. Only a regular file
+// is opened, and only up to the tile limit is read. The type is checked before opening, since
+// opening a FIFO waits for a writer; O_NONBLOCK keeps a name swapped in between from waiting.
+TileAnswer ReadTileFile(const TileId& tile, const QString& folder) {
+    TileAnswer answer{tile, {}, {}, false};
+    const QString name = folder + "/" + QString::fromStdString(TileFileName(tile));
+    const QByteArray path = QFile::encodeName(name);
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) {
+        answer.Error = QString("Map tiles: no tile %1 in %2").arg(NumberName(tile), folder);
+        return answer;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        answer.Error = QString("Map tiles: %1 is not a regular file; a tile folder holds image "
+                               "files only")
+                           .arg(name);
+        return answer;
+    }
+    if (info.st_size > TileStore::kMaxTileBytes) {
+        answer.Error = TooLarge(name);
+        return answer;
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        answer.Error = QString("Map tiles: cannot read %1: %2")
+                           .arg(name, fd < 0 ? std::strerror(errno) : "not a regular file");
+        if (fd >= 0) ::close(fd);
+        return answer;
+    }
+    // Room for the size seen plus one byte, growing should the file have grown since, but
+    // never past one byte beyond the limit: that byte tells a file too large.
+    const qsizetype most = TileStore::kMaxTileBytes + 1;
+    QByteArray bytes(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got >= most) break;
+            bytes.resize(std::min(most, 2 * got));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    if (got > TileStore::kMaxTileBytes) {
+        answer.Error = TooLarge(name);
+        return answer;
+    }
+    bytes.truncate(got);
+    answer.Bytes = bytes;
+    if (answer.Bytes.isEmpty())
+        answer.Error = QString("Map tiles: no tile %1 in %2").arg(NumberName(tile), folder);
+    return answer;
 }
 
 std::optional<int> ZoomNumber(const QString& text) {
@@ -255,8 +326,9 @@ void TileStore::Pump() {
     std::erase_if(Jobs, [](const Job& job) { return !job.Reply && job.Waiters.empty(); });
     // One at a time, found again after each: an answer's receiver may ask for more tiles.
     const auto answerable = [this](const Job& job) {
-        return !job.Reply && (SourceKind != MapTileSourceKind::Server || !OpenError.isEmpty() ||
-                              !IsValidTile(job.Tile));
+        return !job.Reply && !job.Reading &&
+               (SourceKind != MapTileSourceKind::Server || !OpenError.isEmpty() ||
+                !IsValidTile(job.Tile));
     };
     for (auto it = std::find_if(Jobs.begin(), Jobs.end(), answerable); it != Jobs.end();
          it = std::find_if(Jobs.begin(), Jobs.end(), answerable)) {
@@ -265,13 +337,40 @@ void TileStore::Pump() {
             Finish(it, {tile, {}, "Map tiles: no such tile " + NumberName(tile), false});
         else if (!OpenError.isEmpty())
             Finish(it, {tile, {}, OpenError, false});
+        else if (SourceKind == MapTileSourceKind::Folder)
+            StartRead(*it);
         else
-            Finish(it, ReadLocal(tile));
+            Finish(it, ReadMbTile(tile));
     }
     for (Job& job : Jobs) {
         if (Running >= kMaxConnections) break;
-        if (!job.Reply) Start(job);
+        if (!job.Reply && !job.Reading) Start(job);
     }
+}
+
+void TileStore::StartRead(Job& job) {
+    job.Reading = NextRead++;
+    auto promise = std::make_shared<QPromise<TileAnswer>>();
+    auto* watcher = new QFutureWatcher<TileAnswer>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read = job.Reading] {
+        watcher->deleteLater();
+        FileRead(read, watcher->result());
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    // The worker holds copies only: the store may be gone when it ends.
+    QThreadPool::globalInstance()->start([promise, tile = job.Tile, folder = LocalPath] {
+        promise->addResult(ReadTileFile(tile, folder));
+        promise->finish();
+    });
+}
+
+void TileStore::FileRead(uint64_t read, const TileAnswer& answer) {
+    // Not found when the source changed or nobody wanted the tile any more meanwhile.
+    auto job =
+        std::find_if(Jobs.begin(), Jobs.end(), [read](const Job& j) { return j.Reading == read; });
+    if (job != Jobs.end()) Finish(job, answer);
+    SchedulePump();
 }
 
 void TileStore::Start(Job& job) {
@@ -286,6 +385,20 @@ void TileStore::Start(Job& job) {
     job.Reply = reply;
     ++Running;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { ReplyFinished(reply); });
+    // The announced length is refused before any body comes; an endless body once it passes.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        LimitReply(reply, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    // The body stays in the reply until it ends: what it holds is what came. (Progress signals
+    // come only every so often; readyRead with every piece.)
+    connect(reply, &QNetworkReply::readyRead, this,
+            [this, reply] { LimitReply(reply, reply->bytesAvailable()); });
+}
+
+void TileStore::LimitReply(QNetworkReply* reply, int64_t bytes) {
+    if (bytes <= kMaxTileBytes || reply->property("tooLarge").toBool()) return;
+    reply->setProperty("tooLarge", true);
+    reply->abort(); // finished comes from here, with the flag set
 }
 
 void TileStore::ReplyFinished(QNetworkReply* reply) {
@@ -294,11 +407,14 @@ void TileStore::ReplyFinished(QNetworkReply* reply) {
     auto job =
         std::find_if(Jobs.begin(), Jobs.end(), [reply](const Job& j) { return j.Reply == reply; });
     if (job != Jobs.end()) {
-        if (reply->error() == QNetworkReply::NoError) {
+        if (reply->property("tooLarge").toBool()) {
+            Finish(job,
+                   StaleCopy(job->Tile, reply, TooLarge("the tile from " + reply->url().host())));
+        } else if (reply->error() == QNetworkReply::NoError) {
             KeepHeaderless(reply);
             Finish(job, {job->Tile, reply->readAll(), {}, false});
         } else {
-            Finish(job, StaleCopy(job->Tile, reply));
+            Finish(job, StaleCopy(job->Tile, reply, FailureText(reply)));
         }
     }
     SchedulePump();
@@ -316,10 +432,11 @@ void TileStore::KeepHeaderless(QNetworkReply* reply) {
     Cache->updateMetaData(meta);
 }
 
-TileAnswer TileStore::StaleCopy(const TileId& tile, QNetworkReply* reply) const {
-    TileAnswer answer{tile, {}, FailureText(reply), false};
+TileAnswer TileStore::StaleCopy(const TileId& tile, QNetworkReply* reply,
+                                const QString& why) const {
+    TileAnswer answer{tile, {}, why, false};
     const std::unique_ptr<QIODevice> cached(Cache->data(reply->url()));
-    if (cached) {
+    if (cached && cached->size() <= kMaxTileBytes) {
         answer.Bytes = cached->readAll();
         answer.Stale = !answer.Bytes.isEmpty();
         if (answer.Stale) answer.Error.clear();
@@ -327,23 +444,23 @@ TileAnswer TileStore::StaleCopy(const TileId& tile, QNetworkReply* reply) const 
     return answer;
 }
 
-TileAnswer TileStore::ReadLocal(const TileId& tile) const {
+TileAnswer TileStore::ReadMbTile(const TileId& tile) const {
     TileAnswer answer{tile, {}, {}, false};
-    if (SourceKind == MapTileSourceKind::Folder) {
-        // Built from checked numbers only: the path stays inside the folder.
-        QFile file(LocalPath + "/" + QString::fromStdString(TileFileName(tile)));
-        if (file.open(QIODevice::ReadOnly)) answer.Bytes = file.readAll();
-        if (answer.Bytes.isEmpty())
-            answer.Error = QString("Map tiles: no tile %1 in %2").arg(NumberName(tile), LocalPath);
-        return answer;
-    }
+    // The length first: an oversized blob is never loaded.
     QSqlQuery query(QSqlDatabase::database(MbTilesConnection, false));
-    query.prepare("SELECT tile_data FROM tiles WHERE zoom_level = ? AND tile_column = ? AND "
-                  "tile_row = ?");
+    query.prepare("SELECT CASE WHEN length(tile_data) <= ? THEN tile_data END, length(tile_data) "
+                  "FROM tiles WHERE zoom_level = ? AND tile_column = ? AND tile_row = ?");
+    query.addBindValue(static_cast<qlonglong>(kMaxTileBytes));
     query.addBindValue(tile.Z);
     query.addBindValue(tile.X);
     query.addBindValue(static_cast<qlonglong>(MbTilesRow(tile)));
-    if (query.exec() && query.next()) answer.Bytes = query.value(0).toByteArray();
+    if (query.exec() && query.next()) {
+        if (query.value(1).toLongLong() > kMaxTileBytes) {
+            answer.Error = TooLarge("tile " + NumberName(tile) + " in " + LocalPath);
+            return answer;
+        }
+        answer.Bytes = query.value(0).toByteArray();
+    }
     if (answer.Bytes.isEmpty())
         answer.Error = QString("Map tiles: no tile %1 in %2").arg(NumberName(tile), LocalPath);
     return answer;

@@ -39,6 +39,9 @@ public:
     static constexpr int kTransferTimeoutMs = 15000;
     // How long a tile the server sent without any cache headers counts as fresh.
     static constexpr int64_t kHeaderlessLifetimeSeconds = 7 * 24 * 3600;
+    // No real tile comes near it; a source sending more (an endless reply, a link to a device)
+    // gets an error instead of the program's memory.
+    static constexpr int64_t kMaxTileBytes = 4 * 1024 * 1024;
 
     // `cacheFolder`: where server tiles are kept on disk (tests give their own).
     explicit TileStore(QString cacheFolder = DefaultCacheFolder(), QObject* parent = nullptr);
@@ -81,16 +84,20 @@ private:
         TileId Tile;
         std::vector<Waiter> Waiters;
         QNetworkReply* Reply = nullptr; // under way when set
+        uint64_t Reading = 0;           // a tile folder's file being read, by its number
     };
 
     void SchedulePump();
     void Pump();
     void Start(Job& job);
     void ReplyFinished(QNetworkReply* reply);
+    void LimitReply(QNetworkReply* reply, int64_t bytes);
+    void StartRead(Job& job);
+    void FileRead(uint64_t read, const TileAnswer& answer);
     // Hands `answer` to the job's waiters still there and forgets the job.
     void Finish(std::list<Job>::iterator job, const TileAnswer& answer);
-    TileAnswer ReadLocal(const TileId& tile) const;
-    TileAnswer StaleCopy(const TileId& tile, QNetworkReply* reply) const;
+    TileAnswer ReadMbTile(const TileId& tile) const;
+    TileAnswer StaleCopy(const TileId& tile, QNetworkReply* reply, const QString& why) const;
     void KeepHeaderless(QNetworkReply* reply);
     void TakeServerLayer();
     void OpenFolder();
@@ -114,6 +121,7 @@ private:
     std::list<Job> Jobs;
     int Running = 0;
     uint64_t NextTicket = 1;
+    uint64_t NextRead = 1;
     bool PumpPosted = false;
 };
 

@@ -1,5 +1,7 @@
-// WGS-84 geodetic to ECEF.
+// WGS-84 geodetic to ECEF and back.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "core/geo/ecef.h"
 
@@ -24,6 +26,28 @@ TEST(EcefTest, KnownPoints) {
         EXPECT_NEAR(e.X, c.X, 1e-4) << c.Lat << "," << c.Lon;
         EXPECT_NEAR(e.Y, c.Y, 1e-4) << c.Lat << "," << c.Lon;
         EXPECT_NEAR(e.Z, c.Z, 1e-4) << c.Lat << "," << c.Lon;
+        const Geodetic g = GeodeticFromEcef({c.X, c.Y, c.Z});
+        EXPECT_NEAR(g.LatitudeDeg, c.Lat, 1e-9) << c.Lat << "," << c.Lon;
+        if (std::abs(c.Lat) < 90) {
+            EXPECT_NEAR(g.LongitudeDeg, c.Lon, 1e-9) << c.Lat << "," << c.Lon;
+        }
+        EXPECT_NEAR(g.HeightM, c.Height, 1e-4) << c.Lat << "," << c.Lon;
+    }
+}
+
+TEST(EcefTest, GeodeticFromEcefRoundTrips) {
+    const struct {
+        double Lat, Lon, Height;
+    } cases[] = {{48.09, 11.54, 520},
+                 {-33.87, 151.21, 58},
+                 {89.9, -120, 3000},
+                 {-45.5, -179.99, -30},
+                 {1e-7, 0.5, 8848}};
+    for (const auto& c : cases) {
+        const Geodetic g = GeodeticFromEcef(EcefFromGeodetic(c.Lat, c.Lon, c.Height));
+        EXPECT_NEAR(g.LatitudeDeg, c.Lat, 1e-9) << c.Lat;
+        EXPECT_NEAR(g.LongitudeDeg, c.Lon, 1e-9) << c.Lat;
+        EXPECT_NEAR(g.HeightM, c.Height, 1e-4) << c.Lat;
     }
 }
 

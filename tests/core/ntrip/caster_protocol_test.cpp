@@ -85,6 +85,7 @@ TEST(CasterProtocolTest, SourcetableCarriesTheStreamAndReadsBack) {
     stream.HasPosition = true;
     stream.Latitude = 55.75;
     stream.Longitude = -37.61;
+    stream.FormatDetails = "1005,1077";
     stream.Authentication = true;
     const Sourcetable table = ParseSourcetable(CasterSourcetable(stream));
     EXPECT_TRUE(table.Complete);
@@ -92,11 +93,29 @@ TEST(CasterProtocolTest, SourcetableCarriesTheStreamAndReadsBack) {
     const SourcetableStream& s = table.Streams[0];
     EXPECT_EQ(s.Mountpoint, "BASE 1"); // the separator cannot split the record
     EXPECT_EQ(s.Format, "RTCM 3");
+    EXPECT_EQ(s.FormatDetails, "1005,1077");
     EXPECT_TRUE(s.HasPosition);
     EXPECT_DOUBLE_EQ(s.Latitude, 55.75);
     EXPECT_DOUBLE_EQ(s.Longitude, -37.61);
     EXPECT_EQ(s.Authentication, 'B');
     EXPECT_FALSE(s.Nmea);
+}
+
+TEST(CasterProtocolTest, SourcetableWithoutAPositionClaimsNone) {
+    CasterStream stream;
+    stream.Mountpoint = "BASE";
+    const std::string text = CasterSourcetable(stream);
+    EXPECT_EQ(text.find("0.0000"), std::string::npos) << text;
+    const Sourcetable table = ParseSourcetable(text);
+    ASSERT_EQ(table.Streams.size(), 1u);
+    const SourcetableStream& s = table.Streams[0];
+    EXPECT_FALSE(s.HasPosition);
+    // The fields after the empty ones are where they belong.
+    EXPECT_EQ(s.Generator, "Veltrano");
+    EXPECT_EQ(s.Authentication, 'N');
+    const std::vector<SourcetableRow> rows = SourcetableRows(table, RoverDegrees{48.09, 11.54});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Distance, "");
 }
 
 TEST(CasterProtocolTest, AnswerHeadsReadByOurClient) {

@@ -46,8 +46,9 @@ TEST(NtripResponseTest, HeadsAndWhatTheyMean) {
         EXPECT_EQ(r->Kind, c.Kind) << c.Head;
         EXPECT_EQ(r->Status, c.Status) << c.Head;
         EXPECT_EQ(r->Chunked, c.Chunked) << c.Head;
-        if (r->Kind != NtripReplyKind::Failed || r->Status != 0)
+        if (r->Kind != NtripReplyKind::Failed || r->Status != 0) {
             EXPECT_EQ(r->HeadSize, c.Head.size()) << c.Head;
+        }
         if (c.ErrorPart == nullptr)
             EXPECT_EQ(r->Error, "") << c.Head;
         else
@@ -70,6 +71,53 @@ TEST(NtripResponseTest, WaitsForTheWholeHeadAndBoundsIt) {
     while (manyLines.size() <= kMaxNtripHead)
         manyLines += "X-Filler: 1\r\n";
     EXPECT_EQ(ParseNtripResponseHead(manyLines, false)->Kind, NtripReplyKind::Failed);
+}
+
+// What came before the caster closed: a whole line that refuses is final; anything else leaves
+// the drop to be retried.
+TEST(NtripResponseTest, RefusalAtTheClose) {
+    const struct {
+        const char* Received;
+        bool WantTable;
+        bool Refused;
+        NtripReplyKind Kind;
+        const char* Error;
+    } cases[] = {
+        {"HTTP/1.0 401 Unauthorized\r\n", false, true, NtripReplyKind::Unauthorized,
+         "401 Unauthorized: check the user and password"},
+        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authen", false, true, NtripReplyKind::Unauthorized,
+         "401 Unauthorized"},
+        {"HTTP/1.0 403 Forbidden\n", true, true, NtripReplyKind::Failed,
+         "403 Forbidden: the caster refuses"},
+        {"HTTP/1.0 404 Not Found\r\n", false, true, NtripReplyKind::Failed, "no such mountpoint"},
+        {"ERROR - Bad Password\r\n", false, true, NtripReplyKind::Unauthorized,
+         "ERROR - Bad Password: check the user and password"},
+        {"ERROR - Bad Mountpoint\r\n", false, true, NtripReplyKind::Failed,
+         "ERROR - Bad Mountpoint: no such mountpoint"},
+        {"SOURCETABLE 200 OK\r\n", false, true, NtripReplyKind::Sourcetable,
+         "Mountpoint not found"},
+        {"", false, false, NtripReplyKind::Failed, ""},
+        {"HTTP/1.0 401 Unauth", false, false, NtripReplyKind::Failed, ""},
+        {"HTTP/1.0 4", false, false, NtripReplyKind::Failed, ""},
+        {"HTTP/1.1 200 OK\r\n", false, false, NtripReplyKind::Failed, ""},
+        {"HTTP/1.1 503 Service Unavailable\r\n", false, false, NtripReplyKind::Failed, ""},
+        {"ERROR - Too many users\r\n", false, false, NtripReplyKind::Failed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Received);
+        const std::optional<NtripResponse> r = NtripRefusalAtClose(c.Received, c.WantTable);
+        ASSERT_EQ(r.has_value(), c.Refused);
+        if (!r) continue;
+        EXPECT_TRUE(r->Final);
+        EXPECT_EQ(r->Kind, c.Kind);
+        EXPECT_NE(r->Error.find(c.Error), std::string::npos) << r->Error;
+    }
+    // The old casters' error lines are final as soon as they arrive, before any close.
+    const std::optional<NtripResponse> early =
+        ParseNtripResponseHead("ERROR - Bad Password\r\n", false);
+    ASSERT_TRUE(early);
+    EXPECT_TRUE(early->Final);
+    EXPECT_EQ(early->Kind, NtripReplyKind::Unauthorized);
 }
 
 } // namespace

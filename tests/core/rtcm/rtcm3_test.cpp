@@ -95,6 +95,23 @@ TEST(Rtcm3Test, DecodeRefusesOtherTypesAndShortPayloads) {
     EXPECT_FALSE(DecodeRtcm1005(payload));
 }
 
+TEST(Rtcm3Test, Message1006GivesTheStationToo) {
+    Rtcm1005 m;
+    m.StationId = 77;
+    m.X = Rtcm1005Units(4177000.5);
+    m.Y = Rtcm1005Units(853000.25);
+    m.Z = Rtcm1005Units(4727000.75);
+    std::vector<uint8_t> payload = EncodeRtcm1005(m);
+    EXPECT_EQ(DecodeRtcmStation(payload), m);
+    payload[1] = static_cast<uint8_t>((payload[1] & 0x0F) | 0xE0); // type 1005 -> 1006
+    EXPECT_FALSE(DecodeRtcmStation(payload)) << "1006 without its antenna height";
+    payload.insert(payload.end(), {0x12, 0x34});
+    EXPECT_EQ(DecodeRtcmStation(payload), m);
+    EXPECT_FALSE(DecodeRtcm1005(payload));
+    payload[1] ^= 0x10; // 1006 -> 1007
+    EXPECT_FALSE(DecodeRtcmStation(payload));
+}
+
 TEST(Rtcm3Test, FrameLengthLimit) {
     std::vector<uint8_t> out;
     EXPECT_TRUE(AppendRtcm3Frame(out, std::vector<uint8_t>(kRtcm3MaxPayload, 0x55)));

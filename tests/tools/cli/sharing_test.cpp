@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -130,9 +131,11 @@ protected:
     // The simulator as a base station recorded by `record`, which serves it as the caster
     // mountpoint BASE (user "base") on the port returned, once it serves; its log is
     // caster.log.
-    std::optional<int> StartBaseCaster(const std::string& stationId = {}) {
+    std::optional<int> StartBaseCaster(const std::string& stationId = {},
+                                       const std::string& basePosition = {}) {
         std::vector<std::string> args = {"--rtcm-base"};
         if (!stationId.empty()) args.insert(args.end(), {"--station-id", stationId});
+        if (!basePosition.empty()) args.insert(args.end(), {"--base-position", basePosition});
         const int base = Sim(args, "base.log");
         const int caster = FreePort();
         Cli({"record", "--baud", "115200", "--serve", std::to_string(caster), "--caster", "BASE",
@@ -256,6 +259,105 @@ TEST_F(SharingTest, NtripCommandRefusalsAndSourcetableAgainstOurCaster) {
         const std::string said = out + Log("ntrip.log");
         EXPECT_NE(said.find(c.Says), std::string::npos) << said;
         EXPECT_EQ(said.find("base-pw"), std::string::npos);
+    }
+}
+
+// The sourcetable of our caster places an RTCM 3 base where its message 1005 says, not at
+// 0, 0 (thousands of kilometres from everyone).
+TEST_F(SharingTest, SourcetableShowsTheBaseWhereItsRtcmSaysItIs) {
+    const std::optional<int> caster = StartBaseCaster("3", "48.1,11.55,520");
+    ASSERT_TRUE(caster) << Log("caster.log");
+    // The base sends its 1005 once a second, once the recording has begun.
+    std::string out;
+    for (int attempt = 0; attempt < 15 && out.find("48.1000") == std::string::npos; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+        SimProcess& run = Cli({"ntrip", "--sourcetable", "--position", "48.09,11.54",
+                               "ntrip://127.0.0.1:" + std::to_string(*caster) + "/"},
+                              "table.log");
+        out.clear();
+        for (std::string line; !(line = run.NextLine(3000)).empty();)
+            out += line + "\n";
+        EXPECT_EQ(run.Wait(), 0) << Log("table.log");
+    }
+    ASSERT_NE(out.find("48.1000"), std::string::npos) << out << Log("caster.log");
+    const size_t row = out.find("\nBASE ");
+    ASSERT_NE(row, std::string::npos) << out;
+    const std::string line = out.substr(row + 1, out.find('\n', row + 1) - row - 1);
+    EXPECT_NE(line.find("RTCM 3"), std::string::npos) << line;
+    EXPECT_NE(line.find("11.5500"), std::string::npos) << line;
+    // 48.09,11.54 to 48.1,11.55: 1.3 km.
+    EXPECT_NE(line.find(" 1.3 km"), std::string::npos) << line;
+}
+
+// An old caster on 127.0.0.1 that answers every request with `answer` alone and closes, as
+// some NTRIP 1.0 casters refuse: no blank line after the status line.
+class OneLineCaster {
+public:
+    explicit OneLineCaster(std::string answer) : Answer(std::move(answer)) {
+        Fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(Fd, 4);
+        socklen_t size = sizeof a;
+        getsockname(Fd, reinterpret_cast<sockaddr*>(&a), &size);
+        Port = ntohs(a.sin_port);
+        Thread = std::thread([this] { Serve(); });
+    }
+    ~OneLineCaster() {
+        shutdown(Fd, SHUT_RDWR); // ends the accept
+        Thread.join();
+        close(Fd);
+    }
+    int Port = 0;
+    std::atomic<int> Connections = 0;
+
+private:
+    void Serve() {
+        for (;;) {
+            const int c = accept(Fd, nullptr, nullptr);
+            if (c < 0) return;
+            ++Connections;
+            std::string request;
+            char buffer[512];
+            ssize_t n = 0;
+            while (request.find("\r\n\r\n") == std::string::npos && request.size() < 8192 &&
+                   (n = read(c, buffer, sizeof buffer)) > 0)
+                request.append(buffer, static_cast<size_t>(n));
+            [[maybe_unused]] const ssize_t written = write(c, Answer.data(), Answer.size());
+            close(c);
+        }
+    }
+    std::string Answer;
+    int Fd = -1;
+    std::thread Thread;
+};
+
+TEST_F(SharingTest, NtripCommandUnderstandsOldCastersOneLineRefusals) {
+    const struct {
+        const char* Answer;
+        int Exit;
+        const char* Says;
+    } cases[] = {
+        {"HTTP/1.0 401 Unauthorized\r\n", 1, "401 Unauthorized: check the user and password"},
+        {"ERROR - Bad Password\r\n", 1, "ERROR - Bad Password: check the user and password"},
+        {"ERROR - Bad Mountpoint\r\n", 1, "ERROR - Bad Mountpoint: no such mountpoint"},
+        // Cut in the middle: no verdict, the command keeps trying until its time is up.
+        {"HTTP/1.0 401 Unauth", 0, "the caster closed the connection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        OneLineCaster caster(c.Answer);
+        SimProcess& run = Cli({"ntrip", "--duration", "2.5", "-o", (Dir / "out").string(),
+                               "ntrip://base@127.0.0.1:" + std::to_string(caster.Port) + "/BASE"},
+                              "ntrip.log");
+        EXPECT_EQ(run.Wait(), c.Exit) << Log("ntrip.log");
+        EXPECT_NE(Log("ntrip.log").find(c.Says), std::string::npos) << Log("ntrip.log");
+        if (c.Exit == 1)
+            EXPECT_EQ(caster.Connections, 1) << "no retry after a final refusal";
+        else
+            EXPECT_GE(caster.Connections, 2);
     }
 }
 
