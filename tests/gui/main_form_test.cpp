@@ -249,7 +249,8 @@ TEST_F(MainFormTest, TransportHandlersFollowTheStateTable) {
     EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
     EXPECT_TRUE(Main->RawDataCheckBox->isEnabled());
     ASSERT_TRUE(WaitForStop());
-    EXPECT_EQ(Main->InfoLabel->text(), ""); // the ending thread empties it
+    // The ending thread's progress is gone; what stays is why no NMEA file was written.
+    EXPECT_EQ(Main->InfoLabel->text(), "No NMEA file written: the playback stopped before the end");
     EXPECT_LT(Main->ReceivedBytes, recording.size());
 }
 
