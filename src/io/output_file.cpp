@@ -74,11 +74,12 @@ bool OutputFile::CreateReplacement(const std::string& name) {
         // O_EXCL: never write through a file that is there already, whoever made it.
         const fs::path temporary = target.parent_path() / (hidden + std::to_string(random()));
         const int fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                   FileMode != 0 ? FileMode : 0666);
         if (fd < 0 && errno == EINTR) continue;
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return Fail(errno);
-        if (exists) ::fchmod(fd, old.st_mode & 07777);
+        if (FileMode != 0 || exists) ::fchmod(fd, FileMode != 0 ? FileMode : old.st_mode & 07777);
         Descriptor = fd;
         Target = target.string();
         Temporary = temporary.string();

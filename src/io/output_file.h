@@ -26,6 +26,9 @@ public:
     // at `name` stays: the file it points to is the one replaced. The new file takes the old
     // one's permissions. A device or pipe under `name` is written directly.
     bool CreateReplacement(const std::string& name) override;
+    // The permission bits a replacement gets from its first byte, in place of the old file's
+    // (for a secret: 0600 whatever the old file allowed); 0, the default, keeps the old file's.
+    void SetFileMode(unsigned mode) { FileMode = mode; }
     // Opens `name` for writing at its end, creating it when missing.
     bool OpenAppend(const std::string& name);
     // Retries interrupted and short writes until every byte is written. On an error the bytes
@@ -55,6 +58,7 @@ private:
     int LastError = 0;
     std::string Target;    // what a replacement replaces; empty for a file written in place
     std::string Temporary; // the replacement's own name until it is renamed
+    unsigned FileMode = 0;
 };
 
 // Replaces `path` with `text` through an OutputFile replacement; false

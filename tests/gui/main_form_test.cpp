@@ -328,7 +328,9 @@ TEST_F(MainFormTest, ClosingOrStoppingWhilePlayingStopsFirstAndKeepsTheNmeaFile)
         EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
         EXPECT_EQ(test::ReadBytes(Path("run.nme")), old);
         EXPECT_EQ(QDir(Dir.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
-        if (end.Note) EXPECT_EQ(Main->InfoLabel->text(), end.Note);
+        if (end.Note) {
+            EXPECT_EQ(Main->InfoLabel->text(), end.Note);
+        }
         ASSERT_TRUE(WaitForStop());
     }
 }

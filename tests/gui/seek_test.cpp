@@ -84,10 +84,11 @@ TEST_F(SeekTest, AJumpLandsOnTheFirstSolutionAtOrAfterTheTimeAndStepsGoOnFromThe
         EXPECT_EQ(Main->State, ActionState::Pause) << "a jump keeps the pause";
         // A jump drops the NMEA file being made: the one there stays as it was.
         EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
-        if (s.Protocol == kProtocolBinr)
+        if (s.Protocol == kProtocolBinr) {
             EXPECT_EQ(Main->InfoLabel->text(), "No NMEA file written: the review jumped");
-        if (s.Protocol == kProtocolBinr2)
+        } else if (s.Protocol == kProtocolBinr2) {
             EXPECT_EQ(Main->InfoLabel->text(), "NMEA file demo.nme kept: the review jumped");
+        }
         Step();
         EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index[target].TimeS, 86400.0), 1e-6);
         EXPECT_EQ(Owner->Pipe.Statistic.Nall(), 1u) << "the statistic starts fresh";
@@ -97,10 +98,12 @@ TEST_F(SeekTest, AJumpLandsOnTheFirstSolutionAtOrAfterTheTimeAndStepsGoOnFromThe
         Main->StopButtonClick(true);
         ASSERT_TRUE(WaitForStop());
         EXPECT_FALSE(Main->Seek->Slider->isEnabled());
-        if (s.Protocol == kProtocolBinr) EXPECT_FALSE(QFile::exists(Dir.filePath("demo.nme")));
-        if (s.Protocol == kProtocolBinr2)
+        if (s.Protocol == kProtocolBinr) {
+            EXPECT_FALSE(QFile::exists(Dir.filePath("demo.nme")));
+        } else if (s.Protocol == kProtocolBinr2) {
             EXPECT_EQ(test::ReadBytes(Path("demo.nme")),
                       std::vector<uint8_t>(complete.begin(), complete.end()));
+        }
     }
     EXPECT_EQ(HiddenFiles(), QStringList()) << "nothing left beside";
 }

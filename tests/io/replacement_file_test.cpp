@@ -3,6 +3,7 @@
 // a process ending midway leaves the old file as it was and nothing beside it.
 #include "core/app/ini_file.h"
 #include "io/output_file.h"
+#include "io/secret_file.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,19 @@ TEST_F(ReplacementFileTest, KeepsLinksAndPermissions) {
     EXPECT_EQ(ReadAll(target), ini.Serialize());
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Entries(), 2);
+}
+
+// A secret replaces a file others could read with one only its owner reads.
+TEST_F(ReplacementFileTest, ASecretFileIsOwnerOnlyWhateverTheOldOneWas) {
+    const fs::path path = Folder / "ntrip_password";
+    Put(path, "old\n");
+    ::chmod(path.c_str(), 0644);
+    QString error;
+    ASSERT_TRUE(WriteSecretFile(QString::fromStdString(path.string()), "new-Pw", &error))
+        << error.toStdString();
+    EXPECT_EQ(ReadAll(path), "new-Pw\n");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Entries(), 1);
 }
 
 TEST_F(ReplacementFileTest, UnwritablePlacesAreReported) {
