@@ -1,6 +1,7 @@
 // Owner-only secret files, checked on the open file so the mode cannot change between check and
 // read.
 #include "io/secret_file.h"
+#include "io/output_file.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -23,17 +24,6 @@ constexpr ssize_t kMaxSecretFileBytes = 4096;
 
 QString Reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -82,20 +72,13 @@ bool WriteSecretFile(const QString& path, const std::string& secret, QString* er
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
     // A new file made owner-only from its first byte, then put in place whole.
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = target + ".new";
-    ::unlink(temporary.constData());
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error) *error = path + ": " + Reason(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, secret + "\n") && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
-        const int failure = written ? errno : writeError;
-        ::unlink(temporary.constData());
+    OutputFile out;
+    out.SetFileMode(0600);
+    const std::string text = secret + "\n";
+    if (!out.CreateReplacement(QFile::encodeName(path).toStdString()) ||
+        !out.Write(text.data(), text.size()) || !out.Close()) {
+        const int failure = out.Error();
+        out.Discard();
         if (error) *error = path + ": " + Reason(failure);
         return false;
     }

@@ -1,14 +1,17 @@
 // Export and accuracy report from the program's plot menu: the same bytes the core writes for
 // the same solutions and filters, PDF printed by the web engine on A4, and the refusals.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "core/app/pipeline.h"
 #include "core/geo/units.h"
@@ -20,6 +23,7 @@
 #include "gui/app/veltrano.h"
 #include "gui/plot/visual_form.h"
 #include "gui/review/review_export.h"
+#include "support/file_size_limit.h"
 
 namespace veltrano {
 namespace {
@@ -38,18 +42,29 @@ protected:
         Main->ProtComboBoxChange();
         Main->FileLabel->setText("demo.b2");
     }
-    // Saves through the menu's handler into `name`; the info line's final text.
-    QString Save(bool report, const QString& name) {
+    // Saves through the menu's handler into `name`; the info line's final text. With
+    // `limitBytes`, the file size is limited from when the writing can start: for a PDF once
+    // the web engine has laid the page out, as its own shared memory would not fit the limit.
+    QString Save(bool report, const QString& name, rlim_t limitBytes = 0) {
         Main->SaveDialog = [&](const QString&, const QString&) { return Dir.filePath(name); };
         Main->InfoLabel->setText("");
+        std::unique_ptr<test::FileSizeLimit> limit;
+        const auto startLimit = [&] { limit = std::make_unique<test::FileSizeLimit>(limitBytes); };
         Main->SaveReview(report);
+        if (limitBytes > 0 && !name.endsWith(".pdf")) startLimit();
+        if (limitBytes > 0 && name.endsWith(".pdf")) {
+            QWebEnginePage* page = nullptr;
+            WaitFor([&] { return (page = Main->findChild<QWebEnginePage*>()) != nullptr; });
+            if (page) QObject::connect(page, &QWebEnginePage::loadFinished, page, startLimit);
+        }
         WaitFor(
             [&] {
                 const QString info = Main->InfoLabel->text();
                 return info.contains("saved to") || info.startsWith("Could not") ||
-                       info.startsWith("Not saved");
+                       info.startsWith("Not saved") || info.startsWith("the report");
             },
             30000);
+        EXPECT_TRUE(limitBytes == 0 || (limit && limit->Active())) << "the limit never started";
         return Main->InfoLabel->text();
     }
     // What the core makes of the file with the program's statistic filter.
@@ -157,6 +172,23 @@ TEST_F(ReviewExportTest, ReportMeasuresAgainstThePlotsReference) {
     EXPECT_TRUE(html.contains("<th>Known point</th><td>48.100000000\xC2\xB0, 11.500000000\xC2\xB0, "
                               "520.000 m</td>"));
     EXPECT_TRUE(html.contains("id=\"all-ref_r95_m\""));
+}
+
+// A save that fails midway (a file-size limit stands in for a full disk) leaves the file saved
+// before as it was, and nothing beside it.
+TEST_F(ReviewExportTest, AFailedSaveKeepsTheEarlierFileWhole) {
+    for (const char* name : {"track.gpx", "report.pdf"}) {
+        SCOPED_TRACE(name);
+        if (QString(name).endsWith(".pdf") && !test::kWebEngineRuns) continue;
+        const bool report = QString(name).endsWith(".pdf");
+        ASSERT_TRUE(Save(report, name).contains("saved to"));
+        const QByteArray earlier = Read(name);
+        ASSERT_GT(earlier.size(), 8192);
+        EXPECT_EQ(Save(report, name, 4096),
+                  "Could not write " + Dir.filePath(name) + ": File too large");
+        EXPECT_EQ(Read(name), earlier);
+        EXPECT_EQ(QDir(Dir.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
+    }
 }
 
 TEST_F(ReviewExportTest, RefusalsSayWhatToDo) {

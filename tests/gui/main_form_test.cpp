@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "core/panels/position_texts.h"
 #include "core/protocols/frame_builder.h"
@@ -255,7 +256,8 @@ TEST_F(MainFormTest, TransportHandlersFollowTheStateTable) {
     EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
     EXPECT_TRUE(Main->RawDataCheckBox->isEnabled());
     ASSERT_TRUE(WaitForStop());
-    EXPECT_EQ(Main->InfoLabel->text(), ""); // the ending thread empties it
+    // The ending thread's progress is gone; what stays is why no NMEA file was written.
+    EXPECT_EQ(Main->InfoLabel->text(), "No NMEA file written: the playback stopped before the end");
     EXPECT_LT(Main->ReceivedBytes, recording.size());
 }
 
@@ -306,20 +308,38 @@ TEST_F(MainFormTest, NewRunWaitsForThePreviousPlaybackToEnd) {
               bytes.size()); // the old thread's final Stop did not end this run
 }
 
-TEST_F(MainFormTest, ClosingWhilePlayingStopsFirstAndClosesTheNmeaFile) {
+// A playback ended before the end of its file leaves the NMEA file there as it was: it may be
+// the complete one of an earlier run.
+TEST_F(MainFormTest, ClosingOrStoppingWhilePlayingStopsFirstAndKeepsTheNmeaFile) {
     SelectProtocol(kProtocolBinr);
     test::WriteBytes(Path("run.dat"), test::SampleHead("demo.dat", 400000));
-    Main->FileLabel->setText("run.dat");
-    Main->RewindButtonClick(true);
-    RunUntil([&] { return Main->ReceivedBytes > 50000; });
-    Main->close();
-    EXPECT_EQ(Main->State, ActionState::Stop);
-    EXPECT_FALSE(Main->PlaybackRunning());
-    EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
-    const auto nmea = test::ReadBytes(Path("run.nme"));
-    ASSERT_GT(nmea.size(), 2u);
-    EXPECT_EQ(nmea[nmea.size() - 2], '\r');
-    EXPECT_EQ(nmea.back(), '\n');
+    const std::string complete = "$GPGGA,complete\r\n";
+    const std::vector<uint8_t> old(complete.begin(), complete.end());
+    test::WriteBytes(Path("run.nme"), old);
+    const struct {
+        const char* Legend;
+        std::function<void()> End;
+        const char* Note; // on the info line, where the user stopped
+    } kEnds[] = {
+        {"stop", [&] { Main->StopButtonClick(true); },
+         "NMEA file run.nme kept: the playback stopped before the end"},
+        {"close", [&] { Main->close(); }, nullptr},
+    };
+    for (const auto& end : kEnds) {
+        SCOPED_TRACE(end.Legend);
+        Main->FileLabel->setText("run.dat");
+        Main->RewindButtonClick(true);
+        RunUntil([&] { return Main->ReceivedBytes > 50000; });
+        end.End();
+        EXPECT_EQ(Main->State, ActionState::Stop);
+        EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
+        EXPECT_EQ(test::ReadBytes(Path("run.nme")), old);
+        EXPECT_EQ(QDir(Dir.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
+        if (end.Note) {
+            EXPECT_EQ(Main->InfoLabel->text(), end.Note);
+        }
+        ASSERT_TRUE(WaitForStop());
+    }
 }
 
 // The NMEA start of a recording asks for the version as every command goes out: the same

@@ -1,7 +1,7 @@
 // Review of a played recording through the main window: a jump lands on the first solution at
 // or after the time asked and step mode goes on from there, for all three protocols; past the
-// end; the panels start fresh or keep accumulating; the NMEA file beside binary data ends at
-// the first jump.
+// end; the panels start fresh or keep accumulating; the NMEA file beside binary data is
+// replaced only by a playback that reads to the end without a jump.
 #include <QFile>
 #include <QKeyEvent>
 
@@ -60,6 +60,9 @@ protected:
         Main->PlayButtonClick(true);
         EXPECT_TRUE(RunUntil([&] { return Main->State == ActionState::Pause; }, 10000));
     }
+    QStringList HiddenFiles() const {
+        return QDir(Dir.path()).entryList({".*"}, QDir::Hidden | QDir::Files);
+    }
     double ShownSolutionTime(const Sample& s) {
         const SolutionTime t = SolutionTimeOf(Owner->Pipe, s.Protocol, s.SolutionMessage);
         EXPECT_TRUE(t.Known);
@@ -68,17 +71,24 @@ protected:
 };
 
 TEST_F(SeekTest, AJumpLandsOnTheFirstSolutionAtOrAfterTheTimeAndStepsGoOnFromThere) {
+    // The NMEA file of the BINR2 recording is there, complete, from an earlier playback.
+    const std::string complete = "$GPGGA,complete\r\n";
     for (const Sample& s : kSamples) {
         SCOPED_TRACE(s.Name);
+        if (s.Protocol == kProtocolBinr2)
+            test::WriteBytes(Path("demo.nme"), {complete.begin(), complete.end()});
         const std::vector<SeekPoint> index = PlayPaused(s);
         ASSERT_GT(index.size(), 100u);
         const size_t target = index.size() * 2 / 3;
         ASSERT_TRUE(Main->JumpTo(index[target].TimeS - 0.01));
         EXPECT_EQ(Main->State, ActionState::Pause) << "a jump keeps the pause";
-        // The NMEA file beside binary data ends at the jump, whole up to there.
+        // A jump drops the NMEA file being made: the one there stays as it was.
         EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
-        if (s.Protocol != kProtocolNmea)
-            EXPECT_EQ(Main->InfoLabel->text(), "NMEA file ends where the review first jumped");
+        if (s.Protocol == kProtocolBinr) {
+            EXPECT_EQ(Main->InfoLabel->text(), "No NMEA file written: the review jumped");
+        } else if (s.Protocol == kProtocolBinr2) {
+            EXPECT_EQ(Main->InfoLabel->text(), "NMEA file demo.nme kept: the review jumped");
+        }
         Step();
         EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index[target].TimeS, 86400.0), 1e-6);
         EXPECT_EQ(Owner->Pipe.Statistic.Nall(), 1u) << "the statistic starts fresh";
@@ -88,7 +98,30 @@ TEST_F(SeekTest, AJumpLandsOnTheFirstSolutionAtOrAfterTheTimeAndStepsGoOnFromThe
         Main->StopButtonClick(true);
         ASSERT_TRUE(WaitForStop());
         EXPECT_FALSE(Main->Seek->Slider->isEnabled());
+        if (s.Protocol == kProtocolBinr) {
+            EXPECT_FALSE(QFile::exists(Dir.filePath("demo.nme")));
+        } else if (s.Protocol == kProtocolBinr2) {
+            EXPECT_EQ(test::ReadBytes(Path("demo.nme")),
+                      std::vector<uint8_t>(complete.begin(), complete.end()));
+        }
     }
+    EXPECT_EQ(HiddenFiles(), QStringList()) << "nothing left beside";
+}
+
+// Played to the end without a jump, the new NMEA file takes the old one's place whole.
+TEST_F(SeekTest, APlaybackToTheEndReplacesTheNmeaFile) {
+    const std::string old = "$GPGGA,older\r\n";
+    test::WriteBytes(Path("demo.nme"), {old.begin(), old.end()});
+    ASSERT_TRUE(QFile::copy(QString(VELTRANO_SAMPLES) + "/demo.b2", Dir.filePath("demo.b2")));
+    SelectProtocol(kProtocolBinr2);
+    Main->FileLabel->setText("demo.b2");
+    Main->RewindButtonClick(true);
+    ASSERT_TRUE(WaitForStop(60000));
+    const std::vector<uint8_t> nmea = test::ReadBytes(Path("demo.nme"));
+    const std::string text(nmea.begin(), nmea.end());
+    EXPECT_GT(text.size(), 100000u);
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    EXPECT_EQ(HiddenFiles(), QStringList()) << "nothing left beside";
 }
 
 TEST_F(SeekTest, PastTheEndLandsOnTheLastSolutionAndBackToTheStartWorks) {

@@ -17,12 +17,18 @@
 #include "gui/panels/statistic_form.h"
 #include "gui/plot/options_form.h"
 #include "gui/plot/visual_form.h"
+#include "io/output_file.h"
 #include "owner_fixture.h"
 
 namespace veltrano {
 namespace {
 
 using WindowPlaceGuiTest = test::OwnerTest;
+
+bool WriteIni(const std::string& path, const IniFile& ini) {
+    std::string error;
+    return ReplaceFileContents(path, ini.Serialize(), error);
+}
 
 TEST_F(WindowPlaceGuiTest, StoredPositionOffEveryScreenComesBackOnOne) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -65,7 +71,7 @@ TEST_F(WindowPlaceGuiTest, EveryWindowTakesItsKeysAndHandsThemBack) {
     stored.SnrChecked = true;
     IniFile ini;
     WriteSettings(stored, ini);
-    ASSERT_EQ(ini.WriteFile(kSettingsFileName), IniFileStatus::kOk);
+    ASSERT_TRUE(WriteIni(kSettingsFileName, ini));
     const Settings loaded = ReadSettings(ini);
 
     Main->LoadSettings();
@@ -93,7 +99,7 @@ TEST_F(WindowPlaceGuiTest, FolderWithoutSettingsUsesTheUsersFile) {
     IniFile userIni;
     WriteSettings(mine, userIni);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(user).absolutePath()));
-    ASSERT_EQ(userIni.WriteFile(QFile::encodeName(user).toStdString()), IniFileStatus::kOk);
+    ASSERT_TRUE(WriteIni(QFile::encodeName(user).toStdString(), userIni));
 
     Main->LoadSettings();
     EXPECT_EQ(Main->SettingsFile(), user);
@@ -111,7 +117,7 @@ TEST_F(WindowPlaceGuiTest, FolderWithoutSettingsUsesTheUsersFile) {
     // A folder file of its own: read and written there, the user's file untouched.
     IniFile folder;
     folder.Parse("[Misc]\r\nmax_points=900\r\n");
-    ASSERT_EQ(folder.WriteFile(kSettingsFileName), IniFileStatus::kOk);
+    ASSERT_TRUE(WriteIni(kSettingsFileName, folder));
     Main->LoadSettings();
     EXPECT_EQ(Main->SettingsFile(), Dir.filePath(kSettingsFileName));
     EXPECT_EQ(Owner->OptionsForm->MaxPoints, 900);

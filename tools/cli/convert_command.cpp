@@ -25,7 +25,7 @@ constexpr const char* kConvertUsage =
     "satellite message and the version sentence. Prints the output path and the counts.\n"
     "\n"
     "  --protocol P  binr or binr2; by default taken from the file name (.b2: binr2, .dat: binr)\n"
-    "  -o OUT        output file, replaced when it exists; by default FILE's name up to its\n"
+    "  -o OUT        output file, replaced when complete; by default FILE's name up to its\n"
     "                first dot + \"nme\", in FILE's folder, which is never replaced unless\n"
     "                --force is given\n"
     "  --force       replace an existing output file in FILE's folder\n";
@@ -100,7 +100,8 @@ int RunConvert(int argc, char** argv) {
     auto pipe = std::make_unique<Pipeline>();
     NmeaFileWriter& writer = pipe->NmeaFile;
     writer.SetOutput(std::make_unique<OutputFile>());
-    if (!writer.OpenNmeaFile(output)) {
+    // An earlier output stays whole until the new one is complete.
+    if (!writer.OpenNmeaFileReplacement(output)) {
         std::fprintf(stderr, "veltrano-cli convert: cannot create %s: %s\n", output.c_str(),
                      writer.ErrorText().c_str());
         return kExitFailure;
@@ -108,11 +109,12 @@ int RunConvert(int argc, char** argv) {
 
     ConvertCounts counts;
     const bool ok = FeedThrough(source, args.Path, args.Protocol, *pipe, counts, error);
-    const bool written = writer.CloseNmeaFile();
     if (!ok) {
+        writer.DiscardNmeaFile();
         std::fprintf(stderr, "veltrano-cli convert: %s\n", error.c_str());
         return kExitFailure;
     }
+    const bool written = writer.CloseNmeaFile();
     if (!written) {
         std::fprintf(stderr, "veltrano-cli convert: %s: %s\n", output.c_str(),
                      writer.ErrorText().c_str());

@@ -36,7 +36,7 @@ constexpr const char* kExportUsage =
     "                  (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
     "{filters}"
     "{selection}"
-    "  -o OUT          output file, replaced when it exists; - for standard output. By default\n"
+    "  -o OUT          output file, replaced when complete; - for standard output. By default\n"
     "                  FILE's name with the format's extension, in FILE's folder, which is\n"
     "                  never replaced unless --force is given\n"
     "  --force         replace an existing output file in FILE's folder\n"

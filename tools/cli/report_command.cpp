@@ -43,7 +43,7 @@ constexpr const char* kReportUsage =
     "                  (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
     "{filters}"
     "{selection}"
-    "  -o OUT          output file, replaced when it exists; - for standard output. By default\n"
+    "  -o OUT          output file, replaced when complete; - for standard output. By default\n"
     "                  FILE's name with .html, in FILE's folder, which is never replaced unless\n"
     "                  --force is given\n"
     "  --reference LAT,LON,H\n"

@@ -9,6 +9,7 @@
 #include "byte_source.h"
 #include "core/app/pipeline.h"
 #include "core/review/accuracy_report.h"
+#include "io/output_file.h"
 #include "output_path.h"
 #include "statistic_options.h"
 #include "stream_feed.h"
@@ -144,17 +145,15 @@ std::optional<std::string> ChooseReviewOutput(const char* name, const CommandArg
 }
 
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error) {
-    const bool toStdout = path == "-";
-    std::FILE* file = toStdout ? stdout : std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = std::string("cannot create ") + path + ": " + std::strerror(errno);
+    if (path != "-") {
+        if (ReplaceFileContents(path, text, error)) return true;
+        error = "cannot write " + error;
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     const int savedErrno = errno;
-    const bool closed = toStdout ? std::fflush(file) == 0 : std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = std::string("cannot write ") + path + ": " +
+    if (!written || std::fflush(stdout) != 0) {
+        error = std::string("cannot write to standard output: ") +
                 std::strerror(written ? errno : savedErrno);
         return false;
     }

@@ -43,7 +43,8 @@ std::optional<int> CollectSolutions(const char* name, const ReviewArgs& args,
 std::optional<std::string> ChooseReviewOutput(const char* name, const CommandArgs& args,
                                               std::string_view extension);
 
-// `text` to `path` ("-": standard output); false with the reason in `error`.
+// `text` to `path` ("-": standard output), replacing a file there only once all is written;
+// false with the reason in `error`, an old file left whole.
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error);
 
 // Writes the command's `text` to `output` and prints the path and the count of solutions; the

@@ -1,6 +1,7 @@
 // Names of the files the program plays, records and generates.
 #include "core/app/file_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,16 @@ namespace veltrano {
 namespace {
 constexpr size_t kStampLength = 16;      // "_YYYYMMDD_hhmmss"
 constexpr size_t kStampPrefixLength = 3; // "_" and the century digits
+
+// Where the extension of the path's file name begins: its first dot after any leading dots (a
+// hidden file's own), or the end when it has none. Dots in the folders never count.
+size_t ExtensionStart(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    size_t name = slash == std::string_view::npos ? 0 : slash + 1;
+    while (name < path.size() && path[name] == '.')
+        ++name;
+    return std::min(path.find('.', name), path.size());
+}
 } // namespace
 
 std::optional<ProtocolKind> ProtocolFromFileName(std::string_view bareName) {
@@ -30,9 +41,8 @@ std::optional<ProtocolKind> ProtocolFromFileName(std::string_view bareName) {
 }
 
 std::string GeneratedNmeaFileName(std::string_view name) {
-    const size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return std::string(name) + ".nme";
-    return std::string(name.substr(0, dot + 1)) + "nme";
+    const size_t dot = ExtensionStart(name);
+    return std::string(name.substr(0, dot)) + ".nme";
 }
 
 std::string StampRecordFileName(std::string_view name, const std::tm& now) {
@@ -45,14 +55,15 @@ std::string StampRecordFileName(std::string_view name, const std::tm& now) {
     const std::string_view newStamp = stamp;
 
     std::string result(name);
-    size_t dot = result.find('.');
-    if (dot != std::string::npos && dot >= kStampLength &&
-        std::string_view(result).substr(dot - kStampLength, kStampPrefixLength) ==
+    size_t at = ExtensionStart(result);
+    const size_t nameStart = result.rfind('/') == std::string::npos ? 0 : result.rfind('/') + 1;
+    if (at >= nameStart + kStampLength &&
+        std::string_view(result).substr(at - kStampLength, kStampPrefixLength) ==
             newStamp.substr(0, kStampPrefixLength)) {
-        result.erase(dot - kStampLength, kStampLength);
-        dot = result.find('.');
+        result.erase(at - kStampLength, kStampLength);
+        at -= kStampLength;
     }
-    result.insert(dot == std::string::npos ? 0 : dot, newStamp);
+    result.insert(at, newStamp);
     return result;
 }
 

@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <system_error>
 
 namespace veltrano {
@@ -100,20 +98,6 @@ bool IsWritableKey(std::string_view key) {
            key.front() != '[' && !IsCommentStart(key.front());
 }
 
-// The file at the end of a chain of links, which need not exist yet. Settings kept elsewhere
-// behind a link stay there: the file the link names is replaced, not the link.
-std::filesystem::path LinkTarget(std::filesystem::path path, std::error_code& error) {
-    for (int hops = 0; hops < 40; ++hops) {
-        const auto type = std::filesystem::symlink_status(path, error).type();
-        if (type == std::filesystem::file_type::not_found) error.clear(); // a new file
-        if (error || type != std::filesystem::file_type::symlink) break;
-        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
-        if (error) break;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    return path;
-}
-
 } // namespace
 
 int IniFile::Parse(std::string_view text) {
@@ -194,38 +178,6 @@ IniFileStatus IniFile::ReadFile(const std::filesystem::path& path) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return IniFileStatus::kReadFailed;
     Parse(text);
-    return IniFileStatus::kOk;
-}
-
-// The text goes to a new file beside the target, which then takes the target's place in one
-// rename: a full disk or a crash leaves the old settings whole instead of a file cut short.
-IniFileStatus IniFile::WriteFile(const std::filesystem::path& path) const {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path target = LinkTarget(path, error);
-    if (error) return IniFileStatus::kWriteFailed;
-
-    std::random_device random;
-    fs::path temporary = target;
-    temporary += ".tmp" + std::to_string(random() % 1000000);
-    const std::string text = Serialize();
-    // "x": never write through a file that is there already, whoever made it.
-    std::FILE* out = std::fopen(temporary.string().c_str(), "wbx");
-    if (out == nullptr) return IniFileStatus::kWriteFailed;
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
-    if (std::fclose(out) != 0 || !written) {
-        fs::remove(temporary, error);
-        return IniFileStatus::kWriteFailed;
-    }
-    // The new file keeps the old one's permissions where there is one.
-    const fs::file_status old = fs::status(target, error);
-    if (!error && fs::exists(old)) fs::permissions(temporary, old.permissions(), error);
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return IniFileStatus::kWriteFailed;
-    }
     return IniFileStatus::kOk;
 }
 

@@ -9,8 +9,9 @@
 
 namespace veltrano {
 
-// Outcome of reading or writing an INI file by path.
-enum class IniFileStatus { kOk, kNotFound, kReadFailed, kWriteFailed };
+// Outcome of reading an INI file by path. Writing is io's: Serialize() through
+// ReplaceFileContents, which puts the new file in place whole or not at all.
+enum class IniFileStatus { kOk, kNotFound, kReadFailed };
 
 // Sections and keys stay in the order in which they were read or first set. Names are matched
 // without regard to ASCII case, as the Windows INI functions do; the first spelling is kept.
@@ -33,8 +34,6 @@ public:
     // Reads `path` into the contents. On failure the contents are empty and the result says why:
     // kNotFound when there is no such file, kReadFailed otherwise.
     IniFileStatus ReadFile(const std::filesystem::path& path);
-    // Writes Serialize() over `path`; kWriteFailed when the file cannot be written completely.
-    IniFileStatus WriteFile(const std::filesystem::path& path) const;
 
     // The stored text of a key; std::nullopt when the section or key is missing.
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;

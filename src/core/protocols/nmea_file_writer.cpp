@@ -33,6 +33,14 @@ void NmeaFileWriter::SetClock(Clock clock) {
 }
 
 bool NmeaFileWriter::OpenNmeaFile(const std::string& name) {
+    return Open(name, false);
+}
+
+bool NmeaFileWriter::OpenNmeaFileReplacement(const std::string& name) {
+    return Open(name, true);
+}
+
+bool NmeaFileWriter::Open(const std::string& name, bool replacement) {
     CloseNmeaFile();
     Pending.clear();
     Sentences = 0;
@@ -42,7 +50,7 @@ bool NmeaFileWriter::OpenNmeaFile(const std::string& name) {
         Fail("no output");
         return false;
     }
-    if (!Output->Create(name)) {
+    if (!(replacement ? Output->CreateReplacement(name) : Output->Create(name))) {
         Fail(Output->ErrorText());
         return false;
     }
@@ -53,10 +61,15 @@ bool NmeaFileWriter::OpenNmeaFile(const std::string& name) {
 bool NmeaFileWriter::CloseNmeaFile() {
     if (IsOpen()) {
         HandOver();
-        // HandOver closes the output when it fails.
+        // HandOver discards the output when it fails.
         if (Output->IsOpen() && !Output->Close()) Fail(Output->ErrorText());
     }
     return !Failed;
+}
+
+void NmeaFileWriter::DiscardNmeaFile() {
+    Pending.clear();
+    if (Output) Output->Discard();
 }
 
 bool NmeaFileWriter::IsOpen() const {
@@ -94,7 +107,7 @@ void NmeaFileWriter::Fail(const std::string& reason) {
     Failed = true;
     Error = reason.empty() ? "write failed" : reason;
     Untaken = Error;
-    if (Output) Output->Close();
+    if (Output) Output->Discard();
 }
 
 void NmeaFileWriter::WriteBinrGga(const BinrDecoder& d) {

@@ -17,7 +17,8 @@ class Binr2Decoder;
 
 // Sentences gather in memory and go to the output in blocks: when more than 16 KiB wait, when
 // the oldest waiting byte is a second old, on Flush() and on CloseNmeaFile(). The first failure
-// closes the output and ends the writing until the next OpenNmeaFile().
+// discards the output (a replacement is removed, a file written in place keeps what it got) and
+// ends the writing until the next open.
 class NmeaFileWriter {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -33,9 +34,16 @@ public:
     void SetClock(Clock clock);
 
     // Opens (truncating) the file; false when it cannot be opened. An open file is closed first.
+    // What is written is in the file at once: a recording's NMEA file survives a crash.
     bool OpenNmeaFile(const std::string& name);
-    // Hands what waits to the output and closes it; false when anything failed since opening.
+    // As OpenNmeaFile, but the sentences go to a new file that takes `name`'s place only at
+    // CloseNmeaFile(): a file regenerated from a recording replaces the old one only complete.
+    bool OpenNmeaFileReplacement(const std::string& name);
+    // Hands what waits to the output and closes it (a replacement takes its file's place); false
+    // when anything failed since opening.
     bool CloseNmeaFile();
+    // Ends the writing without putting a replacement in place: the old file stays as it was.
+    void DiscardNmeaFile();
     bool IsOpen() const;
     // Hands what waits to the output now; called once a second so a quiet stream holds nothing
     // longer than that.
@@ -69,6 +77,7 @@ public:
 private:
     template <typename Decoder>
     void Write(void (*append)(std::string&, const Decoder&), const Decoder& d);
+    bool Open(const std::string& name, bool replacement);
     void HandOver();
     void Fail(const std::string& reason);
 

@@ -283,9 +283,13 @@ private:
     void ClearRunCounters();
     void ClearRunDecoders();
     void ClearRunStatistics();
-    // The NMEA file beside a binary run; never the played or recorded file itself.
-    void OpenGeneratedNmeaFile();
+    // The NMEA file beside a binary run; never the played or recorded file itself. A recording
+    // writes it as the data come; a playback writes a replacement that takes the name only when
+    // it reads the file to its end without a jump.
+    void OpenGeneratedNmeaFile(bool playback);
     void CloseGeneratedNmeaFile();
+    // Drops a playback's unfinished NMEA file: the one there stays, and the note says so.
+    void KeepOldNmeaFile(const QString& why);
     // "NMEA file error: <reason>" once, when the NMEA file has failed.
     void ReportNmeaFileFailure();
     // Where a renamed NMEA file went, once the run's own messages are over.

@@ -140,15 +140,28 @@ void TMainForm::ClearRunStatistics() {
     Owner.StatisticForm->ResetStatistic();
 }
 
-void TMainForm::OpenGeneratedNmeaFile() {
+void TMainForm::OpenGeneratedNmeaFile(bool playback) {
     const std::string source = FileLabel->text().toStdString();
     const std::string name = NmeaFileNameBeside(source);
     // Said where the run ends, since the run's own messages take the info line until then.
     NmeaFileNote = name == GeneratedNmeaFileName(source)
                        ? QString()
                        : "NMEA file: " + QString::fromStdString(name);
-    if (!Owner.Pipe.NmeaFile.OpenNmeaFile(name)) ReportNmeaFileFailure();
+    NmeaFileWriter& file = Owner.Pipe.NmeaFile;
+    // A recording's file must hold every sentence at once, should the program die; a playback
+    // makes again a file that may be there complete, and must not spoil it by ending early.
+    if (!(playback ? file.OpenNmeaFileReplacement(name) : file.OpenNmeaFile(name)))
+        ReportNmeaFileFailure();
     if (!NmeaFileNote.isEmpty()) SetInfo(NmeaFileNote);
+}
+
+void TMainForm::KeepOldNmeaFile(const QString& why) {
+    if (!Owner.Pipe.NmeaFile.IsOpen()) return;
+    Owner.Pipe.NmeaFile.DiscardNmeaFile();
+    const QString name =
+        QString::fromStdString(NmeaFileNameBeside(FileLabel->text().toStdString()));
+    NmeaFileNote = QFileInfo::exists(name) ? "NMEA file " + name + " kept: " + why
+                                           : "No NMEA file written: " + why;
 }
 
 void TMainForm::ReportNmeaFileFailure() {
@@ -230,7 +243,7 @@ bool TMainForm::StartPlaying(bool normalPace, bool byUser) {
     SetInfo("File reading... 0%");
     ClearRunCounters();
     ClearRunDecoders();
-    if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile();
+    if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile(true);
     ClearRunStatistics();
     StartPlaybackThread(std::move(file), normalPace);
     return true;
@@ -259,7 +272,8 @@ void TMainForm::StopButtonClick(bool byUser) {
             PlaybackThread->Resume();
             PlaybackThread->Terminate();
         }
-        if (IsBinaryProtocol(Protocol)) CloseGeneratedNmeaFile();
+        // A playback that read to the end has closed its NMEA file already.
+        KeepOldNmeaFile("the playback stopped before the end");
         break;
     case ActionState::Rec:
         SendCommandSteps(EndRecordingCommands(Protocol, RawData(), BinrCrcEnabled));
@@ -359,7 +373,7 @@ void TMainForm::RecordButtonClick(bool) {
     ControlCheckBox->setEnabled(true);
     ClearRunStatistics();
     SendCommandSteps(StartRecordingCommands(Protocol, RawData(), BinrCrcEnabled));
-    if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile();
+    if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile(false);
 }
 
 void TMainForm::SoundButtonClick(bool byUser) {
@@ -438,6 +452,8 @@ void TMainForm::PlaybackFinished(TReadCycle* thread, uint64_t run) {
     // while a stopped playback was still ending is a newer run.
     if (thread != PlaybackThread || run != RunNumber) return;
     SetRunInfo("");
+    // Read to the end with no jump (a jump dropped the file): the new NMEA file is complete.
+    CloseGeneratedNmeaFile();
     StopButtonClick(false);
     ShowRunEndNote();
 }

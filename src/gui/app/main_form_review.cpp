@@ -113,10 +113,9 @@ bool TMainForm::JumpTo(double timeS) {
         ClearRunStatistics();
     }
     // The NMEA file beside binary data is the recording's solutions in order; a jump would
-    // leave a gap or repeat epochs in it, so it ends at the first jump, whole up to there.
+    // leave a gap or repeat epochs in it, so the one there, complete, is kept instead.
     if (Owner.Pipe.NmeaFile.IsOpen()) {
-        CloseGeneratedNmeaFile();
-        NmeaFileNote = "NMEA file ends where the review first jumped";
+        KeepOldNmeaFile("the review jumped");
         SetInfo(NmeaFileNote);
     }
     Pace.Restart(std::chrono::steady_clock::now());

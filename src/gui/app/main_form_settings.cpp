@@ -16,6 +16,7 @@
 #include "gui/map/tile_store.h"
 #include "gui/plot/map_settings_dialog.h"
 #include "gui/plot/visual_form.h"
+#include "io/output_file.h"
 
 namespace veltrano {
 
@@ -63,7 +64,8 @@ void TMainForm::SaveSettings() {
     StoreDockSettings(s);
     WriteSettings(s, ini);
     // The file is replaced whole or not at all; a failure leaves the old settings.
-    if (ini.WriteFile(path) != IniFileStatus::kOk) {
+    std::string error;
+    if (!ReplaceFileContents(path, ini.Serialize(), error)) {
         const QString message = QString("Settings not saved: cannot write ") + SettingsPath;
         SetInfo(message);
         qWarning("%s", qPrintable(message));

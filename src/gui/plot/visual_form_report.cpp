@@ -2,7 +2,9 @@
 // it, put on the clipboard or saved as a PNG file.
 #include "gui/plot/visual_form.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -11,6 +13,7 @@
 #include "core/plot/plot_report.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
+#include "io/output_file.h"
 
 namespace veltrano {
 
@@ -93,7 +96,14 @@ void TVisualForm::SaveReportItemClick() {
                              : QFileDialog::getSaveFileName(this, "Save report as PNG",
                                                             "report.png", "PNG images (*.png)");
     if (file.isEmpty()) return;
-    if (!ReportImage().save(file, "PNG")) {
+    // Encoded first and put in place whole, so a failed save leaves an older picture as it was.
+    QByteArray png;
+    QBuffer buffer(&png);
+    std::string error;
+    if (!buffer.open(QIODevice::WriteOnly) || !ReportImage().save(&buffer, "PNG") ||
+        !ReplaceFileContents(QFile::encodeName(file).toStdString(),
+                             std::string_view(png.constData(), static_cast<size_t>(png.size())),
+                             error)) {
         QMessageBox::warning(this, "VELTRANO", QString("Could not write %1").arg(file));
     }
 }

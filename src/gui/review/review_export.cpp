@@ -7,7 +7,7 @@
 #include <QMetaObject>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QSaveFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -18,6 +18,7 @@
 #include "core/review/accuracy_report.h"
 #include "core/review/solution_collector.h"
 #include "core/review/track_export.h"
+#include "io/output_file.h"
 #include "io/playback_file.h"
 
 #ifndef VELTRANO_VERSION
@@ -125,20 +126,26 @@ void ReviewExport::Write() {
     if (Job.Kind == ReviewOutput::Pdf) {
         // The web engine lays the page out as a browser would and prints it on A4.
         Printer = new QWebEnginePage(this);
-        connect(Printer, &QWebEnginePage::loadFinished, this, [this](bool loaded) {
+        connect(Printer, &QWebEnginePage::loadFinished, this, [this, count](bool loaded) {
             if (!loaded) {
                 Done(false, "the report page did not load");
                 return;
             }
-            Printer->printToPdf(Job.Output,
-                                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                            QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+            // Printed into memory, then written as every other output is: an old file there
+            // stays whole until the new one is.
+            Printer->printToPdf(
+                [this, guard = QPointer<ReviewExport>(this), count](const QByteArray& pdf) {
+                    if (!guard) return; // the page went with its export
+                    if (pdf.isEmpty()) {
+                        Done(false, "Could not write " + Job.Output + ": the page did not print");
+                        return;
+                    }
+                    WriteOutput(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())),
+                                "Report of " + count + " solutions saved to " + Job.Output);
+                },
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                            QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         });
-        connect(Printer, &QWebEnginePage::pdfPrintingFinished, this,
-                [this, count](const QString& path, bool ok) {
-                    Done(ok, ok ? "Report of " + count + " solutions saved to " + path
-                                : "Could not write " + path);
-                });
         PrintPage = std::make_unique<QTemporaryDir>();
         QFile page(PrintPage->filePath("report.html"));
         if (!PrintPage->isValid() || !page.open(QIODevice::WriteOnly) ||
@@ -152,13 +159,13 @@ void ReviewExport::Write() {
         Printer->load(QUrl::fromLocalFile(page.fileName()));
         return;
     }
-    QSaveFile out(Job.Output);
-    const bool ok = out.open(QIODevice::WriteOnly) &&
-                    out.write(text.data(), static_cast<qint64>(text.size())) ==
-                        static_cast<qint64>(text.size()) &&
-                    out.commit();
-    Done(ok, ok ? count + " solutions saved to " + Job.Output
-                : "Could not write " + Job.Output + ": " + out.errorString());
+    WriteOutput(text, count + " solutions saved to " + Job.Output);
+}
+
+void ReviewExport::WriteOutput(std::string_view bytes, const QString& saved) {
+    std::string error;
+    const bool ok = ReplaceFileContents(QFile::encodeName(Job.Output).toStdString(), bytes, error);
+    Done(ok, ok ? saved : "Could not write " + QString::fromStdString(error));
 }
 
 void ReviewExport::Done(bool ok, const QString& message) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "core/app/protocol_kind.h"
 #include "core/panels/statistic_filter.h"
@@ -55,6 +56,8 @@ signals:
 private:
     void Collected(bool readOk, const QString& readError);
     void Write();
+    // The output replaced by `bytes` whole, or left as it was; `saved` is the message on success.
+    void WriteOutput(std::string_view bytes, const QString& saved);
     void Done(bool ok, const QString& message);
 
     ReviewJob Job;

@@ -53,6 +53,13 @@ TEST(FileNamesTest, GeneratedNmeaFileName) {
         {"trailing dot", "rgfile.", "rgfile.nme"},
         {"no dot gets an extension", "rgfile", "rgfile.nme"},
         {"empty", "", ".nme"},
+        // Only the file name's own dots count, not those of its folders.
+        {"current folder", "./x.b2", "./x.nme"},
+        {"folder above", "../rec/y.dat", "../rec/y.nme"},
+        {"hidden folder", "/home/u/.local/r.b2", "/home/u/.local/r.nme"},
+        {"folder with a dot, name without", "dir.d/noext", "dir.d/noext.nme"},
+        {"hidden file", ".hidden", ".hidden.nme"},
+        {"hidden file with an extension", "rec/.run.b2", "rec/.run.nme"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Legend);
@@ -76,8 +83,18 @@ TEST(FileNamesTest, StampRecordFileName) {
         {"fifteen characters before the dot are no stamp", "_2016010_000000.b2",
          "_2016010_000000_20171023_101507.b2"},
         {"inserted before the first dot", "abc.tar.gz", "abc_20171023_101507.tar.gz"},
-        {"no dot: in front", "rgfile", "_20171023_101507rgfile"},
+        {"no dot: at the end", "rgfile", "rgfile_20171023_101507"},
         {"empty", "", "_20171023_101507"},
+        // The file name is stamped, not the first dot of the path.
+        {"current folder", "./x.nme", "./x_20171023_101507.nme"},
+        {"folder above", "../rec/y.nme", "../rec/y_20171023_101507.nme"},
+        {"hidden folder", "/home/u/.local/r.nme", "/home/u/.local/r_20171023_101507.nme"},
+        {"folder with a dot, name without", "dir.d/noext", "dir.d/noext_20171023_101507"},
+        {"hidden file", ".hidden", ".hidden_20171023_101507"},
+        {"sixteen characters across the folder's end are no stamp", "x_20/60101_000000.b2",
+         "x_20/60101_000000_20171023_101507.b2"},
+        {"stamped in a folder is replaced", "rec/y_20160101_000000.nme",
+         "rec/y_20171023_101507.nme"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Legend);
@@ -90,6 +107,8 @@ TEST(FileNamesTest, RecordingTwiceKeepsOneStamp) {
     const std::string second = StampRecordFileName(first, MakeTime(2018, 1, 2, 3, 4, 5));
     EXPECT_EQ(second, "rgfile_20180102_030405.dat");
     EXPECT_EQ(GeneratedNmeaFileName(first), "rgfile_20171023_101507.nme");
+    const std::string bare = StampRecordFileName("../noext", MakeTime(2017, 10, 23, 10, 15, 7));
+    EXPECT_EQ(StampRecordFileName(bare, MakeTime(2018, 1, 2, 3, 4, 5)), "../noext_20180102_030405");
 }
 
 TEST(FileNamesTest, StampOfOutOfRangeTimeFieldsDoesNotOverflow) {

@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "support/file_size_limit.h"
-
 namespace veltrano {
 namespace {
 
@@ -264,16 +262,12 @@ protected:
     std::filesystem::path Folder;
 };
 
-TEST_F(IniFileOnDiskTest, WriteThenRead) {
+TEST_F(IniFileOnDiskTest, ReadsWhatSerializeGives) {
     IniFile ini;
     ini.Set("Port", "tcp_host", "example");
     ini.SetDouble("Other", "b_fix", 0.9773843811168246);
     const std::filesystem::path path = Folder / "veltrano.ini";
-    ASSERT_EQ(ini.WriteFile(path), IniFileStatus::kOk);
-
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(bytes, "[Port]\r\ntcp_host=example\r\n\r\n[Other]\r\nb_fix=0.9773843811168246\r\n");
+    std::ofstream(path, std::ios::binary) << ini.Serialize();
 
     IniFile reread;
     ASSERT_EQ(reread.ReadFile(path), IniFileStatus::kOk);
@@ -289,53 +283,6 @@ TEST_F(IniFileOnDiskTest, FailuresAreReportedAndLeaveNothing) {
     ini.Set("Port", "tcp_host", "example");
     EXPECT_EQ(ini.ReadFile(Folder), IniFileStatus::kReadFailed);
     EXPECT_EQ(ini.Serialize(), "");
-
-    ini.Set("Port", "tcp_host", "example");
-    EXPECT_EQ(ini.WriteFile(Folder / "no such folder" / "veltrano.ini"),
-              IniFileStatus::kWriteFailed);
-    EXPECT_EQ(ini.WriteFile(Folder), IniFileStatus::kWriteFailed);
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A write cut short (here by the file-size limit; a full disk does the same) keeps the old
-// settings whole and leaves no stray file.
-TEST_F(IniFileOnDiskTest, FailedWriteKeepsTheOldFile) {
-    const std::filesystem::path path = Folder / "veltrano.ini";
-    IniFile small;
-    small.Set("Port", "tcp_host", "example");
-    ASSERT_EQ(small.WriteFile(path), IniFileStatus::kOk);
-    const std::string old = ReadBytes(path);
-
-    IniFile large;
-    for (int i = 0; i < 2000; ++i)
-        large.SetInt("Points", std::to_string(i), i);
-    {
-        const test::FileSizeLimit limit(4096);
-        ASSERT_TRUE(limit.Active());
-        EXPECT_EQ(large.WriteFile(path), IniFileStatus::kWriteFailed);
-    }
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder), {}), 1);
-
-    ASSERT_EQ(large.WriteFile(path), IniFileStatus::kOk);
-    EXPECT_EQ(ReadBytes(path), large.Serialize());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder), {}), 1);
-}
-
-// Settings kept elsewhere behind a link stay there: the link is kept, its target rewritten.
-TEST_F(IniFileOnDiskTest, WriteThroughALinkKeepsTheLink) {
-    const std::filesystem::path target = Folder / "kept.ini";
-    const std::filesystem::path link = Folder / "veltrano.ini";
-    std::filesystem::create_symlink(target.filename(), link);
-    IniFile ini;
-    ini.Set("Port", "tcp_host", "example");
-    ASSERT_EQ(ini.WriteFile(link), IniFileStatus::kOk);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadBytes(target), ini.Serialize());
 }
 
 } // namespace

@@ -21,6 +21,7 @@ class MemoryOutput : public FileOutput {
 public:
     explicit MemoryOutput(std::string& text) : Text(text) {}
     bool Create(const std::string&) override { return Open = true; }
+    bool CreateReplacement(const std::string&) override { return Open = true; }
     bool Write(const void* data, size_t length) override {
         Text.append(static_cast<const char*>(data), length);
         return true;
@@ -29,6 +30,7 @@ public:
         Open = false;
         return true;
     }
+    void Discard() override { Open = false; }
     bool IsOpen() const override { return Open; }
     std::string ErrorText() const override { return {}; }
 

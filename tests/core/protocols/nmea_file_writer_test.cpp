@@ -21,6 +21,9 @@ struct OutputLog {
     std::string Content;
     int Writes = 0;
     bool Open = false;
+    bool Replacement = false; // made by CreateReplacement
+    bool Placed = false;      // a replacement closed, so put in its file's place
+    bool Discarded = false;
 };
 
 // An output in memory that fails where told: its creation, its Nth write, or its close.
@@ -38,6 +41,11 @@ public:
         Log = OutputLog{name, "", Log.Writes, true};
         return true;
     }
+    bool CreateReplacement(const std::string& name) override {
+        if (!Create(name)) return false;
+        Log.Replacement = true;
+        return true;
+    }
     bool Write(const void* data, size_t length) override {
         if (++Log.Writes == Fail.Write) return Error("No space left on device");
         Log.Content.append(static_cast<const char*>(data), length);
@@ -46,7 +54,13 @@ public:
     bool Close() override {
         if (!Log.Open) return true;
         Log.Open = false;
-        return !Fail.Close || Error("Input/output error");
+        if (Fail.Close) return Error("Input/output error");
+        Log.Placed = Log.Replacement;
+        return true;
+    }
+    void Discard() override {
+        Log.Discarded = Log.Open;
+        Log.Open = false;
     }
     bool IsOpen() const override { return Log.Open; }
     std::string ErrorText() const override { return Text; }
@@ -159,6 +173,39 @@ TEST_F(NmeaFileWriterTest, CloseFailureIsReported) {
     EXPECT_FALSE(Writer.CloseNmeaFile());
     EXPECT_EQ(Log.Content, Gga());
     EXPECT_EQ(Writer.TakeFailure(), "Input/output error");
+}
+
+// A regenerated file takes its name only when closed whole: a failure or a discard leaves the
+// old one, and a discard hands nothing more over.
+TEST_F(NmeaFileWriterTest, AReplacementIsPutInPlaceOnlyWhenClosedWhole) {
+    Use();
+    ASSERT_TRUE(Writer.OpenNmeaFileReplacement("run.nme"));
+    EXPECT_TRUE(Log.Replacement);
+    Writer.WriteBinrGga(*Decoder);
+    Writer.DiscardNmeaFile();
+    EXPECT_TRUE(Log.Discarded);
+    EXPECT_FALSE(Log.Placed);
+    EXPECT_EQ(Log.Content, "");
+    EXPECT_TRUE(Writer.CloseNmeaFile());
+    EXPECT_FALSE(Log.Placed);
+
+    ASSERT_TRUE(Writer.OpenNmeaFileReplacement("run.nme"));
+    Writer.WriteBinrGga(*Decoder);
+    EXPECT_TRUE(Writer.CloseNmeaFile());
+    EXPECT_TRUE(Log.Placed);
+    EXPECT_EQ(Log.Content, Gga());
+
+    Log = OutputLog{};
+    Use({.Write = 2});
+    ASSERT_TRUE(Writer.OpenNmeaFileReplacement("run.nme"));
+    Writer.WriteBinrGga(*Decoder);
+    Writer.Flush();
+    EXPECT_FALSE(Log.Discarded);
+    Writer.WriteBinrRmc(*Decoder);
+    Writer.Flush();
+    EXPECT_TRUE(Log.Discarded);
+    EXPECT_FALSE(Writer.CloseNmeaFile());
+    EXPECT_FALSE(Log.Placed);
 }
 
 // Text waits until its oldest byte is a second old, or until Flush or close.

@@ -484,5 +484,49 @@ TEST_F(ExportTest, FileNamesWithControlBytesGiveWellFormedFiles) {
               "True False False\n");
 }
 
+// A replaced output is written beside and renamed: a write that fails (a file-size limit stands
+// in for a full disk) or a process killed midway leaves the earlier output whole.
+TEST_F(ExportTest, AFailedWriteLeavesTheEarlierOutputWhole) {
+    const fs::path input = Dir / "demo.b2";
+    fs::copy_file(fs::path(VELTRANO_SAMPLES) / "demo.b2", input);
+    const struct {
+        const char* Args;
+        const char* Output;
+    } kCommands[] = {{"export --force --format gpx", "demo.gpx"},
+                     {"report --force", "demo.html"},
+                     {"convert --force", "demo.nme"}};
+    // 16 blocks of 512 bytes; each output is far larger.
+    const struct {
+        const char* Legend;
+        const char* Shell;
+        bool Killed;
+    } kFaults[] = {{"write fails", "trap '' XFSZ; ulimit -f 16; exec ", false},
+                   {"process killed", "ulimit -f 16; exec ", true}};
+    const std::string earlier = "an earlier output, whole\n";
+    for (const auto& c : kCommands) {
+        for (const auto& f : kFaults) {
+            SCOPED_TRACE(std::string(c.Args) + ", " + f.Legend);
+            const fs::path output = Dir / c.Output;
+            WriteFile(output, Bytes(earlier.begin(), earlier.end()));
+            const std::string command = std::string(f.Shell) + "'" + VELTRANO_CLI + "' " + c.Args +
+                                        " '" + input.string() + "' 2>/dev/null";
+            const int status = std::system(("sh -c \"" + command + "\" >/dev/null").c_str());
+            EXPECT_NE(status, 0);
+            const std::string now = ReadFile(output);
+            EXPECT_TRUE(now == earlier) << "replaced by " << now.size() << " bytes";
+            if (f.Killed) continue;
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            // A killed process cannot clean up; one that failed does.
+            for (const auto& entry : fs::directory_iterator(Dir))
+                EXPECT_NE(entry.path().filename().string().rfind(std::string(".") + c.Output, 0),
+                          0u)
+                    << "left beside: " << entry;
+        }
+        const CliRun run = Cli(std::string(c.Args) + " '" + input.string() + "'");
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_GT(fs::file_size(Dir / c.Output), 16u * 512);
+    }
+}
+
 } // namespace
 } // namespace veltrano

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +113,40 @@ TEST_F(RecordTest, RecordsTheSimulatorOverAPseudoTerminalAndTcp) {
             EXPECT_NE(text.find("GGA,"), std::string::npos);
             EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
         }
+    }
+}
+
+// -o names the file in any folder: the stamp goes into the file's name, before its extension
+// or at its end, never before a dot of a folder; the NMEA file goes beside it.
+TEST_F(RecordTest, OutputInAFolderWithADotIsStampedInItsName) {
+    fs::create_directories(Dir / "rec.d");
+    const struct {
+        std::string Given;
+        std::string Record; // the record file's name, as a pattern
+        std::string Nmea;
+    } kCases[] = {
+        {"./rec.d/x.b2", R"(x_20\d{6}_\d{6}\.b2)", R"(x_20\d{6}_\d{6}\.nme)"},
+        {"../" + Dir.filename().string() + "/rec.d/noext", R"(noext_20\d{6}_\d{6})",
+         R"(noext_20\d{6}_\d{6}\.nme)"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Given);
+        for (const auto& entry : fs::directory_iterator(Dir / "rec.d"))
+            fs::remove(entry.path());
+        SimProcess sim({"--rate", "10", "--protocol", "binr2", "--pty"});
+        const std::string device = sim.NextLine();
+        ASSERT_FALSE(device.empty());
+        auto recorder = Record({"--protocol", "binr2", "--duration", "2", "-o", c.Given, device});
+        recorder->NextLine(20000);
+        EXPECT_EQ(recorder->Wait(), 0) << Log();
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Dir / "rec.d"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        ASSERT_EQ(names.size(), 2u) << Log();
+        EXPECT_TRUE(std::regex_match(names[0], std::regex(c.Record))) << names[0];
+        EXPECT_TRUE(std::regex_match(names[1], std::regex(c.Nmea))) << names[1];
+        EXPECT_GT(fs::file_size(Dir / "rec.d" / names[0]), 1000u);
     }
 }
 
