@@ -33,7 +33,8 @@ public:
     std::optional<Span> Indexed() const;
     // The first solution at or after `timeS` among those indexed so far.
     std::optional<SeekPoint> Find(double timeS) const;
-    // The time of the last indexed solution that starts at or before `offset`.
+    // The time of the last indexed solution complete when the bytes before `offset` are read:
+    // what the panels show there.
     std::optional<double> TimeAt(uint64_t offset) const;
 
     int64_t BytesRead() const { return Read.load(); }

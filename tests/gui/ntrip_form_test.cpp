@@ -268,6 +268,33 @@ TEST_F(NtripFormTest, ReceiverBytesAreSharedAndItsFixGoesToTheCaster) {
     EXPECT_EQ(Form->ClientsLabel->text(), "not sharing");
 }
 
+// The shared caster's sourcetable names the protocol the main window's receiver speaks.
+TEST_F(NtripFormTest, SharedCasterNamesTheReceiversProtocol) {
+    SelectProtocol(kProtocolBinr2);
+    const quint16 sharePort = FreePort();
+    Form->PortSpin->setValue(sharePort);
+    Form->MountEdit->setText("BASE");
+    Form->ShareButton->click();
+    ASSERT_TRUE(Owner->Share->Listening()) << Form->MessageLabel->text().toStdString();
+    const std::vector<uint8_t> sample = test::SampleHead("demo.b2", 20000);
+    Owner->Share->Publish(sample.data(), sample.size());
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, sharePort);
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write("GET / HTTP/1.0\r\nUser-Agent: NTRIP test\r\n\r\n");
+    QByteArray table;
+    ASSERT_TRUE(RunUntil([&] {
+        table += client.readAll();
+        return table.contains("ENDSOURCETABLE");
+    })) << table.toStdString();
+    const qsizetype str = table.indexOf("STR;BASE;");
+    ASSERT_GE(str, 0) << table.toStdString();
+    const QByteArray record = table.mid(str, table.indexOf("\r\n", str) - str);
+    EXPECT_EQ(record.split(';').value(3), "BINR2") << record.toStdString();
+    Form->ShareButton->click();
+}
+
 TEST_F(NtripFormTest, SourcetablePutsTheChosenMountpointIntoTheAddress) {
     StreamServer caster;
     StartCaster(caster);

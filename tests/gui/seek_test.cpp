@@ -49,7 +49,11 @@ protected:
                        Main->Seek->TimeLabel->text().contains('/');
             },
             20000));
-        std::ifstream in(source.toStdString(), std::ios::binary);
+        return IndexOf(s);
+    }
+    // The sample's index, built here on its own.
+    static std::vector<SeekPoint> IndexOf(const Sample& s) {
+        std::ifstream in(std::string(VELTRANO_SAMPLES) + "/" + s.Name, std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         SeekIndexBuilder builder(s.Protocol);
         builder.Feed(bytes);
@@ -94,10 +98,13 @@ TEST_F(SeekTest, AJumpLandsOnTheFirstSolutionAtOrAfterTheTimeAndStepsGoOnFromThe
         EXPECT_EQ(Owner->Pipe.Statistic.Nall(), 1u) << "the statistic starts fresh";
         Step();
         EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index[target + 1].TimeS, 86400.0), 1e-6);
-        EXPECT_NEAR(Main->Seek->HandleTime(), index[target].TimeS, 0.5);
+        // The strip's time is the solution the panels show, not the one being read.
+        const std::optional<double> played = Main->Indexer->TimeAt(Main->PlayOffset);
+        ASSERT_TRUE(played.has_value());
+        EXPECT_NEAR(std::fmod(*played, 86400.0), ShownSolutionTime(s), 1e-6);
         Main->StopButtonClick(true);
         ASSERT_TRUE(WaitForStop());
-        EXPECT_FALSE(Main->Seek->Slider->isEnabled());
+        EXPECT_TRUE(Main->Seek->Slider->isEnabled()) << "the recording is still there to jump in";
         if (s.Protocol == kProtocolBinr) {
             EXPECT_FALSE(QFile::exists(Dir.filePath("demo.nme")));
         } else if (s.Protocol == kProtocolBinr2) {
@@ -122,6 +129,48 @@ TEST_F(SeekTest, APlaybackToTheEndReplacesTheNmeaFile) {
     EXPECT_GT(text.size(), 100000u);
     EXPECT_TRUE(text.ends_with("\r\n"));
     EXPECT_EQ(HiddenFiles(), QStringList()) << "nothing left beside";
+}
+
+// Stopped, after fast play to the end, the strip still jumps: the recording starts paused at
+// the place, and a step shows the solution there.
+TEST_F(SeekTest, AfterFastPlayTheStripStartsTheRecordingPausedWhereItJumps) {
+    ASSERT_TRUE(QFile::copy(QString(VELTRANO_SAMPLES) + "/demo.b2", Dir.filePath("demo.b2")));
+    SelectProtocol(kProtocolBinr2);
+    Main->FileLabel->setText("demo.b2");
+    Main->RewindButtonClick(true);
+    ASSERT_TRUE(WaitForStop(60000));
+    ASSERT_TRUE(RunUntil([&] { return Main->Indexer && Main->Indexer->Complete(); }, 20000));
+    EXPECT_TRUE(Main->Seek->Slider->isEnabled());
+
+    const std::vector<SeekPoint> index = IndexOf(kSamples[2]);
+    ASSERT_GT(index.size(), 100u);
+    const size_t target = index.size() / 3;
+    ASSERT_TRUE(Main->JumpTo(index[target].TimeS));
+    EXPECT_EQ(Main->State, ActionState::Pause);
+    Step();
+    EXPECT_NEAR(ShownSolutionTime(kSamples[2]), std::fmod(index[target].TimeS, 86400.0), 1e-6);
+
+    // Another file chosen: the strip has nothing to jump in.
+    Main->StopButtonClick(true);
+    ASSERT_TRUE(WaitForStop());
+    Main->FileLabel->setText("other.b2");
+    Main->SetActionState(ActionState::Stop);
+    EXPECT_FALSE(Main->Seek->Slider->isEnabled());
+}
+
+// A recording over days with its index still growing: the label shows the date and time
+// played whole, the index's progress in its tooltip.
+TEST_F(SeekTest, TheLabelFitsOverDaysWhileIndexing) {
+    SeekBar& seek = *Main->Seek;
+    const double first = 1715644800.0 + 83100; // 2024-05-14 23:05:00
+    seek.SetSpan(first, first + 3 * 86400, true, 33);
+    seek.SetActive(true);
+    seek.SetCurrent(first + 20);
+    const QLabel& label = *seek.TimeLabel;
+    EXPECT_TRUE(label.text().startsWith("05-14 23:05:20")) << label.text().toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.contentsRect().width())
+        << label.text().toStdString();
+    EXPECT_TRUE(label.toolTip().contains("index 33%")) << label.toolTip().toStdString();
 }
 
 TEST_F(SeekTest, PastTheEndLandsOnTheLastSolutionAndBackToTheStartWorks) {

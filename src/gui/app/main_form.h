@@ -341,6 +341,10 @@ private:
     // ", index N%" for the info line while a big file is being indexed.
     QString IndexNote() const;
     bool ReviewActive() const;
+    // The strip takes jumps: while a recording plays or pauses, or stopped with its index.
+    bool SeekUsable() const;
+    // What identifies a file's index: path, size, time and protocol.
+    QString IndexKey(const QString& path) const;
     // The strip follows the action state: usable while playing or paused.
     void ReviewStateChanged();
     void ShowPlayedTime();

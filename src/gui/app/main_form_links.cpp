@@ -10,6 +10,7 @@
 #include "gui/app/main_form.h"
 #include "gui/app/tcp_config_form.h"
 #include "gui/app/veltrano.h"
+#include "gui/ntrip/ntrip_form.h"
 #include "gui/control/control_form.h"
 #include "gui/panels/satellites_form.h"
 #include "io/port_list.h"
@@ -265,6 +266,7 @@ void TMainForm::ApplyProtocolLooks() {
         RawDataCheckBox->setEnabled(looks->RawDataEnabled);
         Owner.SatellitesForm->ShowStatusInfo(looks->SatellitesInfoShown);
         Owner.ControlForm->SetSendLine(Protocol);
+        if (Owner.NtripForm) Owner.NtripForm->StreamProtocol(Protocol);
     }
 }
 

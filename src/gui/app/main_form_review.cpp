@@ -36,12 +36,16 @@ void TMainForm::BuildSeekPanel() {
     connect(SeekBarTimer, &QTimer::timeout, this, [this] { ShowPlayedTime(); });
 }
 
+QString TMainForm::IndexKey(const QString& path) const {
+    const QFileInfo file(path);
+    return file.absoluteFilePath() + '|' + QString::number(file.size()) + '|' +
+           file.lastModified().toString(Qt::ISODateWithMs) + '|' + QString::number(Protocol);
+}
+
 void TMainForm::StartReviewIndex(const QString& path) {
     const QFileInfo file(path);
     // The same file unchanged keeps its index: a 2 GiB recording is read once.
-    const QString key = file.absoluteFilePath() + '|' + QString::number(file.size()) + '|' +
-                        file.lastModified().toString(Qt::ISODateWithMs) + '|' +
-                        QString::number(Protocol);
+    const QString key = IndexKey(path);
     PlayOffset = 0;
     if (Indexer && IndexedFile == key) {
         ShowIndexProgress();
@@ -74,7 +78,7 @@ void TMainForm::ShowIndexProgress() {
     if (!Indexer) return;
     if (const std::optional<SeekIndexer::Span> span = Indexer->Indexed())
         Seek->SetSpan(span->First, span->Last, span->Dated, IndexPercent());
-    Seek->SetActive(ReviewActive());
+    Seek->SetActive(SeekUsable());
     if (const std::string failure = Indexer->Failure(); !failure.empty())
         SetInfo("Index: " + QString::fromStdString(failure));
 }
@@ -84,9 +88,16 @@ bool TMainForm::ReviewActive() const {
            (State == ActionState::Play || State == ActionState::Ff || State == ActionState::Pause);
 }
 
+bool TMainForm::SeekUsable() const {
+    if (ReviewActive()) return true;
+    // Stopped with the recording of the index still chosen: a jump starts it there, paused.
+    return State == ActionState::Stop && Indexer && !IndexedFile.isEmpty() &&
+           IndexedFile == IndexKey(FileLabel->text());
+}
+
 void TMainForm::ReviewStateChanged() {
     const bool active = ReviewActive();
-    Seek->SetActive(active);
+    Seek->SetActive(SeekUsable());
     if (active)
         SeekBarTimer->start();
     else
@@ -99,7 +110,14 @@ void TMainForm::ShowPlayedTime() {
 }
 
 bool TMainForm::JumpTo(double timeS) {
-    if (!ReviewActive() || !Indexer) return false;
+    if (!Indexer) return false;
+    if (!ReviewActive()) {
+        if (!SeekUsable()) return false;
+        // From STOP: the recording starts, paused, and goes to the place asked for.
+        PlayButtonClick(false);
+        if (!ReviewActive()) return false;
+        PauseButtonClick(false);
+    }
     const std::optional<SeekPoint> point = Indexer->Find(timeS);
     if (!point) return false;
     PlaybackThread->Seek(static_cast<int64_t>(point->Offset));

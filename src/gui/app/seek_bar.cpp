@@ -133,7 +133,15 @@ void SeekBar::ShowTime() {
         if (Percent >= 100) text += " / " + QString::fromStdString(SeekTimeText(Last, Dated));
         TimeLabel->setToolTip(Dated ? "From " + iso(First) + " to " + iso(Last) : QString());
     }
-    if (Percent < 100) text += QString(" (index %1%)").arg(Percent);
+    if (Percent < 100) {
+        // The index's progress where it fits; the tooltip says it always.
+        const QString index = QString(" (index %1%)").arg(Percent);
+        const QString fuller = text + index;
+        const int room = TimeLabel->contentsRect().width();
+        if (TimeLabel->fontMetrics().horizontalAdvance(fuller) <= room) text = fuller;
+        TimeLabel->setToolTip(TimeLabel->toolTip() + (TimeLabel->toolTip().isEmpty() ? "" : "\n") +
+                              "index " + QString::number(Percent) + "%");
+    }
     TimeLabel->setText(text);
 }
 

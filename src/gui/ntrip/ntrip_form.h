@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/app/protocol_kind.h"
 #include "core/ntrip/sourcetable.h"
 #include "gui/app/frame_form.h"
 #include "gui/app/secret_store.h"
@@ -45,6 +46,9 @@ public:
     // The newest accepted position of the receiver: GGA to the caster, the sourcetable's order
     // and the shared caster's station position.
     void RoverPosition(double latitudeDeg, double longitudeDeg, double heightM);
+    // The protocol the receiver speaks: the shared caster's sourcetable names it when the
+    // stream carries no RTCM 3.
+    void StreamProtocol(ProtocolKind protocol) { SharedProtocol = protocol; }
 
     // Server: starts or stops sharing the receiver's stream.
     void ShareButtonClick();
@@ -94,6 +98,7 @@ private:
 
     NtripClient TableClient; // the sourcetable's fetch, apart from the running stream
     std::optional<RoverDegrees> Rover;
+    ProtocolKind SharedProtocol = kProtocolNmea;
 };
 
 } // namespace veltrano

@@ -43,6 +43,7 @@ void TNtripForm::ShareButtonClick() {
     if (!mount.empty()) {
         CasterSettings caster;
         caster.Mountpoint = mount;
+        caster.Protocol = ProtocolName(SharedProtocol);
         caster.User = CasterUserEdit->text().trimmed().toStdString();
         for (const std::string& error :
              {CheckNtripMountpoint(caster.Mountpoint), CheckNtripUser(caster.User)}) {
