@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -108,6 +110,22 @@ TEST_F(ReviewExportTest, ReportPrintsToAnA4Pdf) {
     for (qsizetype at = 0; (at = pdf.indexOf("/Type /Page", at)) >= 0; at += 11)
         pages += pdf.mid(at + 11, 1) != "s";
     EXPECT_EQ(pages, 1);
+}
+
+TEST_F(ReviewExportTest, TrackAndPdfGetTheModeTheUsersUmaskGives) {
+    if (!test::kWebEngineRuns) GTEST_SKIP() << "no web engine in a sanitized build";
+    // A umask unlike the usual 022, so that neither a fixed 0644 nor an owner-only file passes.
+    struct UmaskScope {
+        mode_t Previous = ::umask(027);
+        ~UmaskScope() { ::umask(Previous); }
+    } scope;
+    for (const char* name : {"track.gpx", "report.pdf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Save(QString(name).endsWith(".pdf"), name).contains("saved to"));
+        struct stat info {};
+        ASSERT_EQ(::stat(Dir.filePath(name).toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666u & ~027u);
+    }
 }
 
 TEST_F(ReviewExportTest, RefusalsSayWhatToDo) {

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "core/app/pipeline.h"
@@ -24,6 +26,20 @@ namespace veltrano {
 namespace {
 
 constexpr size_t kBlock = 256 * 1024;
+
+// The mode a file the user makes should have, as the GPX gets it: 0666 less the umask. Read
+// from the kernel's process status, since setting the umask to read it races other threads.
+mode_t NewFileMode() {
+    QFile status("/proc/self/status");
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line; !(line = status.readLine()).isEmpty();) {
+            bool ok = false;
+            const uint mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&ok, 8) : 0;
+            if (ok) return 0666 & ~mask;
+        }
+    }
+    return 0644;
+}
 
 } // namespace
 
@@ -128,6 +144,8 @@ void ReviewExport::Write() {
         });
         connect(Printer, &QWebEnginePage::pdfPrintingFinished, this,
                 [this, count](const QString& path, bool ok) {
+                    // The web engine makes it owner-only; the user's umask decides instead.
+                    if (ok) ::chmod(QFile::encodeName(path).constData(), NewFileMode());
                     Done(ok, ok ? "Report of " + count + " solutions saved to " + path
                                 : "Could not write " + path);
                 });
