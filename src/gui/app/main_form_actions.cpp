@@ -439,6 +439,8 @@ void TMainForm::PlaybackFinished(TReadCycle* thread, uint64_t run) {
     SetRunInfo("");
     StopButtonClick(false);
     ShowRunEndNote();
+    if (run == StartupRun && InfoLabel->text().isEmpty())
+        SetInfo("Press Play to watch it at the receiver's pace");
 }
 
 } // namespace veltrano
