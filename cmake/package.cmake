@@ -21,10 +21,11 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link come from dpkg-shlibdeps; what Qt loads at run time as
-# plugins, and the font the windows are drawn in, it cannot see.
+# The libraries the programs link come from dpkg-shlibdeps (the web engine's symbols file adds
+# its helper process, libqt6webenginecore6-bin); what Qt loads at run time as plugins, and the
+# font the windows are drawn in, it cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6webenginecore6-bin, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-liberation")
 # A secret store keeps map keys on a desktop; a headless machine running veltrano-cli has no
 # use for one, and without it the program keeps a key in an owner-only file.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager, gpsd-clients")

@@ -57,7 +57,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # From the libraries the programs link, as dpkg-shlibdeps found them, and the plugins added.
 for package in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6webenginecore6 \
-    libqt6sql6-sqlite fonts-liberation; do
+    libqt6webenginecore6-bin libqt6sql6-sqlite fonts-liberation; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 # Each once: a package named twice is a mistake lintian does not see.
