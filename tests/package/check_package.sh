@@ -93,7 +93,8 @@ grep -qE '^MimeType=.*application/x-veltrano-binr2;' "$root/usr/share/applicatio
 # front of the system's, asked through GIO what each file is.
 mkdir -p "$work/data/mime/packages"
 cp "$root/usr/share/mime/packages/veltrano.xml" "$work/data/mime/packages/"
-if update-mime-database "$work/data/mime"; then
+# It notes on stderr that the scratch folder is not where desktops look; only a failure counts.
+if update-mime-database "$work/data/mime" 2>"$work/mime.err"; then
     cp "$samples/demo.b2" "$samples/demo.dat" "$samples/demo_nmea.nme" "$work/"
     printf 'name,value\n1,2\n' >"$work/table.dat"
     head -c 4096 /dev/zero >"$work/zeros.dat"
@@ -111,7 +112,7 @@ zeros.dat application/octet-stream
 dle.dat application/octet-stream
 TYPES
 else
-    fail "update-mime-database rejects veltrano.xml"
+    fail "update-mime-database rejects veltrano.xml: $(cat "$work/mime.err")"
 fi
 
 for page in veltrano veltrano-cli veltrano-sim; do
@@ -121,15 +122,10 @@ for page in veltrano veltrano-cli veltrano-sim; do
     grep -q "$page" <<<"$text" || fail "$page.1 renders without its name"
 done
 
-# lintian as Debian's archive would run it, information included. What it may still say is
-# listed with the reason; anything else fails.
-allowed=(
-    # The package is built by CPack from the project's own build, not from a Debian source
-    # package, so there is no source package to name and no debian/ directory to check.
-)
-lintian_args=(--display-info --fail-on error,warning,info --tag-display-limit 0)
-for tag in "${allowed[@]}"; do lintian_args+=(--suppress-tags "$tag"); done
-lintian "${lintian_args[@]}" "$deb" >"$work/lintian.log" 2>&1 || {
+# lintian as Debian's archive would run it, information included, with nothing let through: a
+# tag that must stay goes in the package as a lintian override, with its reason.
+lintian --display-info --fail-on "error,warning,info" --tag-display-limit 0 "$deb" \
+    >"$work/lintian.log" 2>&1 || {
     cat "$work/lintian.log" >&2
     fail "lintian"
 }
