@@ -7,16 +7,28 @@ set(CPACK_PACKAGE_CONTACT "The VELTRANO developers <veltrano@users.noreply.inval
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "monitor and control a GNSS receiver")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The stripping above leaves the compiler's notes in the programs; Debian's tools take them out.
+install(CODE [[
+if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program veltrano veltrano-cli veltrano-sim)
+        execute_process(COMMAND strip --remove-section=.comment --remove-section=.note
+                                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/${program}"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+endif()
+]])
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link come from dpkg-shlibdeps; what Qt loads at run time as
-# plugins, and the font the windows are drawn in, it cannot see.
+# The libraries the programs link come from dpkg-shlibdeps (the web engine's symbols file adds
+# its helper process, libqt6webenginecore6-bin); what Qt loads at run time as plugins, and the
+# font the windows are drawn in, it cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6webenginecore6-bin, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gpsd-clients")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-liberation")
+# A secret store keeps map keys on a desktop; a headless machine running veltrano-cli has no
+# use for one, and without it the program keeps a key in an owner-only file.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager, gpsd-clients")
 # The long description; CPack puts the summary above it as the first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "VELTRANO watches a GNSS receiver on a serial port or over TCP. It finds\n\
@@ -30,5 +42,17 @@ NTRIP caster to the receiver and shares the stream with other programs.\n\
 .\n\
 The package holds the desktop program veltrano, the headless veltrano-cli\n\
 and the receiver simulator veltrano-sim.")
+
+# The changelog a package with no Debian revision carries: one entry for this version, dated
+# the release day, compressed without a time stamp so that the package stays reproducible.
+execute_process(COMMAND date -u -R -d "${VELTRANO_RELEASE_DATE} 12:00"
+                OUTPUT_VARIABLE VELTRANO_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(cmake/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+                   COMMAND gzip -9 -n -f -k ${PROJECT_BINARY_DIR}/changelog
+                   DEPENDS ${PROJECT_BINARY_DIR}/changelog VERBATIM)
+add_custom_target(veltrano_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(CPack)

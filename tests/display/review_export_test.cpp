@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -188,6 +190,22 @@ TEST_F(ReviewExportTest, AFailedSaveKeepsTheEarlierFileWhole) {
                   "Could not write " + Dir.filePath(name) + ": File too large");
         EXPECT_EQ(Read(name), earlier);
         EXPECT_EQ(QDir(Dir.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
+    }
+}
+
+TEST_F(ReviewExportTest, TrackAndPdfGetTheModeTheUsersUmaskGives) {
+    if (!test::kWebEngineRuns) GTEST_SKIP() << "no web engine in a sanitized build";
+    // A umask unlike the usual 022, so that neither a fixed 0644 nor an owner-only file passes.
+    struct UmaskScope {
+        mode_t Previous = ::umask(027);
+        ~UmaskScope() { ::umask(Previous); }
+    } scope;
+    for (const char* name : {"track.gpx", "report.pdf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Save(QString(name).endsWith(".pdf"), name).contains("saved to"));
+        struct stat info {};
+        ASSERT_EQ(::stat(Dir.filePath(name).toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666u & ~027u);
     }
 }
 

@@ -174,7 +174,8 @@ TEST_P(PlaybackTest, StartupFilePlaysFastToTheEndWithLabelsCountersAndNmeaFile) 
     EXPECT_EQ(Main->ReceivedBytes, bytes.size());
     EXPECT_EQ(Main->ReceiveBytesLabel->text(), "58.6 kB");
     EXPECT_EQ(Main->ErrorBytesLabel->text(), QString::number(e.Errors));
-    EXPECT_EQ(Main->InfoLabel->text(), "");
+    // Over before the window is looked at: the info line says how to see the panels move.
+    EXPECT_EQ(Main->InfoLabel->text(), "Press Play to watch it at the receiver's pace");
     EXPECT_EQ(Main->ActionLabel->text(), "STOP");
     EXPECT_EQ(Controls(), "1111001111");
     ASSERT_TRUE(e.HasSolution);

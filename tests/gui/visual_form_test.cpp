@@ -374,6 +374,13 @@ TEST_F(VisualFormTest, CopyTurnsTheInvertedLogoBlueRedInTheTopLeftQuarter) {
     EXPECT_EQ(report.pixel(10, 153), qRgb(196, 255, 255)) << "below the quarter";
 }
 
+TEST_F(VisualFormTest, OnlyTheAccuracyReportIsCalledAReportOnTheMenu) {
+    QStringList reports;
+    for (const QAction* action : Form->ImagePopupMenu->actions())
+        if (action->text().contains("report", Qt::CaseInsensitive)) reports << action->text();
+    EXPECT_EQ(reports, QStringList{QString::fromUtf8("Save accuracy report\u2026")});
+}
+
 TEST_F(VisualFormTest, SaveReportWritesThePicture) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build and checks it as a user's system would meet
 # it: what it installs, its control fields, the desktop entry and software-centre metadata as
-# the freedesktop validators see them, the man pages as man renders them, and the programs,
-# unpacked into a scratch root, telling their version.
+# the freedesktop validators see them, the recordings' types as a desktop finds them, the man
+# pages as man renders them, the programs, unpacked into a scratch root, telling their version,
+# and the whole as lintian judges it.
 # Usage: check_package.sh BUILD_DIR VERSION [CPACK]
+# The samples the recordings' types are checked on are beside the sources.
+samples=$(cd "$(dirname "$0")/../../resources/samples" && pwd)
 set -uo pipefail
 build=$1
 version=$2
@@ -32,7 +35,8 @@ expected=(usr/bin/veltrano usr/bin/veltrano-cli usr/bin/veltrano-sim
           "usr/share/icons/hicolor/scalable/apps/$app.svg"
           usr/share/man/man1/veltrano.1.gz usr/share/man/man1/veltrano-cli.1.gz
           usr/share/man/man1/veltrano-sim.1.gz
-          usr/share/doc/veltrano/copyright usr/share/doc/veltrano/LICENSE)
+          usr/share/mime/packages/veltrano.xml
+          usr/share/doc/veltrano/copyright usr/share/doc/veltrano/changelog.gz)
 for size in 16 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app.png")
 done
@@ -53,9 +57,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # From the libraries the programs link, as dpkg-shlibdeps found them, and the plugins added.
 for package in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6webenginecore6 \
-    libqt6sql6-sqlite fonts-liberation; do
+    libqt6webenginecore6-bin libqt6sql6-sqlite fonts-liberation; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+# Each once: a package named twice is a mistake lintian does not see.
+twice=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | sort | uniq -d)
+[ -z "$twice" ] || fail "Depends names $twice more than once: $depends"
+# A headless machine running veltrano-cli needs no desktop secret store.
+if grep -qE 'keyring|kwallet' <<<"$(field Depends) $(field Recommends)"; then
+    fail "a secret store is required or recommended: $(field Recommends)"
+fi
 description=$(field Description)
 [ "$(wc -l <<<"$description")" -gt 3 ] || fail "the description has no long part"
 [ "$(sed -n 2p <<<"$description" | sed 's/^ *//')" != "$(sed -n 1p <<<"$description")" ] ||
@@ -76,12 +87,48 @@ exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/usr/share/applications/$app
 grep -q "^Icon=$app\$" "$root/usr/share/applications/$app.desktop" ||
     fail "the desktop entry's icon is not $app"
 
+grep -qE '^MimeType=.*application/x-veltrano-binr2;' "$root/usr/share/applications/$app.desktop" ||
+    fail "the desktop entry does not open BINR2 recordings"
+# The types as a desktop finds them: the package's MIME database, built as its trigger does, in
+# front of the system's, asked through GIO what each file is.
+mkdir -p "$work/data/mime/packages"
+cp "$root/usr/share/mime/packages/veltrano.xml" "$work/data/mime/packages/"
+# It notes on stderr that the scratch folder is not where desktops look; only a failure counts.
+if update-mime-database "$work/data/mime" 2>"$work/mime.err"; then
+    cp "$samples/demo.b2" "$samples/demo.dat" "$samples/demo_nmea.nme" "$work/"
+    printf 'name,value\n1,2\n' >"$work/table.dat"
+    head -c 4096 /dev/zero >"$work/zeros.dat"
+    printf '\020 not a frame' >"$work/dle.dat"
+    while read -r file type; do
+        got=$(GIO_USE_VFS=local XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/data:/usr/share" \
+            gio info -a standard::content-type "$work/$file" | sed -n 's/.*content-type: //p')
+        [ "$got" = "$type" ] || fail "$file is $got to a desktop, not $type"
+    done <<'TYPES'
+demo.b2 application/x-veltrano-binr2
+demo.dat application/x-veltrano-binr
+demo_nmea.nme application/x-veltrano-nmea
+table.dat text/plain
+zeros.dat application/octet-stream
+dle.dat application/octet-stream
+TYPES
+else
+    fail "update-mime-database rejects veltrano.xml: $(cat "$work/mime.err")"
+fi
+
 for page in veltrano veltrano-cli veltrano-sim; do
     # groff's warnings (-ww) are the page's mistakes; the text must name the program.
     text=$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww 2>"$work/groff.err")
     [ -s "$work/groff.err" ] && fail "$page.1: $(cat "$work/groff.err")"
     grep -q "$page" <<<"$text" || fail "$page.1 renders without its name"
 done
+
+# lintian as Debian's archive would run it, information included, with nothing let through: a
+# tag that must stay goes in the package as a lintian override, with its reason.
+lintian --display-info --fail-on "error,warning,info" --tag-display-limit 0 "$deb" \
+    >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log" >&2
+    fail "lintian"
+}
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed on $(basename "$deb")" >&2

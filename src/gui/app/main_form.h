@@ -360,6 +360,9 @@ private:
     // Counts the runs started (play, record, synchronise): the end of a playback acts only
     // while its own run is the latest.
     uint64_t RunNumber = 0;
+    // The fast play of the file the program was started with: where it ends, the info line
+    // says how to watch it at the receiver's pace.
+    uint64_t StartupRun = 0;
     PlayPace Pace;
     QString NmeaFileNote;
     int64_t PlaybackLength = 0;

@@ -456,6 +456,8 @@ void TMainForm::PlaybackFinished(TReadCycle* thread, uint64_t run) {
     CloseGeneratedNmeaFile();
     StopButtonClick(false);
     ShowRunEndNote();
+    if (run == StartupRun && InfoLabel->text().isEmpty())
+        SetInfo("Press Play to watch it at the receiver's pace");
 }
 
 } // namespace veltrano

@@ -42,6 +42,7 @@ void TMainForm::OpenStartupFile(const QStringList& arguments) {
     ApplyProtocolLooks();
     FileLabel->setText(file.fileName());
     RewindButtonClick(false);
+    if (State == ActionState::Ff) StartupRun = RunNumber;
 }
 
 void TMainForm::AcceptDroppedFile(const QString& path) {

@@ -234,7 +234,7 @@ void TVisualForm::BuildImagePopupMenu() {
     ClearItem = ImagePopupMenu->addAction("Clear", this, [this] { ClearButtonClick(); });
     CopyItem = ImagePopupMenu->addAction("Copy", this, [this] { CopyButtonClick(); });
     // Linux desktops often keep no clipboard manager: a copy dies with the program.
-    SaveReportItem = ImagePopupMenu->addAction(QString::fromUtf8("Save report as PNG\u2026"), this,
+    SaveReportItem = ImagePopupMenu->addAction(QString::fromUtf8("Save plot picture\u2026"), this,
                                                [this] { SaveReportItemClick(); });
     ExportTrackItem =
         ImagePopupMenu->addAction(QString::fromUtf8("Export track\u2026"), this, [this] {

@@ -146,7 +146,7 @@ public:
     std::function<void(double lat, double lon, int zoom)> OnMapCenter;
     std::function<void(double lat, double lon, int course, const char* colour, bool afterGap)>
         OnMapPoint;
-    // Where "Save report as PNG..." writes; replaced in tests. Empty: cancelled.
+    // Where "Save plot picture..." writes; replaced in tests. Empty: cancelled.
     std::function<QString()> AskReportFile;
     // The static map downloader, and the tile picture used when there is no map key.
     StaticMap& Map() { return *MapLoader; }

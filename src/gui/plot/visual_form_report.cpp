@@ -93,7 +93,7 @@ void TVisualForm::CopyButtonClick() {
 void TVisualForm::SaveReportItemClick() {
     const QString file = AskReportFile
                              ? AskReportFile()
-                             : QFileDialog::getSaveFileName(this, "Save report as PNG",
+                             : QFileDialog::getSaveFileName(this, "Save plot picture",
                                                             "report.png", "PNG images (*.png)");
     if (file.isEmpty()) return;
     // Encoded first and put in place whole, so a failed save leaves an older picture as it was.
