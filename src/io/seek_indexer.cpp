@@ -70,16 +70,14 @@ std::optional<SeekPoint> SeekIndexer::Find(double timeS) const {
 std::optional<double> SeekIndexer::TimeAt(uint64_t offset) const {
     std::lock_guard<std::mutex> guard(Lock);
     const std::vector<SeekPoint>& points = Builder.Points();
-    if (points.empty()) return std::nullopt;
-    // A solution is complete where the next one's epoch starts, the last one at the end of the
-    // file: the panels show the last complete one, not the one being read.
-    if (Done && offset >= Builder.BytesFed()) return points.back().TimeS;
+    // The last solution whose bytes began before `offset`: a point starting exactly there is
+    // the next one, not yet read (binary protocols start it right after the message that
+    // completed the one before).
     const auto after =
-        std::upper_bound(points.begin(), points.end(), offset,
-                         [](uint64_t o, const SeekPoint& p) { return o < p.Offset; });
-    const auto started = static_cast<size_t>(after - points.begin());
-    if (started < 2) return std::nullopt;
-    return points[started - 2].TimeS;
+        std::lower_bound(points.begin(), points.end(), offset,
+                         [](const SeekPoint& p, uint64_t o) { return p.Offset < o; });
+    if (after == points.begin()) return std::nullopt;
+    return std::prev(after)->TimeS;
 }
 
 std::string SeekIndexer::Failure() const {

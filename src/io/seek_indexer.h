@@ -33,8 +33,8 @@ public:
     std::optional<Span> Indexed() const;
     // The first solution at or after `timeS` among those indexed so far.
     std::optional<SeekPoint> Find(double timeS) const;
-    // The time of the last indexed solution complete when the bytes before `offset` are read:
-    // what the panels show there.
+    // The time of the last indexed solution whose bytes begin before `offset`: what the panels
+    // show once the bytes before `offset` are read.
     std::optional<double> TimeAt(uint64_t offset) const;
 
     int64_t BytesRead() const { return Read.load(); }

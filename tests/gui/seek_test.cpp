@@ -99,7 +99,7 @@ TEST_F(SeekTest, AJumpLandsOnTheFirstSolutionAtOrAfterTheTimeAndStepsGoOnFromThe
         Step();
         EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index[target + 1].TimeS, 86400.0), 1e-6);
         // The strip's time is the solution the panels show, not the one being read.
-        const std::optional<double> played = Main->Indexer->TimeAt(Main->PlayOffset);
+        const std::optional<double> played = Main->PlayedTime();
         ASSERT_TRUE(played.has_value());
         EXPECT_NEAR(std::fmod(*played, 86400.0), ShownSolutionTime(s), 1e-6);
         Main->StopButtonClick(true);
@@ -147,6 +147,7 @@ TEST_F(SeekTest, AfterFastPlayTheStripStartsTheRecordingPausedWhereItJumps) {
     const size_t target = index.size() / 3;
     ASSERT_TRUE(Main->JumpTo(index[target].TimeS));
     EXPECT_EQ(Main->State, ActionState::Pause);
+    Main->PauseButtonClick(true); // step mode, as the user's Pause gives it
     Step();
     EXPECT_NEAR(ShownSolutionTime(kSamples[2]), std::fmod(index[target].TimeS, 86400.0), 1e-6);
 

@@ -15,16 +15,14 @@
 #include <vector>
 
 #include "support/file_size_limit.h"
+#include "support/text_file.h"
 
 namespace veltrano {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFile;
 
 std::vector<uint8_t> Chunk(size_t length, uint8_t first) {
     std::vector<uint8_t> bytes(length);
@@ -60,16 +58,16 @@ TEST_F(RecordFileTest, WrittenBytesAreVisibleBeforeClose) {
     }
     RecordFile record;
     ASSERT_TRUE(record.Create(path.string()));
-    EXPECT_EQ(ReadAll(path), "");
+    EXPECT_EQ(ReadFile(path), "");
     const auto first = Chunk(100, 1);
     ASSERT_TRUE(record.Write(first.data(), first.size()));
-    EXPECT_EQ(ReadAll(path), Text(first));
+    EXPECT_EQ(ReadFile(path), Text(first));
 
     // The safe point appends at the end, and the next write follows the earlier ones.
     ASSERT_TRUE(record.Reopen(path.string()));
     const auto second = Chunk(50, 9);
     ASSERT_TRUE(record.Write(second.data(), second.size()));
-    EXPECT_EQ(ReadAll(path), Text(first) + Text(second));
+    EXPECT_EQ(ReadFile(path), Text(first) + Text(second));
     EXPECT_TRUE(record.Close());
     EXPECT_TRUE(record.Close()); // nothing open
     EXPECT_FALSE(record.IsOpen());
@@ -108,7 +106,7 @@ TEST_F(RecordFileTest, FileSizeLimitFailsTheWriteThatCrossesIt) {
     }
     EXPECT_EQ(record.FailureText(), "File write error: File too large");
     EXPECT_FALSE(record.Reopen(path.string()));
-    EXPECT_EQ(ReadAll(path), expected);
+    EXPECT_EQ(ReadFile(path), expected);
 }
 
 TEST_F(RecordFileTest, OpenFailuresAreReported) {

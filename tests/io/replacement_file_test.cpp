@@ -15,16 +15,14 @@
 #include <unistd.h>
 
 #include "support/file_size_limit.h"
+#include "support/text_file.h"
 
 namespace veltrano {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFile;
 
 class ReplacementFileTest : public ::testing::Test {
 protected:
@@ -54,11 +52,11 @@ TEST_F(ReplacementFileTest, FailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
         EXPECT_FALSE(ReplaceFileContents(path.string(), large, error));
     }
     EXPECT_EQ(error, path.string() + ": File too large");
-    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(Entries(), 1);
 
     ASSERT_TRUE(ReplaceFileContents(path.string(), large, error));
-    EXPECT_EQ(ReadAll(path), large);
+    EXPECT_EQ(ReadFile(path), large);
     EXPECT_EQ(Entries(), 1);
 }
 
@@ -70,21 +68,21 @@ TEST_F(ReplacementFileTest, TheNameChangesOnlyAtClose) {
         OutputFile out;
         ASSERT_TRUE(out.CreateReplacement(path.string()));
         ASSERT_TRUE(out.Write("part", 4));
-        EXPECT_EQ(ReadAll(path), "complete\n");
+        EXPECT_EQ(ReadFile(path), "complete\n");
         EXPECT_EQ(Entries(), 2);
         out.Discard();
         EXPECT_EQ(Entries(), 1);
         ASSERT_TRUE(out.CreateReplacement(path.string()));
         ASSERT_TRUE(out.Write("part", 4));
     } // destroyed without a close, as by an error path
-    EXPECT_EQ(ReadAll(path), "complete\n");
+    EXPECT_EQ(ReadFile(path), "complete\n");
     EXPECT_EQ(Entries(), 1);
 
     OutputFile out;
     ASSERT_TRUE(out.CreateReplacement(path.string()));
     ASSERT_TRUE(out.Write("new\n", 4));
     EXPECT_TRUE(out.Close());
-    EXPECT_EQ(ReadAll(path), "new\n");
+    EXPECT_EQ(ReadFile(path), "new\n");
     EXPECT_EQ(Entries(), 1);
 }
 
@@ -99,7 +97,7 @@ TEST_F(ReplacementFileTest, KeepsLinksAndPermissions) {
     std::string error;
     ASSERT_TRUE(ReplaceFileContents(link.string(), ini.Serialize(), error)) << error;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadAll(target), ini.Serialize());
+    EXPECT_EQ(ReadFile(target), ini.Serialize());
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Entries(), 2);
 }
@@ -112,7 +110,7 @@ TEST_F(ReplacementFileTest, ASecretFileIsOwnerOnlyWhateverTheOldOneWas) {
     QString error;
     ASSERT_TRUE(WriteSecretFile(QString::fromStdString(path.string()), "new-Pw", &error))
         << error.toStdString();
-    EXPECT_EQ(ReadAll(path), "new-Pw\n");
+    EXPECT_EQ(ReadFile(path), "new-Pw\n");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Entries(), 1);
 }

@@ -213,6 +213,8 @@ public:
     // Plays on from the first solution at or after `timeS`; false when there is nothing to
     // jump in (no playback, nothing indexed yet).
     bool JumpTo(double timeS);
+    // The time of the solution the panels show in a review, as the strip shows it.
+    std::optional<double> PlayedTime() const;
     // The recording in the file line as a track (GPX, KML, CSV) or as the accuracy report
     // (HTML, PDF), with the statistic's filters of the moment; asks where to save it.
     void SaveReview(bool report);
@@ -380,6 +382,9 @@ private:
     unsigned GatheredChanges = 0;
     // Where the web map's line breaks: holes in the solutions' times.
     TrackGaps PlotGaps;
+    // UTC time of day of the last solution dispatched since the run or the last jump began, s:
+    // the solution the panels show, for the seek strip's time.
+    std::optional<double> ShownTimeOfDay;
     QTimer* GatheredChangesTimer = nullptr;
     QString IndexedFile;     // path, size, time and protocol of what Indexer holds
     uint64_t PlayOffset = 0; // file position of the next byte handed over

@@ -129,6 +129,7 @@ void TMainForm::ClearRunDecoders() {
     Owner.Pipe.ResetDecoders();
     Owner.Pipe.ClearRunPanels(Owner.OptionsForm->MaxPoints);
     PlotGaps.Reset();
+    ShownTimeOfDay.reset();
     Owner.SatellitesForm->ShowSatellites();
     Owner.VisualForm->RebuildPlot();
     Owner.SNRForm->ClearSnrPanel();

@@ -3,6 +3,7 @@
 #include "core/app/baud_search.h"
 #include "core/app/protocol_switch.h"
 #include "core/geo/units.h"
+#include "core/review/solution_record.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/attitude/gl_widget.h"
@@ -171,6 +172,10 @@ void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
     if (step.Rename == VersionRename::Always ||
         (step.Rename == VersionRename::UnlessChosen && !FileChosen)) {
         NameFileAfterVersion();
+    }
+    if (step.Solution) {
+        const SolutionTime shown = SolutionTimeOf(Owner.Pipe, Protocol, step.Message);
+        if (shown.Known) ShownTimeOfDay = shown.TimeOfDay();
     }
     if (PlotGaps.Take(Owner.Pipe, Protocol, step)) {
         Owner.Pipe.Plot.AfterGap = true;

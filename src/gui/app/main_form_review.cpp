@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cmath>
+
 #include "gui/app/main_form.h"
 #include "gui/app/seek_bar.h"
 #include "gui/app/veltrano.h"
@@ -104,9 +106,20 @@ void TMainForm::ReviewStateChanged() {
         SeekBarTimer->stop();
 }
 
+std::optional<double> TMainForm::PlayedTime() const {
+    if (!Indexer || !ShownTimeOfDay) return std::nullopt;
+    // The index places the reading to within an epoch and gives the day; the time is that of
+    // the solution the panels show, which may lie just before what has been read.
+    const std::optional<double> read = Indexer->TimeAt(PlayOffset);
+    if (!read) return std::nullopt;
+    double t = *read - std::fmod(*read, kSecondsPerDay) + *ShownTimeOfDay;
+    if (t - *read > kSecondsPerDay / 2) t -= kSecondsPerDay;
+    if (*read - t > kSecondsPerDay / 2) t += kSecondsPerDay;
+    return t;
+}
+
 void TMainForm::ShowPlayedTime() {
-    if (!Indexer) return;
-    if (const std::optional<double> t = Indexer->TimeAt(PlayOffset)) Seek->SetCurrent(*t);
+    if (const std::optional<double> t = PlayedTime()) Seek->SetCurrent(*t);
 }
 
 bool TMainForm::JumpTo(double timeS) {
@@ -137,6 +150,7 @@ bool TMainForm::JumpTo(double timeS) {
         SetInfo(NmeaFileNote);
     }
     Pace.Restart(std::chrono::steady_clock::now());
+    ShownTimeOfDay.reset();
     Seek->SetCurrent(point->TimeS);
     RepaintDocked(true);
     return true;
