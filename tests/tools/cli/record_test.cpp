@@ -260,7 +260,7 @@ std::string ProtocolPrefix(const std::string& protocol) {
 // talks, never reading what it is sent; gives up after a second in which nobody reads.
 size_t Talk(const test::RawPty& pty, const std::string& stream, size_t upTo, int pauseMs = 2) {
     size_t sent = 0;
-    for (int stalled = 0; sent < upTo && stalled < 500;) {
+    for (int stalled = 0; sent < upTo && stalled * pauseMs < 1000;) {
         const ssize_t n =
             ::write(pty.Master, stream.data() + sent, std::min<size_t>(256, upTo - sent));
         if (n > 0) {
@@ -376,8 +376,9 @@ TEST_F(RecordTest, SilentTalkerIsRecordedAgainWhenItTalksOn) {
     Talk(pty, binr2, 10000);
     ASSERT_TRUE(LogHas("no data: synchronising again")) << Log();
     // Talks on, slowly, through the search and into the new recording.
+    // A recorder that ended reads no more: the talking stops there too.
     for (size_t at = 10000; Files(".b2").size() < 2 && at + 2000 < binr2.size(); at += 2000)
-        Talk(pty, binr2.substr(at), 2000, 25);
+        if (Talk(pty, binr2.substr(at), 2000, 25) < 2000) break;
     Talk(pty, binr2.substr(0, 5000), 5000);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(recorder->End(SIGTERM), 0) << Log();
