@@ -16,7 +16,7 @@ namespace veltrano::cli {
 namespace {
 
 constexpr const char* kRecordUsage =
-    "usage: veltrano-cli record [--protocol nmea|binr|binr2] [--baud B|auto] [--duration S]\n"
+    "usage: veltrano-cli record [--protocol nmea|binr|binr2|rtcm3] [--baud B|auto] [--duration S]\n"
     "                           [-o FILE] [--serve [ADDR:]PORT [--max-clients N]\n"
     "                           [--caster MOUNT [--caster-user USER]]]\n"
     "                           [--ntrip URL [--ntrip-version 1|2] [--gga-every S]]\n"
@@ -30,16 +30,22 @@ constexpr const char* kRecordUsage =
     "away, the recorder synchronises again and goes on in a new file.\n"
     "Ctrl-C, SIGTERM or SIGHUP end the recording cleanly (exit 0).\n"
     "\n"
-    "  --protocol P  nmea (default), binr or binr2\n"
-    "  --baud B      record at B baud at once; 'auto' (default) first searches the rate the\n"
-    "                receiver talks at, asks a BINR or BINR2 receiver to move to 115200 and\n"
-    "                reports what it found\n"
+    "  --protocol P  nmea (default), binr, binr2, or rtcm3: a base station's corrections,\n"
+    "                recorded and shared as they come, never asked anything (at --baud B, else\n"
+    "                115200); its frames are counted and those with a bad CRC are errors\n"
+    "  --baud B      record at B baud at once and ask for the version meanwhile; 'auto'\n"
+    "                (default) first searches the rate the receiver talks at, asks a BINR or\n"
+    "                BINR2 receiver to move to 115200 and reports what it found\n"
+    "                A receiver that talks but does not answer the version request (one that\n"
+    "                only talks, a one-way cable) is recorded all the same at a given rate or\n"
+    "                over TCP: the recorder says so and names the file by the protocol\n"
     "  --duration S  end after S seconds of recording, at most 2000000 (default: until\n"
     "                stopped)\n"
     "  -o FILE       record file name; a time stamp _YYYYMMDD_hhmmss goes into the file's\n"
     "                name before its extension, or at its end. By default the receiver's\n"
-    "                version names the file (after --baud auto), else rgfile.nme, rgfile.dat\n"
-    "                or rgfile.b2\n"
+    "                version names the file (after --baud auto, or the files after the first\n"
+    "                once it answered), else its protocol: NMEA.nme, BINR.dat, BINR2.b2 or\n"
+    "                RTCM3.rtcm3\n"
     "  DEVICE        a serial device such as /dev/ttyUSB0 or /dev/serial/by-id/...;\n"
     "                tcp://HOST:PORT reads a TCP server instead\n"
     "\n"
@@ -176,8 +182,11 @@ int RunRecord(int argc, char** argv) {
             return kExitOk;
         }
         if (arg == "--protocol" && hasValue) {
-            const std::optional<ProtocolKind> protocol = ParseProtocolName(argv[++i]);
-            if (!protocol) return UsageError(std::string("unknown protocol '") + argv[i] + "'");
+            // RTCM 3 is recorded only; the other commands do not read it.
+            const std::string name = argv[++i];
+            const std::optional<ProtocolKind> protocol =
+                name == "rtcm3" ? std::optional(kProtocolRtcm3) : ParseProtocolName(name);
+            if (!protocol) return UsageError("unknown protocol '" + name + "'");
             options.Protocol = *protocol;
         } else if (arg == "--baud" && hasValue) {
             const std::string value = argv[++i];

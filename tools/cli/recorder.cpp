@@ -28,6 +28,8 @@ namespace {
 constexpr unsigned long kResyncWaitMs = 500;
 // Rate asked of a binary receiver, and the first one tried for NMEA, when none is given.
 constexpr int kDefaultBaud = 115200;
+// How long a recording at a given rate waits for the version answer, as a search would.
+constexpr int kAnswerWaitMs = 2000;
 
 std::string Clock(int64_t ms) {
     const int64_t s = ms / 1000;
@@ -35,6 +37,17 @@ std::string Clock(int64_t ms) {
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(s / 3600),
                   static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
     return text;
+}
+
+// A receiver that has not said what it is: the file is named by its protocol (and the time).
+std::string ProtocolFileName(ProtocolKind protocol) {
+    const std::string standard = LooksOf(protocol)->DefaultFileName;
+    return ProtocolName(protocol) + standard.substr(standard.find('.'));
+}
+
+std::string NoAnswerText(ProtocolKind protocol) {
+    return std::string("the receiver did not answer the version request; recording its ") +
+           ProtocolName(protocol) + " as it comes";
 }
 
 } // namespace
@@ -54,12 +67,16 @@ Recorder::Recorder(RecordOptions options, std::FILE* status, std::FILE* summary)
         Link = Serial.get();
     }
     SelectedBaud = Options.Baud.value_or(kDefaultBaud);
-    FileName = Options.Output.empty() ? LooksOf(Options.Protocol)->DefaultFileName : Options.Output;
+    // Until the receiver says what it is (a search's answer names the file after it).
+    FileName = Options.Output.empty() ? ProtocolFileName(Options.Protocol) : Options.Output;
     Pipe.NmeaFile.SetOutput(std::make_unique<OutputFile>());
     SynchroTimer.setInterval(LooksOf(Options.Protocol)->SynchroIntervalMs);
     QObject::connect(&SynchroTimer, &QTimer::timeout, [this] { SyncTick(); });
     WatchTimer.setInterval(1000);
     QObject::connect(&WatchTimer, &QTimer::timeout, [this] { WatchTimerTick(); });
+    AnswerTimer.setSingleShot(true);
+    AnswerTimer.setInterval(kAnswerWaitMs);
+    QObject::connect(&AnswerTimer, &QTimer::timeout, [this] { AnswerWaitOver(); });
     DurationTimer.setSingleShot(true);
     QObject::connect(&DurationTimer, &QTimer::timeout, [this] { Finish(0); });
 }
@@ -99,8 +116,15 @@ void Recorder::Start() {
     }
     // A given rate is recorded at once, as the program's Record does; "auto" finds the
     // receiver first, as its Synchronization does before the watchdog's recordings.
-    if (Options.Baud) {
-        StartRecording();
+    // RTCM 3 is never asked anything: a base station's stream is recorded as it comes.
+    if (Options.Baud || Options.Protocol == kProtocolRtcm3) {
+        if (StartRecording() && Options.Protocol != kProtocolRtcm3) {
+            // Its answer is waited for while recording, and names the files that follow; the
+            // NMEA start commands ask for it already.
+            if (IsBinaryProtocol(Options.Protocol))
+                Send(VersionRequestFrame(Options.Protocol, true));
+            AnswerTimer.start();
+        }
     } else {
         StartSync();
     }
@@ -135,6 +159,8 @@ bool Recorder::StartSync() {
     Pipe.ResetDecoders();
     TryingBaud = SelectedBaud;
     FoundBaud = 0;
+    HeardProtocol = false;
+    Answered = false;
     const std::vector<Bytes> request =
         Pipe.Sync.Start(Options.Protocol, SelectedBaud, /*binrCrc=*/true);
     SynchroTimer.start();
@@ -159,6 +185,11 @@ void Recorder::SyncTick() {
     case SyncAction::Kind::Failed:
         SynchroTimer.stop();
         Link->Close();
+        // At a given rate (or over TCP) a receiver that only talks is still worth keeping.
+        if (HeardProtocol && (Options.Baud || Tcp)) {
+            RecordUnanswered();
+            return;
+        }
         Finish(1, "Connection failed: no receiver answered on " + Options.Device);
         break;
     case SyncAction::Kind::TryBaud:
@@ -183,7 +214,24 @@ void Recorder::SyncSucceeded() {
                      DeviceText.c_str(), FoundBaud, SelectedBaud);
     }
     QThread::msleep(kResyncWaitMs);
-    StartRecording();
+    // An NMEA receiver is found by its sentences alone; it may still not have answered.
+    if (Answered) {
+        StartRecording();
+    } else {
+        RecordUnanswered();
+    }
+}
+
+void Recorder::RecordUnanswered() {
+    State = Stage::Idle;
+    if (Options.Output.empty()) FileName = ProtocolFileName(Options.Protocol);
+    if (!StartRecording()) return;
+    LogLine(NoAnswerText(Options.Protocol));
+}
+
+void Recorder::AnswerWaitOver() {
+    if (State != Stage::Rec || Answered || !HeardProtocol) return;
+    LogLine(NoAnswerText(Options.Protocol));
 }
 
 bool Recorder::StartRecording() {
@@ -205,6 +253,7 @@ bool Recorder::StartRecording() {
     ReceivedBytes = 0;
     WatchTicks = 0;
     Pipe.ResetDecoders();
+    Rtcm3.Reset();
     State = Stage::Rec;
     if (!Elapsed.isValid()) {
         Elapsed.start();
@@ -245,7 +294,11 @@ void Recorder::Resynchronize(const char* why) {
     StopRecording();
     if (State == Stage::Done) return;
     QThread::msleep(kResyncWaitMs);
-    StartSync();
+    if (Options.Protocol == kProtocolRtcm3) {
+        StartRecording();
+    } else {
+        StartSync();
+    }
 }
 
 void Recorder::Chunk(const uint8_t* data, size_t length) {
@@ -256,12 +309,21 @@ void Recorder::Chunk(const uint8_t* data, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         const int result = Pipe.FeedByte(protocol, data[i]);
         if (result == 0) continue;
-        Apply(Pipe.Dispatch(protocol, result, State == Stage::Sync));
+        const PipelineStep step = Pipe.Dispatch(protocol, result, State == Stage::Sync);
+        if (!step.Rejected) HeardProtocol = true;
+        Apply(step);
         if (State == Stage::Done) return;
+    }
+    if (protocol == kProtocolRtcm3) {
+        Rtcm3.Feed({data, length}, [this](const Rtcm3Frame& frame) {
+            ++Rtcm3Frames;
+            if (!frame.CrcGood) ++ErrorCount;
+        });
     }
     // A base station's RTCM 3 is no sentence or frame of ours, yet it is the receiver talking.
     const bool caster = Options.Share.Serve && Options.Share.Serve->Caster;
-    if ((IsBinaryProtocol(protocol) || caster) && length > 0) WatchTicks = 0;
+    if ((IsBinaryProtocol(protocol) || protocol == kProtocolRtcm3 || caster) && length > 0)
+        WatchTicks = 0;
     if (arrival == Stage::Rec && State == Stage::Rec) {
         ReceivedBytes += length;
         TotalBytes += length;
@@ -285,7 +347,13 @@ void Recorder::Apply(const PipelineStep& step) {
         FoundBaud = TryingBaud;
         if (Serial) Serial->SetPortBaud(SelectedBaud);
     }
-    if (step.DeviceText) DeviceText = *step.DeviceText;
+    if (step.DeviceText) {
+        DeviceText = *step.DeviceText;
+        Answered = Answered || DeviceText != "unknown";
+        // An answer while recording names the files that follow, as a search's would.
+        if (State == Stage::Rec && Options.Output.empty() && DeviceText != "unknown")
+            FileName = VersionFileName(DeviceText, Tcp ? "TCP" : Options.Device, Options.Protocol);
+    }
     if (step.RawDataAvailable) RawDataAvailable = true;
     // Named after the receiver as the program does, unless the user named the file.
     if (step.Rename != VersionRename::None && Options.Output.empty()) {
@@ -347,8 +415,12 @@ void Recorder::ShowStatus(bool final) {
     const double rate =
         ms > 0 ? static_cast<double>(TotalBytes) * 1000.0 / static_cast<double>(ms) / 1024.0 : 0.0;
     char line[256];
-    std::snprintf(line, sizeof line, "%s  %s  %.1f kB/s  err %u  solution %s", Clock(ms).c_str(),
-                  ReceivedSizeText(TotalBytes).c_str(), rate, ErrorCount, LastStatus.c_str());
+    // A base station's stream has frames, not solutions.
+    const std::string tail = Options.Protocol == kProtocolRtcm3
+                                 ? "frames " + std::to_string(Rtcm3Frames)
+                                 : "solution " + LastStatus;
+    std::snprintf(line, sizeof line, "%s  %s  %.1f kB/s  err %u  %s", Clock(ms).c_str(),
+                  ReceivedSizeText(TotalBytes).c_str(), rate, ErrorCount, tail.c_str());
     const std::string shared = Shared && !final ? Shared->StatusText() : std::string();
     if (final) {
         std::fprintf(SummaryOut, "%s: %d file%s, %llu bytes, %s\n", RecordName.c_str(), Recordings,
@@ -368,6 +440,7 @@ void Recorder::Finish(int code, const std::string& message) {
     if (State == Stage::Done) return;
     SynchroTimer.stop();
     DurationTimer.stop();
+    AnswerTimer.stop();
     if (State == Stage::Rec) StopRecording();
     // StopRecording may have failed and finished already with its own message.
     if (State == Stage::Done) return;

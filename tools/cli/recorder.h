@@ -17,6 +17,7 @@
 #include "core/app/action_state_commands.h"
 #include "core/app/pipeline.h"
 #include "core/app/protocol_kind.h"
+#include "core/rtcm/rtcm3.h"
 #include "io/receiver_link.h"
 #include "io/record_file.h"
 #include "sharing.h"
@@ -63,6 +64,9 @@ private:
     bool StartSync();
     void SyncTick();
     void SyncSucceeded();
+    // A receiver that talks but never answers the version request is recorded all the same.
+    void RecordUnanswered();
+    void AnswerWaitOver();
     // Recording, as the program's Record and Stop.
     bool StartRecording();
     void StopRecording();
@@ -100,6 +104,10 @@ private:
     std::string DeviceText = "unknown";
     std::string LastStatus = "none";
     bool RawDataAvailable = false;
+    bool HeardProtocol = false; // a valid sentence or frame since the last search began
+    bool Answered = false;      // the receiver's version arrived
+    uint64_t Rtcm3Frames = 0;
+    Rtcm3Scanner Rtcm3;
     uint64_t ReceivedBytes = 0;
     uint64_t TotalBytes = 0; // over every file of this run
     uint32_t ErrorCount = 0;
@@ -109,6 +117,7 @@ private:
     QTimer SynchroTimer;
     QTimer WatchTimer;
     QTimer DurationTimer;
+    QTimer AnswerTimer;    // how long a recording at a given rate waits for the version
     QElapsedTimer Elapsed; // since the first recording started
 };
 

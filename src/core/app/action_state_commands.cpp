@@ -85,6 +85,8 @@ std::vector<CommandStep> StartRecordingCommands(ProtocolKind protocol, RawDataBo
         }
         break;
     }
+    case kProtocolRtcm3: // a base station is only listened to
+        break;
     }
     return std::move(s.Steps);
 }
@@ -102,6 +104,8 @@ std::vector<CommandStep> EndRecordingCommands(ProtocolKind protocol, RawDataBox 
         break;
     case kProtocolBinr2:
         s.Binr2(0, {0x01, 0x00, 0xFF, 0x00, 0x00});
+        break;
+    case kProtocolRtcm3:
         break;
     }
     s.Wait(200);

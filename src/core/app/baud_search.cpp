@@ -47,6 +47,8 @@ std::vector<Bytes> PortRequestFrames(ProtocolKind protocol, int baud, bool binrC
 
 Bytes VersionRequestFrame(ProtocolKind protocol, bool binrCrc) {
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return OrEmpty(BuildNmeaCommand(kNmeaVersionCommand));
     case kProtocolBinr:

@@ -3,7 +3,13 @@
 
 namespace veltrano {
 
-enum ProtocolKind : int { kProtocolNmea = 0, kProtocolBinr = 1, kProtocolBinr2 = 2 };
+// RTCM 3 is recorded and shared as it comes: a base station's corrections, never asked anything.
+enum ProtocolKind : int {
+    kProtocolNmea = 0,
+    kProtocolBinr = 1,
+    kProtocolBinr2 = 2,
+    kProtocolRtcm3 = 3
+};
 
 // BINR and BINR2: the binary protocols, beside which the NMEA file is written.
 constexpr bool IsBinaryProtocol(int protocol) {
@@ -12,7 +18,10 @@ constexpr bool IsBinaryProtocol(int protocol) {
 
 // The name the program shows for a protocol.
 constexpr const char* ProtocolName(ProtocolKind protocol) {
-    return protocol == kProtocolBinr ? "BINR" : protocol == kProtocolBinr2 ? "BINR2" : "NMEA";
+    return protocol == kProtocolBinr    ? "BINR"
+           : protocol == kProtocolBinr2 ? "BINR2"
+           : protocol == kProtocolRtcm3 ? "RTCM3"
+                                        : "NMEA";
 }
 
 } // namespace veltrano

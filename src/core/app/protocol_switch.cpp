@@ -23,12 +23,14 @@ Bytes PorzaText(std::string_view text) {
 } // namespace
 
 std::optional<ProtocolLooks> LooksOf(int protocol) {
-    static constexpr std::array<ProtocolLooks, 3> kRows = {{
+    static constexpr std::array<ProtocolLooks, 4> kRows = {{
         {"rgfile.nme", 1000, true, false, true, "NMEA Send    $", "*XX", true, false},
         {"rgfile.dat", 500, false, true, false, "BINR Send    10", "1003", true, true},
         {"rgfile.b2", 500, false, true, false, "BINR2 Send  ", "", false, false},
+        // Nothing is sent to a base station: no send line, no debug data.
+        {"rgfile.rtcm3", 500, false, false, false, "", "", false, false},
     }};
-    if (!Valid(protocol)) return std::nullopt;
+    if (!Valid(protocol) && protocol != kProtocolRtcm3) return std::nullopt;
     return kRows[static_cast<size_t>(protocol)];
 }
 

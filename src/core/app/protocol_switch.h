@@ -23,7 +23,7 @@ struct ProtocolLooks {
     bool OddParity = false; // of the serial port
 };
 
-// The row of NMEA, BINR or BINR2; std::nullopt for any other index.
+// The row of NMEA, BINR, BINR2 or RTCM 3; std::nullopt for any other index.
 std::optional<ProtocolLooks> LooksOf(int protocol);
 
 // The command for one of the six switches between two different protocols, framed as it goes

@@ -69,6 +69,8 @@ ReceiverCommand Binr2(Bytes body) {
 ReceiverCommand Restart(const ControlValues& v, ProtocolKind protocol) {
     const uint8_t warm = v.Cold ? 0 : 1;
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return Nmea(v.Cold ? "$PORST,F" : "$PORST,W");
     case kProtocolBinr:
@@ -81,6 +83,8 @@ ReceiverCommand Restart(const ControlValues& v, ProtocolKind protocol) {
 
 ReceiverCommand SatSystem(const ControlValues& v, ProtocolKind protocol) {
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return Nmea("$PKON1,0," + std::to_string(SatelliteCode(v, false)) + ",,,0000,A");
     case kProtocolBinr:
@@ -97,6 +101,8 @@ ReceiverCommand SatSystem(const ControlValues& v, ProtocolKind protocol) {
 ReceiverCommand Elevation(const ControlValues& v, ProtocolKind protocol) {
     const auto e = static_cast<uint8_t>(v.Elevation);
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return Nmea("$PONAV,," + std::to_string(v.Elevation) + ",,,");
     case kProtocolBinr:
@@ -112,6 +118,8 @@ ReceiverCommand Elevation(const ControlValues& v, ProtocolKind protocol) {
 
 ReceiverCommand MaxRms(const ControlValues& v, ProtocolKind protocol) {
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return {};
     case kProtocolBinr: {
@@ -138,6 +146,8 @@ ReceiverCommand Filter(const ControlValues& v, ProtocolKind protocol) {
     // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     const auto tenths = static_cast<uint8_t>(static_cast<long>(*f * 10 + 0.5) % 256);
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return Nmea("$PONAV,,,,," + std::to_string(tenths));
     case kProtocolBinr: {
@@ -159,6 +169,8 @@ ReceiverCommand PvtRate(const ControlValues& v, ProtocolKind protocol) {
     if (v.RateIndex < 0 || v.RateIndex >= static_cast<int>(kPvtRates.size())) return {};
     const int rate = kPvtRates[static_cast<size_t>(v.RateIndex)];
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return Nmea("$PONAV,,," + std::to_string(rate) + ",,");
     case kProtocolBinr:
@@ -175,6 +187,8 @@ ReceiverCommand PvtRate(const ControlValues& v, ProtocolKind protocol) {
 
 ReceiverCommand PvtSet(const ControlValues& v, ProtocolKind protocol) {
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return {};
     case kProtocolBinr: {
@@ -194,6 +208,8 @@ ReceiverCommand PvtSet(const ControlValues& v, ProtocolKind protocol) {
 
 ReceiverCommand Diff(const ControlValues& v, ProtocolKind protocol) {
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return {};
     case kProtocolBinr: {

@@ -62,6 +62,8 @@ size_t SendLineMaxLength(ProtocolKind protocol) {
 
 ReceiverCommand SendLineCommand(ProtocolKind protocol, std::string_view text, bool binrCrc) {
     switch (protocol) {
+    case kProtocolRtcm3: // a base station is never sent anything
+        return {};
     case kProtocolNmea:
         return Framed(NmeaLine(text), binrCrc);
     case kProtocolBinr:

@@ -88,7 +88,10 @@ TEST(ProtocolSwitchTest, PerProtocolTable) {
     EXPECT_TRUE(nmea.SendEnabled && binr.SendEnabled && !binr2.SendEnabled);
     EXPECT_TRUE(!nmea.OddParity && binr.OddParity && !binr2.OddParity);
     EXPECT_FALSE(LooksOf(-1));
-    EXPECT_FALSE(LooksOf(3));
+    EXPECT_FALSE(LooksOf(4));
+    // RTCM 3 is recorded under its own name and offers nothing to send.
+    EXPECT_STREQ(LooksOf(kProtocolRtcm3)->DefaultFileName, "rgfile.rtcm3");
+    EXPECT_FALSE(LooksOf(kProtocolRtcm3)->SendEnabled);
 }
 
 TEST(ProtocolSwitchTest, DebugDataCommandIsMessage0C) {

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/rtcm/rtcm3.h"
+#include "support/file_size_limit.h"
 #include "support/raw_pty.h"
 #include "tools/sim/sim_process.h"
 
@@ -231,6 +233,169 @@ TEST_F(RecordTest, LostDeviceGoesOnInANewFile) {
     ASSERT_EQ(records.size(), 2u) << Log();
     for (const fs::path& record : records)
         EXPECT_GT(fs::file_size(record), 0u);
+}
+
+// A base station's stream: RTCM 3 frames of a few types, the third with a broken CRC.
+std::string Rtcm3Stream() {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 200; ++i) {
+        std::vector<uint8_t> payload(40 + i % 60, static_cast<uint8_t>(i));
+        const uint16_t type = i % 2 == 0 ? 1077 : 1005;
+        payload[0] = static_cast<uint8_t>(type >> 4);
+        payload[1] = static_cast<uint8_t>((type & 0xF) << 4);
+        AppendRtcm3Frame(bytes, payload);
+        if (i == 2) bytes.back() ^= 0xFF;
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ProtocolPrefix(const std::string& protocol) {
+    std::string upper = protocol;
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return upper;
+}
+
+// Writes `stream` (up to `upTo` bytes) into the pseudo-terminal in small pieces, as a receiver
+// talks, never reading what it is sent; gives up after a second in which nobody reads.
+size_t Talk(const test::RawPty& pty, const std::string& stream, size_t upTo, int pauseMs = 2) {
+    size_t sent = 0;
+    for (int stalled = 0; sent < upTo && stalled * pauseMs < 1000;) {
+        const ssize_t n =
+            ::write(pty.Master, stream.data() + sent, std::min<size_t>(256, upTo - sent));
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            stalled = 0;
+        } else {
+            ++stalled;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    return sent;
+}
+
+// A receiver that only talks (a script writing a known stream into a pseudo-terminal) is
+// recorded at a given rate byte for byte, however the recording ends: by its duration or
+// SIGTERM (whole, exit 0), by kill -9 (what was read is kept), by a full disk (exit 1, what fit).
+TEST_F(RecordTest, ReceiverThatDoesNotAnswerIsRecordedAsItTalks) {
+    enum class End { Duration, Term, Kill, Disk };
+    struct Case {
+        const char* Protocol;
+        const std::string& Stream;
+        const char* Extension;
+        End How;
+    };
+    // The samples were recorded from a receiver that answered: its version answer is left out.
+    std::string nmea = ReadText(fs::path(VELTRANO_SAMPLES) / "demo_nmea.nme").substr(0, 30000);
+    const size_t version = nmea.find("$POVER,");
+    ASSERT_NE(version, std::string::npos);
+    nmea.erase(version, nmea.find('\n', version) + 1 - version);
+    // The BINR2 sample's first frame is the version answer, 73 bytes.
+    const std::string binr2 = ReadText(fs::path(VELTRANO_SAMPLES) / "demo.b2").substr(73, 30000);
+    const std::string rtcm3 = Rtcm3Stream();
+    const Case cases[] = {
+        {"nmea", nmea, ".nme", End::Duration},     {"binr2", binr2, ".b2", End::Duration},
+        {"rtcm3", rtcm3, ".rtcm3", End::Duration}, {"binr2", binr2, ".b2", End::Term},
+        {"nmea", nmea, ".nme", End::Kill},         {"rtcm3", rtcm3, ".rtcm3", End::Disk},
+        {"nmea", nmea, ".nme", End::Disk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Protocol) + " ending " +
+                     std::to_string(static_cast<int>(c.How)));
+        for (const auto& entry : fs::directory_iterator(Dir))
+            fs::remove(entry.path());
+        test::RawPty pty;
+        ASSERT_TRUE(pty.Ok());
+        const std::vector<std::string> args = {"--baud",     "115200",
+                                               "--protocol", c.Protocol,
+                                               "--duration", c.How == End::Duration ? "2.5" : "30",
+                                               pty.SlavePath};
+        std::unique_ptr<SimProcess> recorder;
+        {
+            // The limit and the ignored SIGXFSZ are inherited by the recorder only.
+            const test::FileSizeLimit limit(c.How == End::Disk ? 6000 : RLIM_INFINITY);
+            recorder = Record(args);
+        }
+        ASSERT_TRUE(LogHas("recording ")) << Log();
+        const std::vector<fs::path> records = Files(c.Extension);
+        ASSERT_EQ(records.size(), 1u) << Log();
+        const fs::path file = records.front();
+        // Named by the protocol and the time: the receiver never said what it is.
+        EXPECT_TRUE(std::regex_match(
+            file.filename().string(),
+            std::regex(ProtocolPrefix(c.Protocol) + R"(_20\d{6}_\d{6}\)" + c.Extension)))
+            << file;
+        const size_t sent =
+            Talk(pty, c.Stream, c.How == End::Kill ? c.Stream.size() / 2 : c.Stream.size());
+        switch (c.How) {
+        case End::Duration: {
+            const std::string summary = recorder->NextLine(20000);
+            EXPECT_EQ(recorder->Wait(), 0) << Log();
+            EXPECT_EQ(ReadText(file), c.Stream);
+            if (c.Extension == std::string(".rtcm3")) {
+                // Every frame counted; the broken one is the one error.
+                EXPECT_NE(summary.find("err 1  frames 200"), std::string::npos) << summary;
+            } else {
+                EXPECT_NE(Log().find("the receiver did not answer the version request"),
+                          std::string::npos)
+                    << Log();
+            }
+            break;
+        }
+        case End::Term:
+            for (int waited = 0; waited < 10000 && fs::file_size(file) < sent; waited += 20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(recorder->End(SIGTERM), 0) << Log();
+            EXPECT_EQ(ReadText(file), c.Stream);
+            break;
+        case End::Kill:
+            EXPECT_EQ(recorder->End(SIGKILL), 128 + SIGKILL);
+            EXPECT_EQ(ReadText(file) + pty.Unread(), c.Stream.substr(0, sent));
+            break;
+        case End::Disk: {
+            EXPECT_EQ(recorder->Wait(), 1) << Log();
+            EXPECT_NE(Log().find("File too large"), std::string::npos) << Log();
+            const std::string kept = ReadText(file);
+            EXPECT_GT(kept.size(), 0u);
+            EXPECT_LE(kept.size(), 6000u);
+            EXPECT_EQ(kept, c.Stream.substr(0, kept.size()));
+            break;
+        }
+        }
+    }
+}
+
+// A talker that falls silent is searched for again; when it talks on without answering, the
+// recording goes on in a new file named by the protocol.
+TEST_F(RecordTest, SilentTalkerIsRecordedAgainWhenItTalksOn) {
+    test::RawPty pty;
+    ASSERT_TRUE(pty.Ok());
+    const std::string binr2 = ReadText(fs::path(VELTRANO_SAMPLES) / "demo.b2").substr(73);
+    auto recorder = Record({"--baud", "115200", "--protocol", "binr2", pty.SlavePath});
+    ASSERT_TRUE(LogHas("recording ")) << Log();
+    Talk(pty, binr2, 10000);
+    ASSERT_TRUE(LogHas("no data: synchronising again")) << Log();
+    // Talks on, slowly, through the search and into the new recording.
+    // A recorder that ended reads no more: the talking stops there too.
+    for (size_t at = 10000; Files(".b2").size() < 2 && at + 2000 < binr2.size(); at += 2000)
+        if (Talk(pty, binr2.substr(at), 2000, 25) < 2000) break;
+    Talk(pty, binr2.substr(0, 5000), 5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(recorder->End(SIGTERM), 0) << Log();
+    const std::vector<fs::path> records = Files(".b2");
+    ASSERT_EQ(records.size(), 2u) << Log();
+    for (const fs::path& record : records) {
+        EXPECT_TRUE(
+            std::regex_match(record.filename().string(), std::regex(R"(BINR2_20\d{6}_\d{6}\.b2)")))
+            << record;
+        EXPECT_GT(fs::file_size(record), 0u);
+    }
+    // Said of the first recording and again of the search after the silence.
+    const std::string log = Log();
+    const std::string said = "the receiver did not answer the version request";
+    const size_t first = log.find(said);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(said, first + 1), std::string::npos) << log;
 }
 
 // What goes wrong before a recording starts says what it is, with a failure or usage exit.
