@@ -10,8 +10,8 @@
 #include "gui/app/main_form.h"
 #include "gui/app/tcp_config_form.h"
 #include "gui/app/veltrano.h"
-#include "gui/ntrip/ntrip_form.h"
 #include "gui/control/control_form.h"
+#include "gui/ntrip/ntrip_form.h"
 #include "gui/panels/satellites_form.h"
 #include "io/port_list.h"
 

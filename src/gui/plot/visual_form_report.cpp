@@ -93,8 +93,8 @@ void TVisualForm::CopyButtonClick() {
 void TVisualForm::SaveReportItemClick() {
     const QString file = AskReportFile
                              ? AskReportFile()
-                             : QFileDialog::getSaveFileName(this, "Save plot picture",
-                                                            "report.png", "PNG images (*.png)");
+                             : QFileDialog::getSaveFileName(this, "Save plot picture", "report.png",
+                                                            "PNG images (*.png)");
     if (file.isEmpty()) return;
     // Encoded first and put in place whole, so a failed save leaves an older picture as it was.
     QByteArray png;
