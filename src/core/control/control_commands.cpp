@@ -119,7 +119,6 @@ ReceiverCommand Elevation(const ControlValues& v, ProtocolKind protocol) {
 ReceiverCommand MaxRms(const ControlValues& v, ProtocolKind protocol) {
     switch (protocol) {
     case kProtocolRtcm3: // a base station is never sent anything
-        return {};
     case kProtocolNmea:
         return {};
     case kProtocolBinr: {
@@ -188,7 +187,6 @@ ReceiverCommand PvtRate(const ControlValues& v, ProtocolKind protocol) {
 ReceiverCommand PvtSet(const ControlValues& v, ProtocolKind protocol) {
     switch (protocol) {
     case kProtocolRtcm3: // a base station is never sent anything
-        return {};
     case kProtocolNmea:
         return {};
     case kProtocolBinr: {
@@ -209,7 +207,6 @@ ReceiverCommand PvtSet(const ControlValues& v, ProtocolKind protocol) {
 ReceiverCommand Diff(const ControlValues& v, ProtocolKind protocol) {
     switch (protocol) {
     case kProtocolRtcm3: // a base station is never sent anything
-        return {};
     case kProtocolNmea:
         return {};
     case kProtocolBinr: {

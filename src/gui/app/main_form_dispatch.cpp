@@ -84,6 +84,9 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
             FeedBinr2Byte(data[i++]);
         }
         break;
+    case kProtocolRtcm3:
+        // Recorded as it comes by veltrano-cli only; the protocol box does not offer it.
+        break;
     }
     // The counter's label once a chunk: text for every rejected byte would cost more than
     // decoding it.
