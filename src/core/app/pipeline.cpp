@@ -194,6 +194,17 @@ PipelineStep Pipeline::Dispatch(ProtocolKind protocol, int result, bool syncing)
     }
 }
 
+int32_t Pipeline::IntervalMs(ProtocolKind protocol) const {
+    switch (protocol) {
+    case kProtocolBinr:
+        return Binr.IntervalMs();
+    case kProtocolBinr2:
+        return Binr2.IntervalMs();
+    default:
+        return Nmea.IntervalMs();
+    }
+}
+
 std::optional<PlotPosition> Pipeline::FixPosition(ProtocolKind protocol) const {
     PlotPosition position;
     switch (protocol) {

@@ -229,6 +229,8 @@ public:
     // The newest solution's place (radians, metres), for what passes it on (the GGA of an
     // NTRIP client, a caster's table); nothing while the receiver reports no fix.
     std::optional<PlotPosition> FixPosition(ProtocolKind protocol) const;
+    // The receiver's solution interval as the protocol's decoder measured it, ms.
+    int32_t IntervalMs(ProtocolKind protocol) const;
 
 private:
     void NmeaPanelRows(int kind, PipelineStep& step);

@@ -7,24 +7,10 @@
 
 namespace veltrano {
 
-namespace {
-
-double IntervalSeconds(const Pipeline& pipe, ProtocolKind protocol) {
-    switch (protocol) {
-    case kProtocolBinr:
-        return pipe.Binr.IntervalMs() / 1000.0;
-    case kProtocolBinr2:
-        return pipe.Binr2.IntervalMs() / 1000.0;
-    default:
-        return pipe.Nmea.IntervalMs() / 1000.0;
-    }
-}
-
-} // namespace
-
 bool TrackGaps::Take(const Pipeline& pipe, ProtocolKind protocol, const PipelineStep& step) {
     if (step.Solution) {
         const SolutionTime now = Days.Continue(SolutionTimeOf(pipe, protocol, step.Message));
+        Newest = now;
         if (now.Known) {
             const bool back =
                 Last.Known && now.HasDate == Last.HasDate && now.Seconds < Last.Seconds;
@@ -33,7 +19,7 @@ bool TrackGaps::Take(const Pipeline& pipe, ProtocolKind protocol, const Pipeline
             if (back || IsGap(Last, now, Interval)) Pending = true;
             Last = now;
         }
-        Interval = IntervalSeconds(pipe, protocol);
+        Interval = pipe.IntervalMs(protocol) / 1000.0;
     }
     if (!(step.Changed & kPlotPointAdded)) return false;
     const bool gap = Pending;

@@ -18,9 +18,12 @@ public:
     bool Take(const Pipeline& pipe, ProtocolKind protocol, const PipelineStep& step);
     // A new run: the first point starts no piece.
     void Reset();
+    // The time of the newest solution taken (unknown before the first).
+    const SolutionTime& NewestSolution() const { return Newest; }
 
 private:
     SolutionTime Last;
+    SolutionTime Newest;
     double Interval = 0; // s, the receiver's solution interval before the newest solution
     DayContinuation Days;
     bool Pending = false;

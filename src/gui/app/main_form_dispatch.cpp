@@ -3,7 +3,6 @@
 #include "core/app/baud_search.h"
 #include "core/app/protocol_switch.h"
 #include "core/geo/units.h"
-#include "core/review/solution_record.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/attitude/gl_widget.h"
@@ -127,9 +126,7 @@ void TMainForm::SolutionPacing() {
     if (StepMode) {
         PauseButtonClick(false);
     } else {
-        PlayDelay(Protocol == kProtocolBinr    ? Owner.Pipe.Binr.IntervalMs()
-                  : Protocol == kProtocolBinr2 ? Owner.Pipe.Binr2.IntervalMs()
-                                               : Owner.Pipe.Nmea.IntervalMs());
+        PlayDelay(Owner.Pipe.IntervalMs(Protocol));
     }
 }
 
@@ -176,16 +173,12 @@ void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
         (step.Rename == VersionRename::UnlessChosen && !FileChosen)) {
         NameFileAfterVersion();
     }
-    if (step.Solution) {
-        const SolutionTime shown = SolutionTimeOf(Owner.Pipe, Protocol, step.Message);
-        if (shown.Known) ShownTimeOfDay = shown.TimeOfDay();
-    }
-    if (PlotGaps.Take(Owner.Pipe, Protocol, step)) {
-        Owner.Pipe.Plot.AfterGap = true;
-        Owner.Pipe.PlotPoints.MarkNewestAfterGap();
-    } else if (step.Changed & kPlotPointAdded) {
-        Owner.Pipe.Plot.AfterGap = false;
-    }
+    const bool gap = PlotGaps.Take(Owner.Pipe, Protocol, step);
+    if (gap) Owner.Pipe.PlotPoints.MarkNewestAfterGap();
+    if (step.Changed & kPlotPointAdded) Owner.Pipe.Plot.AfterGap = gap;
+    // The solution's time, read once for the map's gaps, is also the seek strip's.
+    if (step.Solution && PlotGaps.NewestSolution().Known)
+        ShownTimeOfDay = PlotGaps.NewestSolution().TimeOfDay();
     if (step.Changed != 0 || step.Attitude) ShowPanelChanges(step);
     if (step.SyncSucceeded) SyncSucceeded();
     if (step.Solution) {
