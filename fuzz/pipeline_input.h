@@ -1,10 +1,11 @@
 // The input of the pipeline fuzz targets. Its first byte chooses the protocol and the panel
-// boxes; the rest is the receiver's stream, fed through FeedByte and Dispatch as a run of the
+// boxes; the rest is the receiver's stream, fed through Feed as a run of the
 // program with its panels shown.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/app/pipeline.h"
 
@@ -27,10 +28,8 @@ inline void RunPipeline(Pipeline& pipe, const uint8_t* data, size_t size) {
     pipe.DeferPosition = (boxes & 0x40) != 0;
     pipe.ClearRunPanels(kFuzzMaxPoints);
     pipe.ResetStatistic();
-    for (size_t i = 1; i < size; ++i) {
-        const int result = pipe.FeedByte(protocol, data[i]);
-        if (result != 0) pipe.Dispatch(protocol, result, false);
-    }
+    pipe.Feed(protocol, std::span(data + 1, size - 1), false,
+              [](size_t, const PipelineStep&) { return true; });
 }
 
 } // namespace veltrano::fuzz

@@ -45,11 +45,10 @@ inline void SelectTcpEntry(TMainForm& main, uint16_t port) {
 // Bytes through the main window's dispatcher of `protocol`, with the panel boxes as they are.
 inline void Dispatch(TMainForm& main, ProtocolKind protocol, std::string_view bytes) {
     main.TakePanelSwitches();
+    // A byte at a time: a synchronisation that ends inside leaves the rest to the new state.
     for (const char c : bytes) {
         const auto b = static_cast<uint8_t>(c);
-        if (protocol == kProtocolNmea) main.DispatchNmeaByte(b);
-        if (protocol == kProtocolBinr) main.DispatchBinrByte(b);
-        if (protocol == kProtocolBinr2) main.DispatchBinr2Byte(b);
+        main.DispatchDecoded(protocol, std::span(&b, 1));
     }
 }
 

@@ -253,7 +253,6 @@ bool Recorder::StartRecording() {
     ReceivedBytes = 0;
     WatchTicks = 0;
     Pipe.ResetDecoders();
-    Rtcm3.Reset();
     State = Stage::Rec;
     if (!Elapsed.isValid()) {
         Elapsed.start();
@@ -306,20 +305,17 @@ void Recorder::Chunk(const uint8_t* data, size_t length) {
     // Counting and writing follow the stage the chunk arrived in, as in the program.
     const Stage arrival = State;
     const ProtocolKind protocol = Options.Protocol;
-    for (size_t i = 0; i < length; ++i) {
-        const int result = Pipe.FeedByte(protocol, data[i]);
-        if (result == 0) continue;
-        const PipelineStep step = Pipe.Dispatch(protocol, result, State == Stage::Sync);
-        if (!step.Rejected) HeardProtocol = true;
-        Apply(step);
-        if (State == Stage::Done) return;
-    }
-    if (protocol == kProtocolRtcm3) {
-        Rtcm3.Feed({data, length}, [this](const Rtcm3Frame& frame) {
-            ++Rtcm3Frames;
-            if (!frame.CrcGood) ++ErrorCount;
+    bool done = false;
+    Pipe.Feed(
+        protocol, {data, length}, [this] { return State == Stage::Sync; },
+        [&](size_t, const PipelineStep& step) {
+            if (!step.Rejected) HeardProtocol = true;
+            if (protocol == kProtocolRtcm3) ++Rtcm3Frames; // over every file of the run
+            Apply(step);
+            done = State == Stage::Done;
+            return !done;
         });
-    }
+    if (done) return;
     // A base station's RTCM 3 is no sentence or frame of ours, yet it is the receiver talking.
     const bool caster = Options.Share.Serve && Options.Share.Serve->Caster;
     if ((IsBinaryProtocol(protocol) || protocol == kProtocolRtcm3 || caster) && length > 0)
@@ -339,7 +335,7 @@ void Recorder::Chunk(const uint8_t* data, size_t length) {
 }
 
 void Recorder::Apply(const PipelineStep& step) {
-    if (step.Rejected) ++ErrorCount;
+    ErrorCount += step.Rejected;
     if (step.DataHeard) WatchTicks = 0;
     if (!step.Send.empty()) Send(step.Send);
     if (step.BaudToSelect) SelectedBaud = *step.BaudToSelect;

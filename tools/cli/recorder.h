@@ -17,7 +17,6 @@
 #include "core/app/action_state_commands.h"
 #include "core/app/pipeline.h"
 #include "core/app/protocol_kind.h"
-#include "core/rtcm/rtcm3.h"
 #include "io/receiver_link.h"
 #include "io/record_file.h"
 #include "sharing.h"
@@ -107,7 +106,6 @@ private:
     bool HeardProtocol = false; // a valid sentence or frame since the last search began
     bool Answered = false;      // the receiver's version arrived
     uint64_t Rtcm3Frames = 0;
-    Rtcm3Scanner Rtcm3;
     uint64_t ReceivedBytes = 0;
     uint64_t TotalBytes = 0; // over every file of this run
     uint32_t ErrorCount = 0;

@@ -115,7 +115,7 @@ std::optional<int> CollectSolutions(const char* name, const ReviewArgs& args,
 
     StartPanelRun(pipe);
     const ProtocolKind protocol = args.Common.Protocol;
-    auto onResult = [&](uint64_t, int result) {
+    auto onResult = [&](uint64_t, int result, uint32_t) {
         collector.Take(pipe, protocol, pipe.Dispatch(protocol, result, false));
     };
     ProgressLine progress("reading", args.Common.Path, source.Size());

@@ -56,7 +56,9 @@ int RunStats(int argc, char** argv) {
 
     StartPanelRun(*pipe);
     const ProtocolKind protocol = args.Protocol;
-    auto onResult = [&](uint64_t, int result) { pipe->Dispatch(protocol, result, false); };
+    auto onResult = [&](uint64_t, int result, uint32_t) {
+        pipe->Dispatch(protocol, result, false);
+    };
     const bool ok = FeedAll(
         source, protocol, *pipe, onResult, [](uint64_t) {}, error);
 

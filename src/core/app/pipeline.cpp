@@ -28,6 +28,8 @@ void Pipeline::ResetDecoders() {
     Binr.Reset();
     Nmea.Reset();
     Binr2.Reset();
+    Rtcm3.Reset();
+    Rtcm3FrameCount = 0;
 }
 
 std::string Pipeline::NmeaVersionText() const {
@@ -189,9 +191,17 @@ PipelineStep Pipeline::Dispatch(ProtocolKind protocol, int result, bool syncing)
         return DispatchBinr(result, syncing);
     case kProtocolBinr2:
         return DispatchBinr2(result, syncing);
-    default:
-        return {};
+    case kProtocolRtcm3: {
+        // A base station's frames: counted, a bad CRC an error, nothing shown but that.
+        PipelineStep step;
+        step.Message = result;
+        step.DataHeard = true;
+        step.Rejected = result < 0 ? 1 : 0;
+        ++Rtcm3FrameCount;
+        return step;
     }
+    }
+    return {};
 }
 
 int32_t Pipeline::IntervalMs(ProtocolKind protocol) const {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 
 #include "core/app/baud_search.h"
 #include "core/app/protocol_kind.h"
@@ -31,6 +33,7 @@
 #include "core/protocols/frame_builder.h"
 #include "core/protocols/nmea_file_writer.h"
 #include "core/protocols/nmea_reader.h"
+#include "core/rtcm/rtcm3.h"
 
 namespace veltrano {
 
@@ -127,7 +130,7 @@ struct PipelineStep {
     // The decoder's result: an NMEA sentence kind, a BINR or BINR2 message number, -1 for a
     // rejected sentence or frame.
     int Message = 0;
-    bool Rejected = false;    // counts as one error
+    uint32_t Rejected = 0;    // errors: one per rejected sentence or frame, or byte of noise
     bool DataHeard = false;   // the watchdog's silence count starts again
     bool Solution = false;    // a navigation solution outside synchronisation
     Bytes Send;               // to the receiver at once
@@ -197,21 +200,36 @@ public:
     // In the order the runs reset them: BINR, NMEA, BINR2.
     void ResetDecoders();
 
-    // One byte to the decoder of `protocol`: its result, 0 while nothing is complete (and
-    // always for a protocol outside the three). Most bytes stop here, so this stays cheap.
-    int FeedByte(ProtocolKind protocol, uint8_t b) {
-        switch (protocol) {
-        case kProtocolNmea:
-            return Nmea.FeedByte(b);
-        case kProtocolBinr:
-            return Binr.FeedByte(b);
-        case kProtocolBinr2:
-            return static_cast<int16_t>(Binr2.FeedByte(b));
-        default:
-            return 0;
-        }
+    // The result of an RTCM 3 frame whose payload names no message (type 0).
+    static constexpr int kRtcm3Untyped = 4096;
+
+    // One chunk of a stream through the decoder of `protocol`, the one way every reader of a
+    // stream feeds it. onResult(used, result, count) comes for each non-zero decoder result,
+    // `used` being the chunk's bytes taken so far; `count` > 1 stands for that many rejected
+    // bytes in a row (a BINR2 run of bytes that cannot start a frame, passed over at once).
+    // onResult returns false to leave the rest of the chunk unfed (a jump inside it); RTCM 3
+    // frames, found by a scanner that holds partial frames, always come to the chunk's end.
+    // Returns the bytes taken.
+    template <typename OnResult>
+    size_t FeedDecoder(ProtocolKind protocol, std::span<const uint8_t> chunk, OnResult&& onResult);
+    // The same through dispatch: onStep(used, step) for each decoder result. `syncing` is a
+    // bool, or a function asked at each result (a search may end inside a chunk).
+    template <typename Syncing, typename OnStep>
+    size_t Feed(ProtocolKind protocol, std::span<const uint8_t> chunk, Syncing&& syncing,
+                OnStep&& onStep) {
+        return FeedDecoder(protocol, chunk, [&](size_t used, int result, uint32_t count) {
+            bool searching = false;
+            if constexpr (std::is_invocable_r_v<bool, Syncing>) {
+                searching = syncing();
+            } else {
+                searching = syncing;
+            }
+            PipelineStep step = Dispatch(protocol, result, searching);
+            if (count > 1) step.Rejected = count;
+            return onStep(used, step);
+        });
     }
-    // The rows of a non-zero result of FeedByte; `syncing` while the receiver is being
+    // The rows of a non-zero decoder result; `syncing` while the receiver is being
     // synchronised (no panel rows, no NMEA file, the search's answers instead).
     PipelineStep Dispatch(ProtocolKind protocol, int result, bool syncing);
     PipelineStep DispatchNmea(int kind, bool syncing);
@@ -223,6 +241,9 @@ public:
     std::string BinrVersionText() const;
     std::string Binr2VersionText() const;
 
+    // RTCM 3 frames dispatched since the decoders were reset, bad ones included.
+    uint64_t Rtcm3Frames() const { return Rtcm3FrameCount; }
+
     // Whether the last NMEA sentence completes a solution under the chosen position source.
     bool NmeaSolution(int kind) const;
 
@@ -233,6 +254,9 @@ public:
     int32_t IntervalMs(ProtocolKind protocol) const;
 
 private:
+    Rtcm3Scanner Rtcm3;
+    uint64_t Rtcm3FrameCount = 0;
+
     void NmeaPanelRows(int kind, PipelineStep& step);
     void BinrPanelRows(int message, bool syncing, PipelineStep& step);
     void Binr2PanelRows(int message, bool syncing, PipelineStep& step);
@@ -248,5 +272,54 @@ private:
     void TakeStatistic(const StatisticUpdate& update, PipelineStep& step);
     void TakeAttitude(AttitudeTake take, bool inertial, PipelineStep& step);
 };
+
+template <typename OnResult>
+size_t Pipeline::FeedDecoder(ProtocolKind protocol, std::span<const uint8_t> chunk,
+                             OnResult&& onResult) {
+    const uint8_t* data = chunk.data();
+    const size_t length = chunk.size();
+    size_t i = 0;
+    switch (protocol) {
+    case kProtocolNmea:
+        // Whole runs of a line's plain bytes at a time.
+        while (i < length) {
+            size_t used = 0;
+            const int kind = Nmea.FeedRun(data + i, length - i, used);
+            i += used;
+            if (kind != 0 && !onResult(i, kind, 1u)) break;
+        }
+        break;
+    case kProtocolBinr:
+        while (i < length) {
+            const int message = Binr.FeedByte(data[i++]);
+            if (message != 0 && !onResult(i, message, 1u)) break;
+        }
+        break;
+    case kProtocolBinr2:
+        while (i < length) {
+            if (const size_t noise = Binr2.NoiseRun(data + i, length - i)) {
+                i += noise;
+                if (!onResult(i, -1, static_cast<uint32_t>(noise))) break;
+                continue;
+            }
+            const int message = static_cast<int16_t>(Binr2.FeedByte(data[i++]));
+            if (message != 0 && !onResult(i, message, 1u)) break;
+        }
+        break;
+    case kProtocolRtcm3: {
+        const uint64_t start = Rtcm3.Fed();
+        Rtcm3.Feed(chunk, [&](const Rtcm3Frame& frame) {
+            const int result = !frame.CrcGood           ? -1
+                               : frame.MessageType == 0 ? kRtcm3Untyped
+                                                        : frame.MessageType;
+            const uint64_t end = frame.Offset + kRtcm3HeaderSize + frame.Length + kRtcm3CrcSize;
+            onResult(static_cast<size_t>(end - start), result, 1u);
+        });
+        i = length;
+        break;
+    }
+    }
+    return i;
+}
 
 } // namespace veltrano

@@ -36,13 +36,11 @@ SeekIndexBuilder::SeekIndexBuilder(ProtocolKind protocol)
 SeekIndexBuilder::~SeekIndexBuilder() = default;
 
 void SeekIndexBuilder::Feed(std::span<const uint8_t> bytes) {
-    for (const uint8_t b : bytes) {
-        ++Offset;
-        const int result = Pipe->FeedByte(Protocol, b);
-        if (result == 0) continue;
+    const uint64_t chunkStart = Offset;
+    Pipe->Feed(Protocol, bytes, false, [&](size_t used, const PipelineStep& step) {
+        const int result = step.Message;
         const uint64_t messageStart = MessageEnd;
-        MessageEnd = Offset;
-        const PipelineStep step = Pipe->Dispatch(Protocol, result, false);
+        MessageEnd = chunkStart + used;
         if (Protocol == kProtocolNmea &&
             (result == kSentenceGga || result == kSentenceRmc || result == kSentenceGns)) {
             // An NMEA epoch is several sentences with one time, in the receiver's order; the
@@ -53,11 +51,14 @@ void SeekIndexBuilder::Feed(std::span<const uint8_t> bytes) {
                 NextStart = messageStart;
             }
         }
-        if (!step.Solution) continue;
-        Solution(SolutionTimeOf(*Pipe, Protocol, result), NextStart);
-        // A binary epoch ends with its solution message: the next one starts after it.
-        if (Protocol != kProtocolNmea) NextStart = Offset;
-    }
+        if (step.Solution) {
+            Solution(SolutionTimeOf(*Pipe, Protocol, result), NextStart);
+            // A binary epoch ends with its solution message: the next one starts after it.
+            if (Protocol != kProtocolNmea) NextStart = MessageEnd;
+        }
+        return true;
+    });
+    Offset = chunkStart + bytes.size();
 }
 
 void SeekIndexBuilder::Solution(const SolutionTime& time, uint64_t start) {

@@ -149,10 +149,10 @@ void StartPanelRun(Pipeline& pipe) {
 
 void CollectFrom(Pipeline& pipe, ProtocolKind protocol, std::span<const uint8_t> bytes,
                  SolutionCollector& collector) {
-    for (const uint8_t b : bytes) {
-        const int result = pipe.FeedByte(protocol, b);
-        if (result != 0) collector.Take(pipe, protocol, pipe.Dispatch(protocol, result, false));
-    }
+    pipe.Feed(protocol, bytes, false, [&](size_t, const PipelineStep& step) {
+        collector.Take(pipe, protocol, step);
+        return true;
+    });
 }
 
 } // namespace veltrano

@@ -42,6 +42,8 @@ public:
     Rtcm3Scanner() { Buffer.reserve(kRtcm3MaxFrame); }
     void Feed(std::span<const uint8_t> bytes, const Sink& onFrame);
     void Reset();
+    // Bytes fed since the last reset: the stream position the next piece starts at.
+    uint64_t Fed() const { return Consumed; }
 
 private:
     void Drain(const Sink& onFrame);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,13 +121,9 @@ public:
 
     // Incoming bytes (main thread only) and the error counter.
     void DispatchIncoming(const uint8_t* data, size_t length);
-    void CountLinkError();
-    void DispatchNmeaByte(uint8_t b);
-    void DispatchBinrByte(uint8_t b);
-    void DispatchBinr2Byte(uint8_t b);
-    // The same without the sign of life, which a chunk gives once (this file only).
-    void FeedBinrByte(uint8_t b);
-    void FeedBinr2Byte(uint8_t b);
+    void CountLinkErrors(uint32_t count = 1);
+    // Bytes through the pipeline and onto the windows at once, whatever the action state.
+    void DispatchDecoded(ProtocolKind protocol, std::span<const uint8_t> bytes);
     // The boxes that decide the pipeline's panel rows, and the deferral of position texts.
     void TakePanelSwitches();
 

@@ -22,27 +22,6 @@
 
 namespace veltrano {
 
-inline void TMainForm::FeedBinrByte(uint8_t b) {
-    if (const int r = Owner.Pipe.Binr.FeedByte(b))
-        ApplyPipelineStep(Owner.Pipe.DispatchBinr(r, State == ActionState::Sync));
-}
-
-inline void TMainForm::FeedBinr2Byte(uint8_t b) {
-    if (const int r = static_cast<int16_t>(Owner.Pipe.Binr2.FeedByte(b)))
-        ApplyPipelineStep(Owner.Pipe.DispatchBinr2(r, State == ActionState::Sync));
-}
-
-void TMainForm::DispatchBinrByte(uint8_t b) {
-    // Every byte of a binary protocol is a sign of life.
-    WatchTicks = 0;
-    FeedBinrByte(b);
-}
-
-void TMainForm::DispatchBinr2Byte(uint8_t b) {
-    WatchTicks = 0;
-    FeedBinr2Byte(b);
-}
-
 void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     if (State == ActionState::Stop) return;
     // Counting and writing follow the state the chunk arrived in, even when a solution inside
@@ -54,39 +33,15 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
     const auto errorsBefore = ErrorCount;
     TakePanelSwitches();
     GatherPanelChanges = true;
-    switch (Protocol) {
-    case kProtocolNmea:
-        // Whole runs of a line's plain bytes at a time, as DispatchNmeaByte would take them.
-        for (size_t i = 0; i < length && seeks == SeekCount;) {
-            size_t used = 0;
-            const int k = Owner.Pipe.Nmea.FeedRun(data + i, length - i, used);
-            i += used;
-            if (k != 0) ApplyPipelineStep(Owner.Pipe.DispatchNmea(k, State == ActionState::Sync));
-        }
-        break;
-    // Every byte of a binary protocol is a sign of life: once for the chunk.
-    case kProtocolBinr:
-        WatchTicks = 0;
-        for (size_t i = 0; i < length && seeks == SeekCount; ++i)
-            FeedBinrByte(data[i]);
-        break;
-    case kProtocolBinr2:
-        WatchTicks = 0;
-        for (size_t i = 0; i < length && seeks == SeekCount;) {
-            // Bytes that cannot start a frame (a hole of zeros, noise) are passed over as one
-            // run, each counted as the error it would be on its own.
-            if (const size_t noise = Owner.Pipe.Binr2.NoiseRun(data + i, length - i)) {
-                ErrorCount += noise;
-                i += noise;
-                continue;
-            }
-            FeedBinr2Byte(data[i++]);
-        }
-        break;
-    case kProtocolRtcm3:
-        // Recorded as it comes by veltrano-cli only; the protocol box does not offer it.
-        break;
-    }
+    Owner.Pipe.Feed(
+        Protocol, {data, length}, [this] { return State == ActionState::Sync; },
+        [&](size_t, const PipelineStep& step) {
+            ApplyPipelineStep(step);
+            // A jump inside the chunk ends it: the rest belongs to the place jumped from.
+            return seeks == SeekCount;
+        });
+    // Every byte of a binary protocol or an RTCM 3 stream is a sign of life: once a chunk.
+    if (Protocol != kProtocolNmea && length > 0) WatchTicks = 0;
     // The counter's label once a chunk: text for every rejected byte would cost more than
     // decoding it.
     if (ErrorCount != errorsBefore) ShowErrorCount();
@@ -115,8 +70,8 @@ void TMainForm::ShowErrorCount() {
     ErrorBytesLabel->setText(QString::number(ErrorCount));
 }
 
-void TMainForm::CountLinkError() {
-    ++ErrorCount;
+void TMainForm::CountLinkErrors(uint32_t count) {
+    ErrorCount += count;
     // Inside a chunk the label is set once, at its end.
     if (!GatherPanelChanges) ShowErrorCount();
 }
@@ -157,7 +112,7 @@ void TMainForm::NameFileAfterVersion() {
 }
 
 void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
-    if (step.Rejected) CountLinkError();
+    if (step.Rejected) CountLinkErrors(step.Rejected);
     if (step.DataHeard) WatchTicks = 0;
     if (!step.SendNmeaText.empty()) {
         SendNmeaCommand(step.SendNmeaText);
@@ -232,9 +187,12 @@ void TMainForm::ShowChangedPanels(unsigned changed, bool marked) {
     if (changed & kTimeMarkChanged) Owner.TME_Form->ShowTimeMark();
 }
 
-void TMainForm::DispatchNmeaByte(uint8_t b) {
-    if (const int k = Owner.Pipe.Nmea.FeedByte(b))
-        ApplyPipelineStep(Owner.Pipe.DispatchNmea(k, State == ActionState::Sync));
+void TMainForm::DispatchDecoded(ProtocolKind protocol, std::span<const uint8_t> bytes) {
+    Owner.Pipe.Feed(protocol, bytes, State == ActionState::Sync,
+                    [this](size_t, const PipelineStep& step) {
+                        ApplyPipelineStep(step);
+                        return true;
+                    });
 }
 
 } // namespace veltrano

@@ -36,7 +36,7 @@ Veltrano::Veltrano(bool plainIoMode)
       Serial(std::make_unique<SerialLink>(
           plainIoMode, [this](const uint8_t* data, size_t length) { LinkReceived(data, length); },
           [this] {
-              if (MainForm) MainForm->CountLinkError();
+              if (MainForm) MainForm->CountLinkErrors();
           },
           [this] {
               if (MainForm) MainForm->LinkLost();

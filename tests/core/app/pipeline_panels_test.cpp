@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app/pipeline.h"
+#include "support/feed.h"
 #include "support/nmea_line.h"
 
 namespace veltrano {
@@ -18,10 +19,11 @@ namespace {
 // The last step of feeding `body` as one NMEA line.
 PipelineStep FeedNmea(Pipeline& pipe, const std::string& body) {
     PipelineStep last;
-    for (const char c : test::NmeaLine(body)) {
-        if (const int k = pipe.FeedByte(kProtocolNmea, static_cast<uint8_t>(c)))
-            last = pipe.Dispatch(kProtocolNmea, k, false);
-    }
+    const std::string line = test::NmeaLine(body);
+    pipe.Feed(kProtocolNmea, test::BytesOf(line), false, [&](size_t, const PipelineStep& step) {
+        last = step;
+        return true;
+    });
     return last;
 }
 
@@ -124,12 +126,10 @@ TEST_P(PipelineBinaryRowTest, ChangesThesePanels) {
     pipe->Switches = c.On;
     pipe->ClearRunPanels(100);
     std::optional<PipelineStep> last;
-    for (const uint8_t b : Sample(c.Sample)) {
-        if (const int r = pipe->FeedByte(c.Protocol, b)) {
-            PipelineStep step = pipe->Dispatch(c.Protocol, r, false);
-            if (r == c.Message) last = std::move(step);
-        }
-    }
+    pipe->Feed(c.Protocol, Sample(c.Sample), false, [&](size_t, const PipelineStep& step) {
+        if (step.Message == c.Message) last = step;
+        return true;
+    });
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->Changed, c.Changed);
     EXPECT_EQ(last->Solution, c.Message == kBinrPvtMessage || c.Message == kBinr2TimeMessage);
@@ -222,8 +222,17 @@ TEST(PipelinePanelsTest, WaitingSatelliteTextsReadAsTheBuiltOnes) {
         pipe->PanelsOn = true;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
-        const int r = built->FeedByte(kProtocolBinr2, b);
-        ASSERT_EQ(waiting->FeedByte(kProtocolBinr2, b), r);
+        int r = 0;
+        built->FeedDecoder(kProtocolBinr2, std::span(&b, 1), [&](size_t, int result, uint32_t) {
+            r = result;
+            return true;
+        });
+        int w = 0;
+        waiting->FeedDecoder(kProtocolBinr2, std::span(&b, 1), [&](size_t, int result, uint32_t) {
+            w = result;
+            return true;
+        });
+        ASSERT_EQ(w, r);
         if (r == 0) continue;
         built->Dispatch(kProtocolBinr2, r, false);
         waiting->Dispatch(kProtocolBinr2, r, false);

@@ -12,6 +12,7 @@
 #include "core/protocols/binr_encoder.h"
 #include "core/protocols/file_output.h"
 #include "core/protocols/frame_builder.h"
+#include "core/rtcm/rtcm3.h"
 
 namespace veltrano {
 namespace {
@@ -43,10 +44,10 @@ private:
 std::vector<PipelineStep> Feed(Pipeline& pipe, ProtocolKind protocol, const Bytes& bytes,
                                bool syncing) {
     std::vector<PipelineStep> steps;
-    for (const uint8_t b : bytes) {
-        if (const int result = pipe.FeedByte(protocol, b))
-            steps.push_back(pipe.Dispatch(protocol, result, syncing));
-    }
+    pipe.Feed(protocol, bytes, syncing, [&](size_t, const PipelineStep& step) {
+        steps.push_back(step);
+        return true;
+    });
     return steps;
 }
 
@@ -175,6 +176,112 @@ TEST_F(PipelineTest, NmeaSearchErrorsAndSolutions) {
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_TRUE(steps[0].Solution);
     EXPECT_TRUE(steps[0].DataHeard);
+}
+
+// What a stream gives through Feed: the messages in order, the errors, the bytes taken.
+struct FeedOutcome {
+    std::vector<int> Messages;
+    uint32_t Errors = 0;
+    size_t Used = 0;
+    bool operator==(const FeedOutcome&) const = default;
+};
+
+FeedOutcome FeedInPieces(ProtocolKind protocol, const Bytes& bytes, size_t piece) {
+    Pipeline pipe;
+    FeedOutcome out;
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+        const size_t n = std::min(piece, bytes.size() - at);
+        out.Used += pipe.Feed(protocol, std::span(bytes.data() + at, n), false,
+                              [&](size_t, const PipelineStep& step) {
+                                  out.Messages.push_back(step.Message);
+                                  out.Errors += step.Rejected;
+                                  return true;
+                              });
+    }
+    return out;
+}
+
+struct FeedCase {
+    const char* Legend;
+    ProtocolKind Protocol;
+    Bytes Stream;
+    std::vector<int> Messages; // in one chunk
+    uint32_t Errors;
+};
+
+Bytes Rtcm3Stream(bool spoilSecond) {
+    Bytes out = {0x00, 0x11};
+    AppendRtcm3Frame(out, EncodeRtcm1005(Rtcm1005{.StationId = 7}));
+    const size_t second = out.size();
+    AppendRtcm3Frame(out, std::vector<uint8_t>{0x43, 0xD0, 0x00}); // message 1085's number
+    if (spoilSecond) out[second + 4] ^= 0x01;
+    AppendRtcm3Frame(out, std::vector<uint8_t>{});
+    return out;
+}
+
+std::vector<FeedCase> FeedCases() {
+    Bytes noisy(40, 0x00); // bytes that cannot start a BINR2 frame
+    const Bytes version = Binr2Version();
+    noisy.insert(noisy.end(), version.begin(), version.end());
+    noisy.insert(noisy.end(), 5, 0x55);
+    Bytes nmea = Sentence("GPGGA,120000.00,5545.1234,N,03736.6543,E,1,08,1.2,150.2,M,14.0,M,,");
+    Bytes bad = nmea;
+    bad[10] ^= 1;
+    nmea.insert(nmea.end(), bad.begin(), bad.end());
+    return {
+        {"binr2 noise runs are errors, one each",
+         kProtocolBinr2,
+         noisy,
+         {-1, kBinr2VersionMessage, -1},
+         45},
+        {"nmea: sentences and a damaged one", kProtocolNmea, nmea, {kSentenceGga, -1}, 1},
+        {"rtcm3 frames, one spoiled",
+         kProtocolRtcm3,
+         Rtcm3Stream(true),
+         {1005, -1, Pipeline::kRtcm3Untyped},
+         1},
+    };
+}
+
+class PipelineFeedTest : public testing::TestWithParam<FeedCase> {};
+
+// One chunk, or pieces of any size down to single bytes: the same messages and errors.
+TEST_P(PipelineFeedTest, TheSameInOneChunkOrInPieces) {
+    const FeedCase& c = GetParam();
+    const FeedOutcome whole = FeedInPieces(c.Protocol, c.Stream, c.Stream.size());
+    EXPECT_EQ(whole.Messages, c.Messages) << c.Legend;
+    EXPECT_EQ(whole.Errors, c.Errors) << c.Legend;
+    EXPECT_EQ(whole.Used, c.Stream.size());
+    for (const size_t piece : {1u, 3u, 17u}) {
+        FeedOutcome pieces = FeedInPieces(c.Protocol, c.Stream, piece);
+        // Byte by byte a noise run comes as one error a byte.
+        std::erase(pieces.Messages, -1);
+        FeedOutcome expected = whole;
+        std::erase(expected.Messages, -1);
+        EXPECT_EQ(pieces, expected) << c.Legend << ", pieces of " << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PipelineFeedTest, testing::ValuesIn(FeedCases()));
+
+TEST(PipelineFeed, StopsWhereTheCallerSaysAndCountsRtcm3Frames) {
+    Pipeline pipe;
+    Bytes two = Sentence("GPGGA,120000.00,5545.1234,N,03736.6543,E,1,08,1.2,150.2,M,14.0,M,,");
+    const size_t first = two.size();
+    two.insert(two.end(), two.begin(), two.end());
+    size_t endOfFirst = 0;
+    const size_t used = pipe.Feed(kProtocolNmea, two, false, [&](size_t at, const PipelineStep&) {
+        endOfFirst = at;
+        return false;
+    });
+    EXPECT_EQ(used, first);
+    EXPECT_EQ(endOfFirst, first);
+
+    const Bytes rtcm = Rtcm3Stream(true);
+    pipe.Feed(kProtocolRtcm3, rtcm, false, [](size_t, const PipelineStep&) { return true; });
+    EXPECT_EQ(pipe.Rtcm3Frames(), 3u);
+    pipe.ResetDecoders();
+    EXPECT_EQ(pipe.Rtcm3Frames(), 0u);
 }
 
 } // namespace
