@@ -10,6 +10,7 @@
 
 #include "core/panels/position_texts.h"
 #include "core/protocols/frame_builder.h"
+#include "core/rtcm/rtcm3.h"
 #include "fake_link.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
@@ -404,6 +405,43 @@ TEST_F(MainFormTest, RecordingNamesFilesByTheClockAndSendsStartAndEndCommands) {
     Main->RecordButtonClick(true);
     EXPECT_EQ(Main->FileLabel->text(), "rgfile_20171023_101607.dat");
     Main->StopButtonClick(true);
+}
+
+// A base station's RTCM 3: recorded as it comes, nothing asked of it, frames with a bad CRC
+// counted as errors; no search, no debug data, no NMEA file, no panel changes.
+TEST_F(MainFormTest, Rtcm3IsRecordedAsItComesWithBadFramesAsErrors) {
+    SelectProtocol(kProtocolRtcm3);
+    EXPECT_EQ(Main->ProtComboBox->currentText(), "RTCM3");
+    EXPECT_EQ(Main->FileLabel->text(), "rgfile.rtcm3");
+    EXPECT_FALSE(Main->SynchroButton->isEnabled());
+    EXPECT_FALSE(Main->RawDataCheckBox->isEnabled());
+    Main->PortComboBox->setItemText(0, "COM3 - test");
+    Main->RecordButtonClick(true);
+    ASSERT_EQ(Main->State, ActionState::Rec);
+    EXPECT_TRUE(Link->Sent.empty());
+    EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
+
+    std::vector<uint8_t> stream = {0x00, 0x42};
+    AppendRtcm3Frame(stream, EncodeRtcm1005(Rtcm1005{.StationId = 12}));
+    const size_t spoiled = stream.size();
+    AppendRtcm3Frame(stream, EncodeRtcm1005(Rtcm1005{.StationId = 13}));
+    stream[spoiled + 5] ^= 0x40;
+    AppendRtcm3Frame(stream, EncodeRtcm1005(Rtcm1005{.StationId = 14}));
+    // In two pieces, the cut inside a frame.
+    Main->DispatchIncoming(stream.data(), 20);
+    Main->DispatchIncoming(stream.data() + 20, stream.size() - 20);
+    EXPECT_EQ(Main->ErrorBytesLabel->text(), "1");
+    EXPECT_EQ(Owner->Pipe.Rtcm3Frames(), 3u);
+    EXPECT_EQ(Main->ReceivedBytes, stream.size());
+    EXPECT_EQ(Owner->Pipe.Plot.HasPosition, false);
+
+    Main->StopButtonClick(true);
+    EXPECT_TRUE(Link->Sent.empty());
+    EXPECT_EQ(test::ReadBytes(Path("rgfile_20171023_101507.rtcm3")), stream);
+    EXPECT_FALSE(QFile::exists(Dir.filePath("rgfile_20171023_101507.nme")));
+    EXPECT_EQ(Controls(), "0111001111");
+    SelectProtocol(kProtocolNmea);
+    EXPECT_EQ(Controls(), "1111001111");
 }
 
 TEST_F(MainFormTest, RecordingThatCannotOpenItsLinkEndsInStop) {

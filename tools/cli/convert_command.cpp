@@ -38,11 +38,10 @@ std::string DefaultOutputPath(const std::string& input) {
 // The output path: -o OUT, or the default beside the input; an exit status when there is none.
 std::optional<int> ChooseOutput(const CommandArgs& args, std::string& output) {
     const std::string& path = args.Path;
-    if (args.Protocol == kProtocolNmea) {
-        std::fprintf(stderr,
-                     "veltrano-cli convert: '%s' is NMEA already; convert reads BINR or "
-                     "BINR2 recordings\n",
-                     path.c_str());
+    if (!IsBinaryProtocol(args.Protocol)) {
+        std::fprintf(
+            stderr, "veltrano-cli convert: '%s' is %s; convert reads BINR or BINR2 recordings\n",
+            path.c_str(), args.Protocol == kProtocolNmea ? "NMEA already" : "RTCM 3 corrections");
         return kExitUsage;
     }
     output = args.Output;
@@ -64,9 +63,9 @@ struct ConvertCounts {
 // Feeds the whole input through the pipeline's dispatch rows, which write the NMEA file.
 bool FeedThrough(ByteSource& source, const std::string& path, ProtocolKind protocol, Pipeline& pipe,
                  ConvertCounts& counts, std::string& error) {
-    auto onResult = [&](uint64_t, int result) {
+    auto onResult = [&](uint64_t, int result, uint32_t count) {
         if (result < 0) {
-            ++counts.Errors;
+            counts.Errors += count;
             return;
         }
         ++counts.Frames;

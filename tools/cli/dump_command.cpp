@@ -44,17 +44,18 @@ int RunDump(int argc, char** argv) {
     }
 
     if (source.IsLive()) ByteSource::StopOnSignals();
-    auto decoders = std::make_unique<Decoders>();
+    auto decoders = std::make_unique<Pipeline>();
     JsonWriter json(stdout);
     std::map<int, uint64_t> counts;
     uint64_t total = 0;
-    auto onResult = [&](uint64_t offset, int result) {
+    auto onOne = [&](uint64_t offset, int result) {
         if (summary) {
             ++counts[result];
             return;
         }
         json.Begin(offset, result);
-        if (result > 0) {
+        // An RTCM 3 frame is given by its message number alone.
+        if (result > 0 && protocol != kProtocolRtcm3) {
             if (protocol == kProtocolNmea)
                 json.Fields("fields", decoders->Nmea.LastLine());
             else if (protocol == kProtocolBinr)
@@ -63,6 +64,11 @@ int RunDump(int argc, char** argv) {
                 WriteBinr2Record(json, result, decoders->Binr2);
         }
         json.End();
+    };
+    // A run of rejected bytes is one record each, as they would come one at a time.
+    auto onResult = [&](uint64_t offset, int result, uint32_t count) {
+        for (uint32_t k = count; k > 0; --k)
+            onOne(offset + 1 - k, result);
     };
     auto onChunk = [&](uint64_t bytes) {
         total = bytes;

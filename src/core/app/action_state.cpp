@@ -102,8 +102,12 @@ ControlEnables ControlsAfter(ActionState state, ProtocolKind protocol) {
         return {X, X, O, X, O, O, X, X, X, X, X};
     case ActionState::Pause:
         return {X, X, O, O, X, O, X, X, X, X, X};
-    case ActionState::Stop:
-        return {O, O, O, O, X, X, O, O, O, O, protocol == kProtocolNmea ? K : O};
+    case ActionState::Stop: {
+        // A base station's RTCM 3 is only listened to: nothing to search, no debug data.
+        const bool base = protocol == kProtocolRtcm3;
+        return {
+            base ? X : O, O, O, O, X, X, O, O, O, O, protocol == kProtocolNmea ? K : base ? X : O};
+    }
     case ActionState::Rec:
         return {X, X, X, X, X, O, X, X, X, X, K};
     case ActionState::Open:

@@ -26,13 +26,15 @@ size_t ExtensionStart(std::string_view path) {
 
 std::optional<ProtocolKind> ProtocolFromFileName(std::string_view bareName) {
     // Tried in this order, so a name holding both ".b2" and ".nme" is NMEA.
-    static constexpr std::array<std::pair<std::string_view, ProtocolKind>, 6> kRules{{
+    static constexpr std::array<std::pair<std::string_view, ProtocolKind>, 8> kRules{{
         {".nme", kProtocolNmea},
         {".NME", kProtocolNmea},
         {".b2", kProtocolBinr2},
         {".B2", kProtocolBinr2},
         {".dat", kProtocolBinr},
         {".DAT", kProtocolBinr},
+        {".rtcm3", kProtocolRtcm3},
+        {".RTCM3", kProtocolRtcm3},
     }};
     for (const auto& [pattern, protocol] : kRules) {
         if (bareName.find(pattern) != std::string_view::npos) return protocol;

@@ -48,9 +48,9 @@ std::optional<ProgramArguments> ParseProgramArguments(const QStringList& argumen
         "the baud rate, decodes NMEA 0183, BINR and BINR2, shows the solution and its accuracy,\n"
         "records the raw stream, plays recordings back and sends receiver commands.\n"
         "\n"
-        "FILE, a recording (.nme NMEA, .dat BINR, .b2 BINR2), is played fast at start. Settings\n"
-        "come from veltrano.ini in the folder the program is started in, else from\n"
-        "~/.config/veltrano/veltrano.ini.");
+        "FILE, a recording (.nme NMEA, .dat BINR, .b2 BINR2, .rtcm3 RTCM 3), is played fast at\n"
+        "start. Settings come from veltrano.ini in the folder the program is started in, else\n"
+        "from ~/.config/veltrano/veltrano.ini.");
     const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
     const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
     const QCommandLineOption plainIo(

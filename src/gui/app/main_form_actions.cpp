@@ -94,11 +94,11 @@ void TMainForm::SetRunInfo(const QString& text) {
 
 void TMainForm::EjectButtonClick(bool) {
     SetActionState(ActionState::Open);
-    static const char* const kFilters[] = {"NMEA files (*.nme);;All files (*)",
-                                           "BINR files (*.dat);;All files (*)",
-                                           "BINR2 files (*.b2);;All files (*)"};
-    static const char* const kExtensions[] = {".nme", ".dat", ".b2"};
-    const int p = (Protocol >= 0 && Protocol <= 2) ? Protocol : 0;
+    static const char* const kFilters[] = {
+        "NMEA files (*.nme);;All files (*)", "BINR files (*.dat);;All files (*)",
+        "BINR2 files (*.b2);;All files (*)", "RTCM 3 files (*.rtcm3);;All files (*)"};
+    static const char* const kExtensions[] = {".nme", ".dat", ".b2", ".rtcm3"};
+    const int p = (Protocol >= 0 && Protocol <= 3) ? Protocol : 0;
     std::optional<QString> chosen;
     if (OpenDialog) {
         chosen = OpenDialog(kFilters[p], QDir::currentPath());

@@ -128,7 +128,7 @@ void TMainForm::BuildSelectors(QWidget* left) {
     ProtComboBox = new QComboBox(left);
     ProtComboBox->setObjectName("ProtComboBox");
     ProtComboBox->setGeometry(8, 66, 62, 20);
-    ProtComboBox->addItems({"NMEA", "BINR", "BINR2"});
+    ProtComboBox->addItems({"NMEA", "BINR", "BINR2", "RTCM3"});
     connect(ProtComboBox, &QComboBox::activated, this, [this] { ProtComboBoxChange(); });
     RawDataCheckBox = new QCheckBox("DBG data", left);
     RawDataCheckBox->setObjectName("RawDataCheckBox");

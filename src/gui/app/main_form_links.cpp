@@ -225,6 +225,12 @@ void TMainForm::Resynchronize() {
     StopButtonClick(false);
     if (SoundEnabled && Owner.Signal) Owner.Signal(kAlarmHz, kAlarmMs);
     QThread::msleep(kResyncWaitMs);
+    // A base station is never asked anything: its stream is recorded again at once.
+    if (Protocol == kProtocolRtcm3) {
+        RecordAfterSync = false;
+        RecordButtonClick(false);
+        return;
+    }
     SynchroButtonClick(false);
 }
 
@@ -248,12 +254,13 @@ void TMainForm::LinkLost() {
 void TMainForm::ProtComboBoxChange() {
     const int n = ProtComboBox->currentIndex();
     if (n == Protocol) return;
-    if (const std::optional<Bytes> command = ProtocolSwitchCommand(Protocol, n, BinrCrcEnabled)) {
-        const ProtocolLooks looks = *LooksOf(n);
-        FileLabel->setText(looks.DefaultFileName);
-        SynchroTimer->setInterval(looks.SynchroIntervalMs);
-        SwitchReceiverProtocol(*command);
+    if (const std::optional<ProtocolLooks> looks = LooksOf(n)) {
+        FileLabel->setText(looks->DefaultFileName);
+        SynchroTimer->setInterval(looks->SynchroIntervalMs);
     }
+    // A base station's RTCM 3 is not switched to or from: nothing is sent.
+    if (const std::optional<Bytes> command = ProtocolSwitchCommand(Protocol, n, BinrCrcEnabled))
+        SwitchReceiverProtocol(*command);
     Protocol = static_cast<ProtocolKind>(n);
     ApplyProtocolLooks();
     FileChosen = false;
@@ -264,6 +271,8 @@ void TMainForm::ApplyProtocolLooks() {
         ProtComboBox->setContextMenuPolicy(looks->NmeaPopupMenu ? Qt::CustomContextMenu
                                                                 : Qt::NoContextMenu);
         RawDataCheckBox->setEnabled(looks->RawDataEnabled);
+        // A base station is only listened to: there is no receiver to search for.
+        if (State == ActionState::Stop) SynchroButton->setEnabled(Protocol != kProtocolRtcm3);
         Owner.SatellitesForm->ShowStatusInfo(looks->SatellitesInfoShown);
         Owner.ControlForm->SetSendLine(Protocol);
         if (Owner.NtripForm) Owner.NtripForm->StreamProtocol(Protocol);
