@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/protocols/binr_command_id.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/frame_builder.h"
 #include "link_test_support.h"
@@ -173,7 +174,7 @@ TEST(TcpLinkSim, TalksToTheSimulatedReceiver) {
     ChunkRecorder received;
     TcpLink link([&](const uint8_t* d, size_t n) { received(d, n); });
     ASSERT_TRUE(link.Open(To("127.0.0.1", address.substr(10))));
-    ASSERT_TRUE(link.Send(*BuildBinrFrame(0x1B, Bytes{})));
+    ASSERT_TRUE(link.Send(*BuildBinrFrame(kBinrRequestVersionCommand, Bytes{})));
 
     auto decoder = std::make_unique<BinrDecoder>();
     std::map<int, int> counts;

@@ -258,7 +258,7 @@ void WriteConnection(JsonWriter& json, const ConnectionStatusTexts& c) {
             continue;
         }
         static constexpr char kHex[] = "0123456789abcdef";
-        const RgbColour& rgb = (*label)->Colour;
+        const Rgb& rgb = (*label)->Colour;
         std::string colour = "#";
         for (const uint8_t v : {rgb.Red, rgb.Green, rgb.Blue}) {
             colour += kHex[v >> 4];

@@ -1,12 +1,15 @@
 // The receiver's input side: each command the program sends is logged in a readable form,
 // answered where the program waits for an answer, and applied where it changes the output.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "binr_epoch_encoder.h"
+#include "core/protocols/binr2_command_id.h"
 #include "core/protocols/binr2_records.h"
+#include "core/protocols/binr_command_id.h"
 #include "core/protocols/binr_records.h"
 #include "core/protocols/little_endian.h"
 #include "receiver_model.h"
@@ -156,111 +159,154 @@ void ReceiverModel::HandleBinr(uint8_t id, const uint8_t* body, size_t size,
                                std::vector<Bytes>& reply) {
     char head[16];
     std::snprintf(head, sizeof head, "%02X", id);
-    const std::string why =
-        std::string("rx BINR ") + head + (size ? " [" + Hex(body, size) + "]" : std::string());
-    auto byteAt = [&](size_t i) -> int { return i < size ? body[i] : 0; };
-    if (Current == kProtocolNmea && id != 0x0C) {
-        Log(why + ": not for an NMEA receiver, ignored");
+    const BinrIn in{id,
+                    {body, size},
+                    std::string("rx BINR ") + head +
+                        (size ? " [" + Hex(body, size) + "]" : std::string())};
+    if (Current == kProtocolNmea && id != kBinrSetDebugDataCommand) {
+        Log(in.Why + ": not for an NMEA receiver, ignored");
         return;
     }
-    switch (id) {
-    case 0x0C:
-        SetDebug(byteAt(0) != 0, why);
-        return;
-    case 0x1B:
-        Log(why + ": version request, answered with 70");
-        reply.push_back(BinrEpochEncoder::VersionFrame());
-        return;
-    case 0x0E:
-        Log(why + ": periodic output off");
-        BinrOutputs = 0;
-        return;
-    case 0x21:
-    case 0x27:
-    case 0x35:
-    case 0x24: {
-        const uint8_t bit = id == 0x21   ? kBinrOutPvt
-                            : id == 0x27 ? kBinrOutSatellites
-                            : id == 0x35 ? kBinrOutStatus
-                                         : kBinrOutHeading;
-        const char* what = id == 0x21 ? "88 and 60" : id == 0x27 ? "52" : id == 0x35 ? "93" : "89";
-        const bool on = byteAt(0) != 0;
-        BinrOutputs = static_cast<uint8_t>(on ? BinrOutputs | bit : BinrOutputs & ~bit);
-        Log(why + ": output of " + what + (on ? " on" : " off"));
-        return;
+    struct Row {
+        BinrCommandId Id;
+        bool (ReceiverModel::*Handle)(const BinrIn&, std::vector<Bytes>&);
+    };
+    static constexpr Row kHandlers[] = {
+        {kBinrRestartCommand, &ReceiverModel::OnBinrRestart},
+        {kBinrSetPortCommand, &ReceiverModel::OnBinrPort},
+        {kBinrSetDebugDataCommand, &ReceiverModel::OnBinrDebugData},
+        {kBinrSetNavigationCommand, &ReceiverModel::OnBinrNavigation},
+        {kBinrStopOutputCommand, &ReceiverModel::OnBinrStopOutput},
+        {kBinrRequestVersionCommand, &ReceiverModel::OnBinrVersionRequest},
+        {kBinrSetPvtOutputCommand, &ReceiverModel::OnBinrOutput},
+        {kBinrSetHeadingOutputCommand, &ReceiverModel::OnBinrOutput},
+        {kBinrRequestPortStatusCommand, &ReceiverModel::OnBinrPortStatusRequest},
+        {kBinrSetSatellitesOutputCommand, &ReceiverModel::OnBinrOutput},
+        {kBinrSetStatusOutputCommand, &ReceiverModel::OnBinrOutput},
+        {kBinrSetParameterCommand, &ReceiverModel::OnBinrParameter},
+        {kBinrSetSolutionCommand, &ReceiverModel::OnBinrSolution},
+    };
+    const auto row = std::find_if(std::begin(kHandlers), std::end(kHandlers),
+                                  [id](const Row& r) { return r.Id == id; });
+    if (row != std::end(kHandlers) && (this->*row->Handle)(in, reply)) return;
+    Log(in.Why + ": not understood, ignored");
+}
+
+bool ReceiverModel::OnBinrDebugData(const BinrIn& in, std::vector<Bytes>& /*reply*/) {
+    SetDebug(in.At(0) != 0, in.Why);
+    return true;
+}
+
+bool ReceiverModel::OnBinrVersionRequest(const BinrIn& in, std::vector<Bytes>& reply) {
+    Log(in.Why + ": version request, answered with 70");
+    reply.push_back(BinrEpochEncoder::VersionFrame());
+    return true;
+}
+
+bool ReceiverModel::OnBinrStopOutput(const BinrIn& in, std::vector<Bytes>& /*reply*/) {
+    Log(in.Why + ": periodic output off");
+    BinrOutputs = 0;
+    return true;
+}
+
+bool ReceiverModel::OnBinrOutput(const BinrIn& in, std::vector<Bytes>& /*reply*/) {
+    struct Output {
+        BinrCommandId Id;
+        uint8_t Bit;      // BinrOutputBits
+        const char* What; // the messages it switches
+    };
+    static constexpr Output kOutputs[] = {
+        {kBinrSetPvtOutputCommand, kBinrOutPvt, "88 and 60"},
+        {kBinrSetSatellitesOutputCommand, kBinrOutSatellites, "52"},
+        {kBinrSetStatusOutputCommand, kBinrOutStatus, "93"},
+        {kBinrSetHeadingOutputCommand, kBinrOutHeading, "89"},
+    };
+    const auto output = std::find_if(std::begin(kOutputs), std::end(kOutputs),
+                                     [&](const Output& o) { return o.Id == in.Id; });
+    if (output == std::end(kOutputs)) return false;
+    const bool on = in.At(0) != 0;
+    BinrOutputs = static_cast<uint8_t>(on ? BinrOutputs | output->Bit : BinrOutputs & ~output->Bit);
+    Log(in.Why + ": output of " + output->What + (on ? " on" : " off"));
+    return true;
+}
+
+bool ReceiverModel::OnBinrPortStatusRequest(const BinrIn& in, std::vector<Bytes>& /*reply*/) {
+    Log(in.Why + ": port status query");
+    return true;
+}
+
+bool ReceiverModel::OnBinrPort(const BinrIn& in, std::vector<Bytes>& reply) {
+    if (in.Body.size() < 6) return false;
+    const uint8_t* body = in.Body.data();
+    const uint32_t baud = le::U32(body + 1);
+    const int code = body[5];
+    if (baud != 0) {
+        // The answer leaves at the old rate, then the receiver moves to the new one.
+        Log(in.Why + ": port " + std::to_string(body[0]) + " to " + std::to_string(baud) +
+            " baud, answered with 50");
+        reply.push_back(BinrEpochEncoder::Frame(kBinrPortSet, Bytes(body, body + 6)));
+        PendingBaud = baud;
     }
-    case 0x26:
-        Log(why + ": port status query");
-        return;
-    case 0x0B: {
-        if (size < 6) break;
-        const uint32_t baud = le::U32(body + 1);
-        const int code = body[5];
-        if (baud != 0) {
-            // The answer leaves at the old rate, then the receiver moves to the new one.
-            Log(why + ": port " + std::to_string(body[0]) + " to " + std::to_string(baud) +
-                " baud, answered with 50");
-            Bytes answer(body, body + 6);
-            reply.push_back(BinrEpochEncoder::Frame(kBinrPortSet, answer));
-            PendingBaud = baud;
-        }
-        if (code == 2 || code == 5 || baud == 0)
-            SwitchProtocol(code == 2   ? kProtocolNmea
-                           : code == 5 ? kProtocolBinr2
-                                       : kProtocolBinr,
-                           why.c_str());
-        return;
+    if (code == 2 || code == 5 || baud == 0)
+        SwitchProtocol(code == 2   ? kProtocolNmea
+                       : code == 5 ? kProtocolBinr2
+                                   : kProtocolBinr,
+                       in.Why.c_str());
+    return true;
+}
+
+bool ReceiverModel::OnBinrParameter(const BinrIn& in, std::vector<Bytes>& /*reply*/) {
+    Log(in.Why + ": setting " + std::to_string(in.At(0)) + " = " + std::to_string(in.At(1)));
+    return true;
+}
+
+bool ReceiverModel::OnBinrRestart(const BinrIn& in, std::vector<Bytes>& /*reply*/) {
+    if (in.Body.size() < 6 || in.Body[2] != 0x21) return false;
+    Restart(in.Body[5] == 0, in.Why);
+    return true;
+}
+
+bool ReceiverModel::OnBinrNavigation(const BinrIn& in, std::vector<Bytes>& /*reply*/) {
+    const std::span<const uint8_t> body = in.Body;
+    if (body.size() >= 2 && body[0] == 0x02) {
+        SetSystems(SystemsFromCode(body[1]), in.Why);
+        // BeiDou is counted as GLONASS in the code's index: with BeiDou both are taken.
+        if (body[1] >= 20) World.SetSystems(World.Systems() | kSystemGlonass);
+        return true;
     }
-    case 0xA0:
-        Log(why + ": setting " + std::to_string(byteAt(0)) + " = " + std::to_string(byteAt(1)));
-        return;
-    case 0x01:
-        if (size >= 6 && body[2] == 0x21) {
-            Restart(body[5] == 0, why);
-            return;
-        }
-        break;
-    case 0x0D:
-        if (size >= 2 && body[0] == 0x02) {
-            SetSystems(SystemsFromCode(body[1]), why);
-            // BeiDou is counted as GLONASS in the code's index: with BeiDou both are taken.
-            if (body[1] >= 20) World.SetSystems(World.Systems() | kSystemGlonass);
-            return;
-        }
-        if (size >= 5 && body[0] == 0x03 && body[1] == 0x7F) {
-            Log(why + ": maximum RMS " + std::to_string(le::U16(body + 3)));
-            return;
-        }
-        if (size >= 2 && body[0] == 0x03) {
-            SetElevation(body[1], why);
-            return;
-        }
-        if (size >= 5 && body[0] == 0x04) {
-            Log(why + ": dynamic filter " + std::to_string(le::F32(body + 1)).substr(0, 4));
-            return;
-        }
-        break;
-    case 0xD7:
-        if (size >= 2 && body[0] == 0x02) {
-            SetRate(body[1], why);
-            return;
-        }
-        if (size >= 3 && body[0] == 0x07) {
-            Log(why + ": PVT options " + std::to_string(le::U16(body + 1)));
-            return;
-        }
-        if (size >= 3 && body[0] == 0x08) {
-            const uint16_t d = le::U16(body + 1);
-            const bool any = (d & 0x03) != 0;
-            Log(why + ": differential sources " + std::to_string(d) + (any ? "" : " (none)"));
-            World.SetDifferential(any, true);
-            return;
-        }
-        break;
-    default:
-        break;
+    if (body.size() >= 5 && body[0] == 0x03 && body[1] == 0x7F) {
+        Log(in.Why + ": maximum RMS " + std::to_string(le::U16(&body[3])));
+        return true;
     }
-    Log(why + ": not understood, ignored");
+    if (body.size() >= 2 && body[0] == 0x03) {
+        SetElevation(body[1], in.Why);
+        return true;
+    }
+    if (body.size() >= 5 && body[0] == 0x04) {
+        Log(in.Why + ": dynamic filter " + std::to_string(le::F32(&body[1])).substr(0, 4));
+        return true;
+    }
+    return false;
+}
+
+bool ReceiverModel::OnBinrSolution(const BinrIn& in, std::vector<Bytes>& /*reply*/) {
+    const std::span<const uint8_t> body = in.Body;
+    if (body.size() >= 2 && body[0] == 0x02) {
+        SetRate(body[1], in.Why);
+        return true;
+    }
+    if (body.size() >= 3 && body[0] == 0x07) {
+        Log(in.Why + ": PVT options " + std::to_string(le::U16(&body[1])));
+        return true;
+    }
+    if (body.size() >= 3 && body[0] == 0x08) {
+        const uint16_t d = le::U16(&body[1]);
+        const bool any = (d & 0x03) != 0;
+        Log(in.Why + ": differential sources " + std::to_string(d) + (any ? "" : " (none)"));
+        World.SetDifferential(any, true);
+        return true;
+    }
+    return false;
 }
 
 void ReceiverModel::HandleBinr2Output(std::span<const uint8_t> p, std::vector<Bytes>& reply) {
@@ -269,7 +315,7 @@ void ReceiverModel::HandleBinr2Output(std::span<const uint8_t> p, std::vector<By
     const uint8_t mode = p.size() > 2 ? p[2] : 0;
     char name[8];
     std::snprintf(name, sizeof name, "%02X", id);
-    if (id == 0x00 && mode == 0xFF) {
+    if (id == kBinr2AllMessages && mode == kBinr2OutputOff) {
         Log(why + ": all output off");
         Binr2Stopped = true;
         Binr2Outputs = {false, false, false, false};
@@ -284,6 +330,14 @@ void ReceiverModel::HandleBinr2Output(std::span<const uint8_t> p, std::vector<By
     }
     const bool on = mode != 0;
     Binr2Stopped = false;
+    const auto debug = std::find(kBinr2DebugMessages.begin(), kBinr2DebugMessages.end(), id);
+    if (debug != kBinr2DebugMessages.end()) {
+        const int bit = 1 << (debug - kBinr2DebugMessages.begin());
+        Binr2DebugIds = static_cast<uint8_t>(on ? Binr2DebugIds | bit : Binr2DebugIds & ~bit);
+        Debug = Binr2DebugIds != 0;
+        Log(why + ": debug data " + name + (on ? " on" : " off"));
+        return;
+    }
     switch (id) {
     case kBinr2PvtMessage:
         Binr2Outputs.Pvt = on;
@@ -297,15 +351,6 @@ void ReceiverModel::HandleBinr2Output(std::span<const uint8_t> p, std::vector<By
     case kBinr2TimeMessage:
         Binr2Outputs.Time = on;
         break;
-    case 0xF0:
-    case 0xBB:
-    case 0xCF: {
-        const int bit = id == 0xF0 ? 1 : id == 0xBB ? 2 : 4;
-        Binr2DebugIds = static_cast<uint8_t>(on ? Binr2DebugIds | bit : Binr2DebugIds & ~bit);
-        Debug = Binr2DebugIds != 0;
-        Log(why + ": debug data " + name + (on ? " on" : " off"));
-        return;
-    }
     default:
         Log(why + ": output of " + name + " not available, ignored");
         return;
@@ -317,10 +362,10 @@ void ReceiverModel::HandleBinr2(std::span<const uint8_t> p, std::vector<Bytes>& 
     const std::string why = "rx BINR2 [" + Hex(p.data(), p.size()) + "]";
     auto byteAt = [&](size_t i) -> int { return i < p.size() ? p[i] : 0; };
     switch (p[0]) {
-    case 0x01:
+    case kBinr2SetOutputCommand:
         HandleBinr2Output(p, reply);
         return;
-    case 0x02: {
+    case kBinr2SetPortCommand: {
         if (p.size() < 7) break;
         const int code = p[2];
         const uint32_t baud = le::U32(&p[3]);
@@ -336,10 +381,10 @@ void ReceiverModel::HandleBinr2(std::span<const uint8_t> p, std::vector<Bytes>& 
             Log(why + ": nothing to change");
         return;
     }
-    case 0x06:
+    case kBinr2RestartCommand:
         Restart(byteAt(1) == 0, why);
         return;
-    case 0x03: {
+    case kBinr2SetNavigationCommand: {
         if (p.size() < 5) break;
         const uint32_t what = le::U32(&p[1]);
         if (what == 0x01) {
@@ -363,7 +408,7 @@ void ReceiverModel::HandleBinr2(std::span<const uint8_t> p, std::vector<Bytes>& 
         }
         break;
     }
-    case 0x04: {
+    case kBinr2SetSolutionCommand: {
         if (p.size() < 5) break;
         const uint32_t what = le::U32(&p[1]);
         if (what == 0x01) {

@@ -6,6 +6,7 @@
 
 #include "binr_epoch_encoder.h"
 #include "core/geo/ecef.h"
+#include "core/protocols/binr2_command_id.h"
 #include "core/protocols/binr_records.h"
 
 namespace veltrano::sim {
@@ -41,7 +42,7 @@ ReceiverModel::ReceiverModel(const SimOptions& options, LogSink log)
       Current(options.Protocol), BaudRate(options.Baud), Debug(options.DebugOutput),
       BinrOutputs(kBinrOutAll) {
     World.SetRateHz(options.RateHz);
-    if (Debug) Binr2DebugIds = 0x07;
+    if (Debug) Binr2DebugIds = static_cast<uint8_t>((1u << kBinr2DebugMessages.size()) - 1);
     if (options.RtcmBase) {
         const std::array<double, 3> at = options.BasePosition.value_or(World.BasePosition());
         const Ecef ecef = EcefFromGeodetic(at[0], at[1], at[2]);
@@ -135,10 +136,9 @@ Bytes ReceiverModel::NextEpoch() {
         break;
     case kProtocolBinr2:
         if (!Binr2Stopped) {
-            static constexpr uint8_t kDebugIds[3] = {0xF0, 0xBB, 0xCF};
-            for (int i = 0; i < 3; ++i)
+            for (size_t i = 0; i < kBinr2DebugMessages.size(); ++i)
                 if (Binr2DebugIds & (1 << i))
-                    frames.push_back(Binr2EpochEncoder::DebugFrame(e, kDebugIds[i]));
+                    frames.push_back(Binr2EpochEncoder::DebugFrame(e, kBinr2DebugMessages[i]));
             Binr2EpochEncoder::AppendEpoch(e, Binr2Outputs, frames);
         }
         break;

@@ -61,6 +61,26 @@ private:
 
     void HandleNmeaLine(const std::string& line, std::vector<Bytes>& reply);
     void HandleBinr(uint8_t id, const uint8_t* body, size_t size, std::vector<Bytes>& reply);
+
+    // One BINR command as it arrived, with the start of its log line.
+    struct BinrIn {
+        uint8_t Id;
+        std::span<const uint8_t> Body;
+        std::string Why;
+        int At(size_t i) const { return i < Body.size() ? Body[i] : 0; } // 0 past the end
+    };
+    // The handlers of HandleBinr's table; false when the body is not understood.
+    bool OnBinrDebugData(const BinrIn& in, std::vector<Bytes>& reply);
+    bool OnBinrVersionRequest(const BinrIn& in, std::vector<Bytes>& reply);
+    bool OnBinrStopOutput(const BinrIn& in, std::vector<Bytes>& reply);
+    bool OnBinrOutput(const BinrIn& in, std::vector<Bytes>& reply);
+    bool OnBinrPortStatusRequest(const BinrIn& in, std::vector<Bytes>& reply);
+    bool OnBinrPort(const BinrIn& in, std::vector<Bytes>& reply);
+    bool OnBinrParameter(const BinrIn& in, std::vector<Bytes>& reply);
+    bool OnBinrRestart(const BinrIn& in, std::vector<Bytes>& reply);
+    bool OnBinrNavigation(const BinrIn& in, std::vector<Bytes>& reply);
+    bool OnBinrSolution(const BinrIn& in, std::vector<Bytes>& reply);
+
     void HandleBinr2(std::span<const uint8_t> payload, std::vector<Bytes>& reply);
     void HandleBinr2Output(std::span<const uint8_t> payload, std::vector<Bytes>& reply);
     void SetRate(int hz, const std::string& why);
@@ -80,7 +100,7 @@ private:
     bool Debug;
     uint8_t BinrOutputs; // BinrOutputBits
     Binr2EpochEncoder::Selection Binr2Outputs;
-    uint8_t Binr2DebugIds = 0; // bit 0 F0, bit 1 BB, bit 2 CF
+    uint8_t Binr2DebugIds = 0; // bit i: kBinr2DebugMessages[i] is on
     bool Binr2Stopped = false; // all output off until switched on again
     FixState LastState = FixState::Old;
 

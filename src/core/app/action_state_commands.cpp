@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/protocols/binr2_command_id.h"
+#include "core/protocols/binr2_records.h"
+#include "core/protocols/binr_command_id.h"
+
 namespace veltrano {
 
 namespace {
@@ -19,7 +23,10 @@ public:
         const std::vector<uint8_t> bytes(body);
         Add(waitMs, BuildBinrFrame(id, bytes, Crc));
     }
-    void Binr2(int waitMs, std::array<uint8_t, 5> payload) {
+    // kBinr2SetOutputCommand: message, mode and period.
+    void Binr2Output(int waitMs, const std::array<uint8_t, 4>& output) {
+        const std::array<uint8_t, 5> payload = {kBinr2SetOutputCommand, output[0], output[1],
+                                                output[2], output[3]};
         Add(waitMs, BuildBinr2Frame(payload));
     }
     void Nmea(int waitMs, std::string_view text) {
@@ -47,39 +54,46 @@ std::vector<CommandStep> StartRecordingCommands(ProtocolKind protocol, RawDataBo
     switch (protocol) {
     case kProtocolNmea:
         s.Nmea(0, kNmeaVersionCommand);
-        if (rawData.Enabled) s.Binr(0, 0x0C, {static_cast<uint8_t>(rawData.Checked ? 1 : 0)});
+        if (rawData.Enabled)
+            s.Binr(0, kBinrSetDebugDataCommand, {static_cast<uint8_t>(rawData.Checked ? 1 : 0)});
         break;
     case kProtocolBinr: {
-        s.Binr(0, 0x0E, {});
-        s.Binr(0, 0x1B, {});
+        s.Binr(0, kBinrStopOutputCommand, {});
+        s.Binr(0, kBinrRequestVersionCommand, {});
         for (uint8_t rate : {1, 4, 2, 5, 3, 6})
-            s.Binr(200, 0xA0, {0x03, rate});
+            s.Binr(200, kBinrSetParameterCommand, {0x03, rate});
         int wait = 200;
         if (rawData.Checked) {
-            s.Binr(wait, 0x0C, {0x01});
+            s.Binr(wait, kBinrSetDebugDataCommand, {0x01});
             wait = 0;
         }
-        for (uint8_t id : {0x21, 0x27, 0x35, 0x24}) {
+        for (const BinrCommandId id : {kBinrSetPvtOutputCommand, kBinrSetSatellitesOutputCommand,
+                                       kBinrSetStatusOutputCommand, kBinrSetHeadingOutputCommand}) {
             s.Binr(wait, id, {0x01});
             wait = 0;
         }
         break;
     }
     case kProtocolBinr2: {
-        static constexpr std::array<std::array<uint8_t, 5>, 6> kRates = {{
-            {0x01, 0x00, 0xFF, 0x00, 0x00},
-            {0x01, 0xC0, 0x01, 0x00, 0x00},
-            {0x01, 0xB5, 0x02, 0x01, 0x00},
-            {0x01, 0x90, 0x02, 0x01, 0x00},
-            {0x01, 0xA1, 0x02, 0x01, 0x00},
-            {0x01, 0xA0, 0x03, 0x0A, 0x00},
+        // Message, mode and period of each kBinr2SetOutputCommand.
+        static constexpr std::array<std::array<uint8_t, 4>, 6> kRates = {{
+            {kBinr2AllMessages, kBinr2OutputOff, 0x00, 0x00},
+            {kBinr2VersionMessage, 0x01, 0x00, 0x00},
+            {kBinr2TimeMessage, 0x02, 0x01, 0x00},
+            {kBinr2PvtMessage, 0x02, 0x01, 0x00},
+            {kBinr2SatMasksMessage, 0x02, 0x01, 0x00},
+            {kBinr2SatellitesMessage, 0x03, 0x0A, 0x00},
         }};
-        for (const auto& payload : kRates)
-            s.Binr2(50, payload);
+        for (const auto& rate : kRates)
+            s.Binr2Output(50, rate);
         if (rawData.Checked) {
-            s.Binr2(50, {0x01, 0xF0, 0x04, 0x01, 0x00});
-            s.Binr2(50, {0x01, 0xBB, 0x03, 0x05, 0x00});
-            s.Binr2(50, {0x01, 0xCF, 0x03, 0x01, 0x00});
+            static constexpr std::array<std::array<uint8_t, 4>, 3> kDebug = {{
+                {kBinr2DebugMessages[0], 0x04, 0x01, 0x00},
+                {kBinr2DebugMessages[1], 0x03, 0x05, 0x00},
+                {kBinr2DebugMessages[2], 0x03, 0x01, 0x00},
+            }};
+            for (const auto& rate : kDebug)
+                s.Binr2Output(50, rate);
         } else {
             s.Wait(50);
         }
@@ -96,14 +110,14 @@ std::vector<CommandStep> EndRecordingCommands(ProtocolKind protocol, RawDataBox 
     Sequence s(binrCrc);
     switch (protocol) {
     case kProtocolNmea:
-        if (rawData.Enabled) s.Binr(0, 0x0C, {0x00});
+        if (rawData.Enabled) s.Binr(0, kBinrSetDebugDataCommand, {0x00});
         break;
     case kProtocolBinr:
-        s.Binr(0, 0x0E, {});
-        if (rawData.Checked) s.Binr(0, 0x0C, {0x00});
+        s.Binr(0, kBinrStopOutputCommand, {});
+        if (rawData.Checked) s.Binr(0, kBinrSetDebugDataCommand, {0x00});
         break;
     case kProtocolBinr2:
-        s.Binr2(0, {0x01, 0x00, 0xFF, 0x00, 0x00});
+        s.Binr2Output(0, {kBinr2AllMessages, kBinr2OutputOff, 0x00, 0x00});
         break;
     case kProtocolRtcm3:
         break;

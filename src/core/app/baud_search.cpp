@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "core/protocols/binr2_command_id.h"
+#include "core/protocols/binr2_records.h"
+#include "core/protocols/binr_command_id.h"
+
 namespace veltrano {
 
 namespace {
@@ -32,13 +36,13 @@ const std::array<int, kSearchCandidates>& BaudSearchList(ProtocolKind protocol) 
 std::vector<Bytes> PortRequestFrames(ProtocolKind protocol, int baud, bool binrCrc) {
     std::vector<Bytes> frames;
     if (protocol == kProtocolBinr) {
-        frames.push_back(OrEmpty(BuildBinrFrame(0x26, {}, binrCrc)));
+        frames.push_back(OrEmpty(BuildBinrFrame(kBinrRequestPortStatusCommand, {}, binrCrc)));
         Bytes body = {0x00};
         AppendLe32(body, baud);
         body.push_back(0x04);
-        frames.push_back(OrEmpty(BuildBinrFrame(0x0B, body, binrCrc)));
+        frames.push_back(OrEmpty(BuildBinrFrame(kBinrSetPortCommand, body, binrCrc)));
     } else if (protocol == kProtocolBinr2) {
-        Bytes payload = {0x02, 0x00, 0x00};
+        Bytes payload = {kBinr2SetPortCommand, 0x00, 0x00};
         AppendLe32(payload, baud);
         frames.push_back(OrEmpty(BuildBinr2Frame(payload)));
     }
@@ -52,9 +56,10 @@ Bytes VersionRequestFrame(ProtocolKind protocol, bool binrCrc) {
     case kProtocolNmea:
         return OrEmpty(BuildNmeaCommand(kNmeaVersionCommand));
     case kProtocolBinr:
-        return OrEmpty(BuildBinrFrame(0x1B, {}, binrCrc));
+        return OrEmpty(BuildBinrFrame(kBinrRequestVersionCommand, {}, binrCrc));
     case kProtocolBinr2: {
-        static constexpr uint8_t kPayload[] = {0x01, 0xC0, 0x01, 0x00, 0x00};
+        static constexpr uint8_t kPayload[] = {kBinr2SetOutputCommand, kBinr2VersionMessage, 0x01,
+                                               0x00, 0x00};
         return OrEmpty(BuildBinr2Frame(kPayload));
     }
     }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/protocols/binr2_command_id.h"
+#include "core/protocols/binr_command_id.h"
+
 namespace veltrano {
 
 namespace {
@@ -44,11 +47,11 @@ std::optional<Bytes> ProtocolSwitchCommand(int from, int to, bool binrCrc) {
     case kProtocolBinr: {
         // Port 0, rate 0 (keep it), then the protocol.
         const uint8_t body[] = {0x00, 0x00, 0x00, 0x00, 0x00, kCodes[to]};
-        return BuildBinrFrame(0x0B, body, binrCrc);
+        return BuildBinrFrame(kBinrSetPortCommand, body, binrCrc);
     }
     default: {
         // Port 0, the protocol, rate 0 (keep it).
-        const uint8_t payload[] = {0x02, 0x00, kCodes[to], 0x00, 0x00, 0x00, 0x00};
+        const uint8_t payload[] = {kBinr2SetPortCommand, 0x00, kCodes[to], 0x00, 0x00, 0x00, 0x00};
         return BuildBinr2Frame(payload);
     }
     }
@@ -56,7 +59,7 @@ std::optional<Bytes> ProtocolSwitchCommand(int from, int to, bool binrCrc) {
 
 Bytes DebugDataCommand(bool on, bool binrCrc) {
     const uint8_t body[] = {static_cast<uint8_t>(on ? 1 : 0)};
-    auto frame = BuildBinrFrame(0x0C, body, binrCrc);
+    auto frame = BuildBinrFrame(kBinrSetDebugDataCommand, body, binrCrc);
     return frame ? std::move(*frame) : Bytes{};
 }
 

@@ -23,7 +23,7 @@ void LevelModel(AttitudeModel& model) {
     model.SetModelYaw(0);
 }
 
-RgbColour StateColour(int16_t state) {
+Rgb StateColour(int16_t state) {
     switch (state) {
     case kHeadingFixed:
         return kAttitudeGreen;
@@ -66,8 +66,7 @@ AttitudeDisplay ShowInertial(AttitudeData& data, AttitudeModel& model) {
     return d;
 }
 
-AttitudeDisplay ShowHeading(int mode, AttitudeData& data, AttitudeModel& model,
-                            RgbColour pitchColour) {
+AttitudeDisplay ShowHeading(int mode, AttitudeData& data, AttitudeModel& model, Rgb pitchColour) {
     AttitudeDisplay d;
     d.ValueColour = kAttitudeBlack;
     if (data.HeadingState != kHeadingNone) {
@@ -93,8 +92,7 @@ AttitudeDisplay ShowHeading(int mode, AttitudeData& data, AttitudeModel& model,
 
 } // namespace
 
-AttitudeDisplay ShowAttitude(int mode, AttitudeData& data, AttitudeModel& model,
-                             RgbColour pitchColour) {
+AttitudeDisplay ShowAttitude(int mode, AttitudeData& data, AttitudeModel& model, Rgb pitchColour) {
     return mode == 0 ? ShowInertial(data, model) : ShowHeading(mode, data, model, pitchColour);
 }
 

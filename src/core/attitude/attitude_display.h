@@ -6,15 +6,15 @@
 
 #include "core/attitude/attitude_data.h"
 #include "core/attitude/attitude_model.h"
-#include "core/panels/connection_status.h"
+#include "core/common/rgb.h"
 
 namespace veltrano {
 
-inline constexpr RgbColour kAttitudeBlack{0, 0, 0};
-inline constexpr RgbColour kAttitudeGreen{0, 128, 0};
-inline constexpr RgbColour kAttitudeOrange{255, 127, 0};
-inline constexpr RgbColour kAttitudeRed{255, 0, 0};
-inline constexpr RgbColour kAttitudeGrey{128, 128, 128};
+inline constexpr Rgb kAttitudeBlack{0, 0, 0};
+inline constexpr Rgb kAttitudeGreen{0, 128, 0};
+inline constexpr Rgb kAttitudeOrange{255, 127, 0};
+inline constexpr Rgb kAttitudeRed{255, 0, 0};
+inline constexpr Rgb kAttitudeGrey{128, 128, 128};
 
 struct AttitudeDisplay {
     std::string Caption;    // window caption
@@ -25,7 +25,7 @@ struct AttitudeDisplay {
     std::string AccelX;
     std::string AccelY;
     std::string AccelZ;
-    RgbColour ValueColour; // of the yaw and pitch values, in inertial mode of roll too
+    Rgb ValueColour; // of the yaw and pitch values, in inertial mode of roll too
     bool Inertial = true;
     // Roll and the accelerations (captions and values) take part only in inertial mode.
     bool InertialLabelsEnabled = true;
@@ -35,7 +35,6 @@ struct AttitudeDisplay {
 // Consumes the input: ImuFresh and HeadingState go back to 0. `pitchColour` is the pitch
 // value's colour now: heading updates without data alternate grey and black, so that each one
 // can be seen.
-AttitudeDisplay ShowAttitude(int mode, AttitudeData& data, AttitudeModel& model,
-                             RgbColour pitchColour);
+AttitudeDisplay ShowAttitude(int mode, AttitudeData& data, AttitudeModel& model, Rgb pitchColour);
 
 } // namespace veltrano

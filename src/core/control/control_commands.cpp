@@ -5,16 +5,17 @@
 #include <charconv>
 #include <string>
 
+#include "core/protocols/binr2_command_id.h"
+#include "core/protocols/binr_command_id.h"
+
 namespace veltrano {
 
 namespace {
 
 using Kind = ReceiverCommand::Kind;
 
-constexpr uint8_t kBinrSettingsId = 0x0D;
-constexpr uint8_t kBinrPvtId = 0xD7;
-constexpr size_t kBinr2ShortBody = 10; // payload 03 (navigation settings)
-constexpr size_t kBinr2LongBody = 18;  // payload 04 (solution settings)
+constexpr size_t kBinr2ShortBody = 10; // kBinr2SetNavigationCommand
+constexpr size_t kBinr2LongBody = 18;  // kBinr2SetSolutionCommand
 
 // The receiver's satellite-system codes by the index GPS + 2 x GLN + 4 x GLL: a lone system, a
 // pair or all three; GPS with GLONASS and the empty choice share code 0.
@@ -74,9 +75,9 @@ ReceiverCommand Restart(const ControlValues& v, ProtocolKind protocol) {
     case kProtocolNmea:
         return Nmea(v.Cold ? "$PORST,F" : "$PORST,W");
     case kProtocolBinr:
-        return Binr(0x01, {0x00, 0x01, 0x21, 0x01, 0x00, warm});
+        return Binr(kBinrRestartCommand, {0x00, 0x01, 0x21, 0x01, 0x00, warm});
     case kProtocolBinr2:
-        return Binr2({0x06, warm});
+        return Binr2({kBinr2RestartCommand, warm});
     }
     return {};
 }
@@ -88,9 +89,10 @@ ReceiverCommand SatSystem(const ControlValues& v, ProtocolKind protocol) {
     case kProtocolNmea:
         return Nmea("$PKON1,0," + std::to_string(SatelliteCode(v, false)) + ",,,0000,A");
     case kProtocolBinr:
-        return Binr(kBinrSettingsId, {0x02, static_cast<uint8_t>(SatelliteCode(v, true))});
+        return Binr(kBinrSetNavigationCommand,
+                    {0x02, static_cast<uint8_t>(SatelliteCode(v, true))});
     case kProtocolBinr2: {
-        Bytes body = Binr2Settings(0x03, 0x01, kBinr2ShortBody);
+        Bytes body = Binr2Settings(kBinr2SetNavigationCommand, 0x01, kBinr2ShortBody);
         body[5] = Binr2Systems(v);
         return Binr2(std::move(body));
     }
@@ -106,9 +108,9 @@ ReceiverCommand Elevation(const ControlValues& v, ProtocolKind protocol) {
     case kProtocolNmea:
         return Nmea("$PONAV,," + std::to_string(v.Elevation) + ",,,");
     case kProtocolBinr:
-        return Binr(kBinrSettingsId, {0x03, e, 0x64, 0x00, 0x00});
+        return Binr(kBinrSetNavigationCommand, {0x03, e, 0x64, 0x00, 0x00});
     case kProtocolBinr2: {
-        Bytes body = Binr2Settings(0x03, 0x02, kBinr2ShortBody);
+        Bytes body = Binr2Settings(kBinr2SetNavigationCommand, 0x02, kBinr2ShortBody);
         body[6] = e;
         return Binr2(std::move(body));
     }
@@ -124,10 +126,10 @@ ReceiverCommand MaxRms(const ControlValues& v, ProtocolKind protocol) {
     case kProtocolBinr: {
         Bytes body = {0x03, 0x7F, 0x64, 0x00, 0x00};
         PutU16(body, 3, v.MaxRms);
-        return Binr(kBinrSettingsId, std::move(body));
+        return Binr(kBinrSetNavigationCommand, std::move(body));
     }
     case kProtocolBinr2: {
-        Bytes body = Binr2Settings(0x03, 0x04, kBinr2ShortBody);
+        Bytes body = Binr2Settings(kBinr2SetNavigationCommand, 0x04, kBinr2ShortBody);
         PutU16(body, 7, v.MaxRms);
         return Binr2(std::move(body));
     }
@@ -151,12 +153,12 @@ ReceiverCommand Filter(const ControlValues& v, ProtocolKind protocol) {
         return Nmea("$PONAV,,,,," + std::to_string(tenths));
     case kProtocolBinr: {
         const uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(*f));
-        return Binr(kBinrSettingsId,
+        return Binr(kBinrSetNavigationCommand,
                     {0x04, static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
                      static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)});
     }
     case kProtocolBinr2: {
-        Bytes body = Binr2Settings(0x04, 0x01, kBinr2LongBody);
+        Bytes body = Binr2Settings(kBinr2SetSolutionCommand, 0x01, kBinr2LongBody);
         body[5] = tenths;
         return Binr2(std::move(body));
     }
@@ -173,10 +175,10 @@ ReceiverCommand PvtRate(const ControlValues& v, ProtocolKind protocol) {
     case kProtocolNmea:
         return Nmea("$PONAV,,," + std::to_string(rate) + ",,");
     case kProtocolBinr:
-        return Binr(kBinrPvtId, {0x02, static_cast<uint8_t>(rate)});
+        return Binr(kBinrSetSolutionCommand, {0x02, static_cast<uint8_t>(rate)});
     case kProtocolBinr2: {
         // The receiver takes the solution period in units of 10 ms.
-        Bytes body = Binr2Settings(0x04, 0x04, kBinr2LongBody);
+        Bytes body = Binr2Settings(kBinr2SetSolutionCommand, 0x04, kBinr2LongBody);
         PutU16(body, 8, 100 / rate);
         return Binr2(std::move(body));
     }
@@ -192,11 +194,11 @@ ReceiverCommand PvtSet(const ControlValues& v, ProtocolKind protocol) {
     case kProtocolBinr: {
         Bytes body = {0x07, 0x00, 0x00};
         PutU16(body, 1, (v.TwoD ? 0 : 4) + (v.Raim ? 3 : 0));
-        return Binr(kBinrPvtId, std::move(body));
+        return Binr(kBinrSetSolutionCommand, std::move(body));
     }
     case kProtocolBinr2: {
         // Flags that switch the options off.
-        Bytes body = Binr2Settings(0x04, 0x10, kBinr2LongBody);
+        Bytes body = Binr2Settings(kBinr2SetSolutionCommand, 0x10, kBinr2LongBody);
         PutU16(body, 12, (v.TwoD ? 0 : 1) + (v.Raim ? 0 : 2));
         return Binr2(std::move(body));
     }
@@ -213,10 +215,10 @@ ReceiverCommand Diff(const ControlValues& v, ProtocolKind protocol) {
         // BINR takes no RTCM3 or RTK switch; the value always carries 48 besides the sources.
         Bytes body = {0x08, 0x00, 0x00};
         PutU16(body, 1, 48 + (v.DiffRtcm2 ? 1 : 0) + (v.DiffSbas ? 2 : 0));
-        return Binr(kBinrPvtId, std::move(body));
+        return Binr(kBinrSetSolutionCommand, std::move(body));
     }
     case kProtocolBinr2: {
-        Bytes body = Binr2Settings(0x04, 0x20, kBinr2LongBody);
+        Bytes body = Binr2Settings(kBinr2SetSolutionCommand, 0x20, kBinr2LongBody);
         PutU16(body, 14,
                (v.DiffRtcm2 ? 1 : 0) + (v.DiffSbas ? 2 : 0) + (v.DiffRtcm3 ? 8 : 0) +
                    (v.Rtk ? 16 : 0));

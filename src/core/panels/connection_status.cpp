@@ -11,18 +11,18 @@ namespace veltrano {
 
 namespace {
 
-constexpr RgbColour kBlack{0, 0, 0};
-constexpr RgbColour kAqua{0, 255, 255};
-constexpr RgbColour kLime{0, 255, 0};
-constexpr RgbColour kGreen{0, 128, 0};
-constexpr RgbColour kRed{255, 0, 0};
-constexpr RgbColour kBlue{0, 0, 255};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kAqua{0, 255, 255};
+constexpr Rgb kLime{0, 255, 0};
+constexpr Rgb kGreen{0, 128, 0};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kBlue{0, 0, 255};
 
 constexpr int kWeakSignalDbm = -80; // below this the level shows red
 
 struct Entry {
     const char* Text;
-    RgbColour Colour;
+    Rgb Colour;
 };
 
 // Indexed by the state value.

@@ -7,20 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/rgb.h"
+
 namespace veltrano {
 
 class NmeaReader;
 
-struct RgbColour {
-    uint8_t Red = 0;
-    uint8_t Green = 0;
-    uint8_t Blue = 0;
-    bool operator==(const RgbColour&) const = default;
-};
-
 struct StatusText {
     std::string Text;
-    RgbColour Colour;
+    Rgb Colour;
     bool operator==(const StatusText&) const = default;
 };
 

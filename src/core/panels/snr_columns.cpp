@@ -10,7 +10,7 @@ constexpr int kLowestRatio = 10; // dB-Hz at the baseline; 40 dB more reaches th
 
 struct SystemStyle {
     uint8_t Code;
-    SnrColour Colour;
+    Rgb Colour;
     const char* Prefix;
 };
 

@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/common/rgb.h"
 #include "core/panels/satellite_entry.h"
 
 namespace veltrano {
 
-struct SnrColour {
-    uint8_t R = 0;
-    uint8_t G = 0;
-    uint8_t B = 0;
-
-    bool operator==(const SnrColour&) const = default;
-};
-
-inline constexpr SnrColour kSnrWhite{255, 255, 255};
-inline constexpr SnrColour kSnrOlive{128, 128, 0};
+inline constexpr Rgb kSnrWhite{255, 255, 255};
+inline constexpr Rgb kSnrOlive{128, 128, 0};
 
 // Pixels Left <= x < Right, Top <= y < Bottom; may reach outside the picture, which cuts it.
 struct SnrRect {
@@ -45,7 +38,7 @@ struct SnrText {
     std::string Text;
     int X = 0;
     int Y = 0;
-    SnrColour Colour;
+    Rgb Colour;
     bool Arial = false; // the narrower face that fits three characters in a column
 
     bool operator==(const SnrText&) const = default;
@@ -57,7 +50,7 @@ struct SnrColumn {
     uint8_t SystemCode = 0;
     uint8_t Number = 0;
     bool Styled = false;
-    SnrColour Colour; // the system's colour, also the background of the Value text
+    Rgb Colour; // the system's colour, also the background of the Value text
     std::vector<SnrRect> Bars;
     std::vector<SnrText> Texts; // in painting order, after the bars
 };

@@ -97,7 +97,7 @@ bool InsidePlot(int x, int y) {
     return x >= 0 && y >= 0 && x < kPlotSize && y < kPlotSize;
 }
 
-PlotColour MarkerColour(int32_t fixQuality) {
+Rgb MarkerColour(int32_t fixQuality) {
     switch (fixQuality) {
     case 4:
         return {0, 159, 0};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/common/rgb.h"
 #include "core/plot/reference_point.h"
 
 namespace veltrano {
@@ -22,13 +23,6 @@ struct PlotPixel {
     int X = 0;
     int Y = 0;
     bool operator==(const PlotPixel&) const = default;
-};
-
-struct PlotColour {
-    uint8_t R = 0;
-    uint8_t G = 0;
-    uint8_t B = 0;
-    bool operator==(const PlotColour&) const = default;
 };
 
 // Scale and ellipsoid radii of one rebuild of the picture.
@@ -77,7 +71,7 @@ bool InsidePlot(int x, int y);
 
 // Colour of the newest position by the GGA fix quality: 4 fixed, 5 float, 6 estimated,
 // anything else red.
-PlotColour MarkerColour(int32_t fixQuality);
+Rgb MarkerColour(int32_t fixQuality);
 
 // Colour word of a point on the interactive map: 1 "red", 4 "green", 5 "orange", else "blue".
 const char* MapColourWord(int32_t mapColourCode);

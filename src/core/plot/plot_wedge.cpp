@@ -9,7 +9,7 @@ namespace veltrano {
 
 namespace {
 
-constexpr PlotColour kSilver{192, 192, 192};
+constexpr Rgb kSilver{192, 192, 192};
 constexpr int kInner = kPlotSize / 6;  // 51
 constexpr int kMiddle = kPlotSize / 3; // 102
 constexpr int kOuter = kPlotSize / 2;  // 153
@@ -17,7 +17,7 @@ constexpr double kArrowWidth = 8;
 constexpr double kDialWidth = 16;
 constexpr float kDialLimit = 180;
 
-WedgeShape Arrow(float bearing, PlotColour brush) {
+WedgeShape Arrow(float bearing, Rgb brush) {
     return {kMiddle, kOuter, 180.0 - bearing, kArrowWidth, kSilver, brush};
 }
 

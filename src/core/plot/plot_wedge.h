@@ -14,8 +14,8 @@ struct WedgeShape {
     int R2 = 0;       // tip radius, pixels
     double Angle = 0; // degrees; P(r, t) puts 0 down and 180 up, so 180 - bearing
     double Width = 0; // degrees across the arc
-    PlotColour Pen;   // outline, also the fill's border colour
-    PlotColour Brush; // fill
+    Rgb Pen;          // outline, also the fill's border colour
+    Rgb Brush;        // fill
 };
 
 // Bearings in degrees clockwise from north; a speed dial points west at 0, north at 90 and east

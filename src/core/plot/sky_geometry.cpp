@@ -36,7 +36,7 @@ std::optional<SkySystemStyle> SkySystemStyleOf(uint8_t systemCode) {
     }
 }
 
-PlotColour SkyBoxColour(SkySystemBox box, bool skyViewOn) {
+Rgb SkyBoxColour(SkySystemBox box, bool skyViewOn) {
     for (const SkySystemStyle& s : {kGps, kGln, kSbas, kGll, kBds}) {
         if (s.Box == box) return skyViewOn ? s.Bright : s.Dim;
     }

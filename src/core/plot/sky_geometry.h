@@ -17,15 +17,15 @@ inline constexpr int kSkySystemBoxCount = 5;
 
 struct SkySystemStyle {
     SkySystemBox Box;
-    PlotColour Bright; // strong signal; also the box colour while the sky view is on
-    PlotColour Dim;    // weak signal; also the box colour while it is off
+    Rgb Bright; // strong signal; also the box colour while the sky view is on
+    Rgb Dim;    // weak signal; also the box colour while it is off
 };
 
 // Style of a system code; std::nullopt for codes that are not drawn (0 and unknown ones).
 std::optional<SkySystemStyle> SkySystemStyleOf(uint8_t systemCode);
 
 // Background of a system check box: bright while the sky view is on, dim while it is off.
-PlotColour SkyBoxColour(SkySystemBox box, bool skyViewOn);
+Rgb SkyBoxColour(SkySystemBox box, bool skyViewOn);
 
 // Centre of a satellite's disc for elevation and azimuth in degrees.
 PlotPixel SkyPosition(int32_t elevation, int32_t azimuth);

@@ -37,9 +37,9 @@ std::string Number(double value, int decimals) {
 }
 
 std::string ColourText(int type) {
-    const PlotColour c = MarkerColour(type);
+    const Rgb c = MarkerColour(type);
     std::string text = "#";
-    for (const uint8_t v : {c.R, c.G, c.B})
+    for (const uint8_t v : {c.Red, c.Green, c.Blue})
         AppendHexByte(text, v);
     return text;
 }

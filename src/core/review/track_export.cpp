@@ -66,9 +66,9 @@ void AppendKmlCoordinates(std::string& out, const SolutionRecord& r) {
 
 // KML colours read aabbggrr.
 std::string KmlColour(int type) {
-    const PlotColour c = MarkerColour(type);
+    const Rgb c = MarkerColour(type);
     std::string text = "ff";
-    for (const uint8_t v : {c.B, c.G, c.R})
+    for (const uint8_t v : {c.Blue, c.Green, c.Red})
         AppendHexByte(text, v);
     return text;
 }

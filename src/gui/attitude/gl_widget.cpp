@@ -14,6 +14,7 @@
 #include "core/attitude/attitude_display.h"
 #include "gui/app/veltrano.h"
 #include "gui/attitude/attitude_view.h"
+#include "gui/common/rgb_colour.h"
 #include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
@@ -24,15 +25,6 @@ constexpr int kCaptionX = 512;
 constexpr int kValueRight = 612; // right edge of the value labels
 constexpr int kValueWidth = 60;
 constexpr int kRowHeight = 15;
-
-QColor ToColour(const RgbColour& c) {
-    return QColor(c.Red, c.Green, c.Blue);
-}
-
-RgbColour FromColour(const QColor& c) {
-    return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
-            static_cast<uint8_t>(c.blue())};
-}
 
 void SetText(QLabel* label, const std::string& text) {
     const QString caption = QString::fromStdString(text);
@@ -225,7 +217,7 @@ void TGlWidget::AttitudeTaken(const AttitudeTake& take, bool inertial) {
 
 void TGlWidget::ShowAttitude(int mode) {
     if (Tag == 2) return;
-    const RgbColour pitchNow = FromColour(pitch->palette().color(QPalette::WindowText));
+    const Rgb pitchNow = ToRgb(pitch->palette().color(QPalette::WindowText));
     const AttitudeDisplay d = veltrano::ShowAttitude(mode, Owner.Pipe.Attitude, Model, pitchNow);
     setWindowTitle(QString::fromStdString(d.Caption));
     SetText(Label_yaw, d.YawCaption);
@@ -239,7 +231,7 @@ void TGlWidget::ShowAttitude(int mode) {
          std::initializer_list<QWidget*>{Label_roll, Label_Acceleration, Label_ax, Label_ay,
                                          Label_az, roll, accm_x, accm_y, accm_z})
         w->setEnabled(d.InertialLabelsEnabled);
-    const QColor colour = ToColour(d.ValueColour);
+    const QColor colour = ToQColor(d.ValueColour);
     SetLabelColour(yaw, colour);
     SetLabelColour(pitch, colour);
     if (d.Inertial) SetLabelColour(roll, colour);

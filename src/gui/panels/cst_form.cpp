@@ -5,6 +5,7 @@
 
 #include "core/panels/connection_status.h"
 #include "gui/app/veltrano.h"
+#include "gui/common/rgb_colour.h"
 #include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
@@ -18,7 +19,7 @@ constexpr int kValueWidth = 253 - kValueX;
 void Put(QLabel* label, const std::optional<StatusText>& text) {
     if (!text) return;
     label->setText(QString::fromStdString(text->Text));
-    SetLabelColour(label, QColor(text->Colour.Red, text->Colour.Green, text->Colour.Blue));
+    SetLabelColour(label, ToQColor(text->Colour));
 }
 
 } // namespace

@@ -10,16 +10,13 @@
 #include <optional>
 
 #include "core/app/settings.h"
+#include "gui/common/rgb_colour.h"
 
 namespace veltrano {
 
 namespace {
 
 constexpr QRect kImageRect(32, 24, 816, 65);
-
-QColor ToQColor(SnrColour c) {
-    return QColor(c.R, c.G, c.B);
-}
 
 // Pixel height of a point size on the 96-dpi canvas the layout was made for, so the picture
 // looks the same whatever the screen.

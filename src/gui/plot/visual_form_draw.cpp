@@ -12,6 +12,7 @@
 #include "core/plot/border_fill.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
+#include "gui/common/rgb_colour.h"
 #include "gui/panels/profile_form.h"
 #include "gui/plot/point_redraw.h"
 #include "gui/plot/static_map.h"
@@ -26,10 +27,6 @@ namespace {
 const QColor kOlive(128, 128, 0);
 const QColor kLime(0, 255, 0);
 const QColor kAqua(0, 255, 255);
-
-QRgb Rgb(PlotColour c) {
-    return qRgb(c.R, c.G, c.B);
-}
 
 } // namespace
 
@@ -151,7 +148,7 @@ void TVisualForm::MapArrived(const QImage& map, bool complete) {
 }
 
 void TVisualForm::DrawBlob(int x, int y, bool densityMode) {
-    const QRgb marker = Rgb(MarkerColour(Owner.Pipe.Plot.FixQuality));
+    const QRgb marker = ToQColor(MarkerColour(Owner.Pipe.Plot.FixQuality)).rgb();
     for (const PlotPixel& px : BlobPixels(x, y)) {
         if (!InsidePlot(px.X, px.Y)) continue;
         QRgb colour = marker;
@@ -290,13 +287,14 @@ void TVisualForm::DrawWedge(const WedgeShape& wedge) {
          << QPoint(outline.Arc.front().X, outline.Arc.front().Y);
     {
         QPainter p(&OverlayBitmap);
-        p.setPen(QPen(QColor(Rgb(wedge.Pen)), 1));
+        p.setPen(QPen(ToQColor(wedge.Pen), 1));
         p.drawPolyline(path);
     }
     const PixelBuffer buffer{reinterpret_cast<uint32_t*>(OverlayBitmap.bits()),
                              OverlayBitmap.width(), OverlayBitmap.height(),
                              static_cast<int>(OverlayBitmap.bytesPerLine() / sizeof(QRgb))};
-    BorderFill(buffer, outline.Seed.X, outline.Seed.Y, Rgb(wedge.Pen), Rgb(wedge.Brush));
+    BorderFill(buffer, outline.Seed.X, outline.Seed.Y, ToQColor(wedge.Pen).rgb(),
+               ToQColor(wedge.Brush).rgb());
 }
 
 } // namespace veltrano

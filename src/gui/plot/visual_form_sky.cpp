@@ -8,15 +8,12 @@
 
 #include <algorithm>
 
+#include "gui/common/rgb_colour.h"
 #include "gui/plot/visual_form_image.h"
 
 namespace veltrano {
 
 namespace {
-
-QColor ToColour(PlotColour c) {
-    return QColor(c.R, c.G, c.B);
-}
 
 const QColor kGrey(128, 128, 128);
 
@@ -41,7 +38,7 @@ QCheckBox* TVisualForm::SystemBox(SkySystemBox box) const {
 void TVisualForm::PaintSystemBoxes(bool on) {
     for (int i = 0; i < kSkySystemBoxCount; ++i) {
         const auto box = static_cast<SkySystemBox>(i);
-        const QColor background = ToColour(SkyBoxColour(box, on));
+        const QColor background = ToQColor(SkyBoxColour(box, on));
         const QColor text = on ? QColor(Qt::white) : kGrey;
         // A style sheet, since the platform styles draw a check box's ground themselves; the
         // colours hold while the panel is disabled.
@@ -81,7 +78,7 @@ void TVisualForm::DrawSatellite(const SatelliteEntry& s) {
     if (!style || !SystemBox(style->Box)->isChecked()) return;
     const PlotPixel at = SkyPosition(s.Elevation, s.Azimuth);
     const bool bright = s.Snr1 > kSkyBrightSnr || s.Snr2 > kSkyBrightSnr;
-    const QColor fill = ToColour(bright ? style->Bright : style->Dim);
+    const QColor fill = ToQColor(bright ? style->Bright : style->Dim);
     QPainter p(&SkyBitmap);
     switch (s.UsedState) {
     case 0:

@@ -53,9 +53,9 @@ TEST(AttitudeDisplayTest, HeadingModeDisablesInertialLabelsAndKeepsTheBubble) {
 TEST(AttitudeDisplayTest, HeadingUpdatesWithoutDataAlternateGreyAndBlack) {
     AttitudeData data;
     AttitudeModel model;
-    RgbColour pitch = kAttitudeGreen; // the last heading was shown in its state colour
-    const RgbColour expected[] = {kAttitudeBlack, kAttitudeGrey, kAttitudeBlack, kAttitudeGrey};
-    for (const RgbColour& colour : expected) {
+    Rgb pitch = kAttitudeGreen; // the last heading was shown in its state colour
+    const Rgb expected[] = {kAttitudeBlack, kAttitudeGrey, kAttitudeBlack, kAttitudeGrey};
+    for (const Rgb& colour : expected) {
         const AttitudeDisplay d = ShowAttitude(1, data, model, pitch);
         EXPECT_EQ(d.ValueColour, colour);
         EXPECT_EQ(d.Pitch, "N/A");

@@ -34,7 +34,7 @@ protected:
              positionType + ",12.4,283.65,-0.49,0.0*12345678\r\n");
         return TakeAttitudeSentence(Reader, kAttitudeHeadinga, Data, Plot);
     }
-    AttitudeDisplay Show(int mode, RgbColour pitchColour = kAttitudeBlack) {
+    AttitudeDisplay Show(int mode, Rgb pitchColour = kAttitudeBlack) {
         return ShowAttitude(mode, Data, Model, pitchColour);
     }
 
@@ -176,7 +176,7 @@ struct StateCase {
     int Status; // BINR heading status, or -1 for a HEADINGA position type
     const char* PositionType;
     int State;
-    RgbColour Colour;
+    Rgb Colour;
 };
 
 TEST_F(AttitudeInputTest, HeadingStatesShowInTheirColours) {

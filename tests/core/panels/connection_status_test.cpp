@@ -19,12 +19,12 @@ void PrintTo(const StatusText& t, std::ostream* out) {
 
 namespace {
 
-constexpr RgbColour kBlack{0, 0, 0};
-constexpr RgbColour kAqua{0, 255, 255};
-constexpr RgbColour kLime{0, 255, 0};
-constexpr RgbColour kGreen{0, 128, 0};
-constexpr RgbColour kRed{255, 0, 0};
-constexpr RgbColour kBlue{0, 0, 255};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kAqua{0, 255, 255};
+constexpr Rgb kLime{0, 255, 0};
+constexpr Rgb kGreen{0, 128, 0};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kBlue{0, 0, 255};
 const std::optional<StatusText> kKeep;
 
 struct Case {

@@ -16,7 +16,7 @@ static void PrintTo(const SnrRect& r, std::ostream* os) {
 
 static void PrintTo(const SnrText& t, std::ostream* os) {
     *os << static_cast<int>(t.Kind) << " \"" << t.Text << "\" at " << t.X << "," << t.Y << " rgb("
-        << int(t.Colour.R) << "," << int(t.Colour.G) << "," << int(t.Colour.B) << ")"
+        << int(t.Colour.Red) << "," << int(t.Colour.Green) << "," << int(t.Colour.Blue) << ")"
         << (t.Arial ? " Arial" : "");
 }
 
@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kW = 816;
 constexpr int kH = 65;
-constexpr SnrColour kBlue{0, 0, 255};
-constexpr SnrColour kGreen{0, 128, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kGreen{0, 128, 0};
 
 using test::Sat;
 
@@ -103,7 +103,7 @@ TEST(SnrColumnsTest, BothBandsGiveTwoBarsAndOliveValueAboveThePicture) {
     EXPECT_EQ(col.Bars, bars);
     EXPECT_EQ(bars[0].Right - bars[0].Left, 8);
     EXPECT_EQ(bars[1].Left - bars[0].Right, 1);
-    const SnrColour orange{255, 127, 0};
+    const Rgb orange{255, 127, 0};
     const std::vector<SnrText> texts = {{SnrTextKind::SecondValue, "30", 11, -5, kSnrOlive},
                                         {SnrTextKind::Value, "45", 11, 37, kSnrWhite},
                                         {SnrTextKind::Label, "5", 14, 53, orange}};
@@ -143,7 +143,7 @@ TEST(SnrColumnsTest, UnknownSystemLeavesAnEmptyColumn) {
     EXPECT_TRUE(c.Columns[0].Texts.empty());
     EXPECT_EQ(c.Columns[1].Slot, 1);
     EXPECT_EQ(c.Columns[1].Bars[0].Left, 19 + 9);
-    EXPECT_EQ(c.Columns[1].Colour, (SnrColour{127, 0, 127}));
+    EXPECT_EQ(c.Columns[1].Colour, (Rgb{127, 0, 127}));
 }
 
 TEST(SnrColumnsTest, ColumnsPastTheRightEdge) {

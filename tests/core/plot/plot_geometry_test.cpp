@@ -151,7 +151,7 @@ TEST(PlotGeometryTest, DensityBrightensFromGreyAndSaturatesAtWhite) {
 TEST(PlotGeometryTest, MarkerAndMapColours) {
     const struct {
         int32_t Code;
-        PlotColour Marker;
+        Rgb Marker;
         const char* Word;
     } kCases[] = {
         {0, {255, 0, 0}, "blue"},     {1, {255, 0, 0}, "red"},    {4, {0, 159, 0}, "green"},
@@ -196,11 +196,11 @@ TEST(PlotWedgeTest, WedgesPointAlongTheirBearing) {
 }
 
 TEST(PlotWedgeTest, ColoursAndNonFiniteAngles) {
-    EXPECT_EQ(CourseWedge(0).Brush, (PlotColour{255, 0, 0}));
-    EXPECT_EQ(HeadingWedge(0).Brush, (PlotColour{0, 0, 255}));
-    EXPECT_EQ(ImuYawWedge(0).Brush, (PlotColour{255, 127, 0}));
-    EXPECT_EQ(SpeedWedge(0).Brush, (PlotColour{0, 128, 0}));
-    EXPECT_EQ(SpeedWedge(0).Pen, (PlotColour{192, 192, 192}));
+    EXPECT_EQ(CourseWedge(0).Brush, (Rgb{255, 0, 0}));
+    EXPECT_EQ(HeadingWedge(0).Brush, (Rgb{0, 0, 255}));
+    EXPECT_EQ(ImuYawWedge(0).Brush, (Rgb{255, 127, 0}));
+    EXPECT_EQ(SpeedWedge(0).Brush, (Rgb{0, 128, 0}));
+    EXPECT_EQ(SpeedWedge(0).Pen, (Rgb{192, 192, 192}));
     const WedgeOutline o = OutlineOf(HeadingWedge(std::nanf("")));
     ASSERT_EQ(o.Arc.size(), 1u);
     EXPECT_FALSE(InsidePlot(o.Seed.X, o.Seed.Y));
@@ -244,11 +244,11 @@ TEST(SkyGeometryTest, LabelsAndSystemStyles) {
     EXPECT_FALSE(SkySystemStyleOf(kSystemNone).has_value());
     EXPECT_FALSE(SkySystemStyleOf(3).has_value());
     EXPECT_EQ(SkySystemStyleOf(kSystemQ)->Box, SkySystemBox::Sbas);
-    EXPECT_EQ(SkySystemStyleOf(kSystemGalileo)->Bright, (PlotColour{255, 127, 0}));
-    EXPECT_EQ(SkySystemStyleOf(kSystemBeidou)->Dim, (PlotColour{95, 0, 95}));
-    EXPECT_EQ(SkyBoxColour(SkySystemBox::Gps, true), (PlotColour{0, 0, 255}));
-    EXPECT_EQ(SkyBoxColour(SkySystemBox::Sbas, false), (PlotColour{0, 63, 0}));
-    EXPECT_EQ(SkyBoxColour(SkySystemBox::Gll, false), (PlotColour{127, 63, 0}));
+    EXPECT_EQ(SkySystemStyleOf(kSystemGalileo)->Bright, (Rgb{255, 127, 0}));
+    EXPECT_EQ(SkySystemStyleOf(kSystemBeidou)->Dim, (Rgb{95, 0, 95}));
+    EXPECT_EQ(SkyBoxColour(SkySystemBox::Gps, true), (Rgb{0, 0, 255}));
+    EXPECT_EQ(SkyBoxColour(SkySystemBox::Sbas, false), (Rgb{0, 63, 0}));
+    EXPECT_EQ(SkyBoxColour(SkySystemBox::Gll, false), (Rgb{127, 63, 0}));
 }
 
 } // namespace

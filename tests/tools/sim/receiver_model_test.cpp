@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/protocols/binr2_command_id.h"
 #include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_command_id.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/frame_builder.h"
 #include "core/protocols/nmea_reader.h"
@@ -173,10 +175,10 @@ TEST_P(SimAnswers, AnswersAsTheProgramExpects) {
 }
 
 Bytes PortRequestBinr(uint32_t baud) {
-    Bytes bytes = BinrCommand(0x26, {});
-    const Bytes b =
-        BinrCommand(0x0B, {0x00, static_cast<uint8_t>(baud), static_cast<uint8_t>(baud >> 8),
-                           static_cast<uint8_t>(baud >> 16), 0x00, 0x04});
+    Bytes bytes = BinrCommand(kBinrRequestPortStatusCommand, {});
+    const Bytes b = BinrCommand(kBinrSetPortCommand,
+                                {0x00, static_cast<uint8_t>(baud), static_cast<uint8_t>(baud >> 8),
+                                 static_cast<uint8_t>(baud >> 16), 0x00, 0x04});
     bytes.insert(bytes.end(), b.begin(), b.end());
     return bytes;
 }
@@ -185,21 +187,26 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, SimAnswers,
     ::testing::Values(
         AnswerCase{"nmea_version", kProtocolNmea, NmeaCommand("$POVER"), kSentenceVer, {}},
-        AnswerCase{"binr_version", kProtocolBinr, BinrCommand(0x1B, {}), kBinrVersionMessage, {}},
+        AnswerCase{"binr_version",
+                   kProtocolBinr,
+                   BinrCommand(kBinrRequestVersionCommand, {}),
+                   kBinrVersionMessage,
+                   {}},
         AnswerCase{"binr2_version",
                    kProtocolBinr2,
-                   Binr2Command({0x01, kBinr2VersionMessage, 0x01, 0x00, 0x00}),
+                   Binr2Command({kBinr2SetOutputCommand, kBinr2VersionMessage, 0x01, 0x00, 0x00}),
                    kBinr2VersionMessage,
                    {}},
         AnswerCase{"binr_port", kProtocolBinr, PortRequestBinr(115200), kBinrPortSet, 115200u},
         AnswerCase{"binr2_port", kProtocolBinr2,
-                   Binr2Command({0x02, 0x00, 0x00, 0x00, 0xC2, 0x01, 0x00}), kBinr2ReplyMessage,
-                   115200u}),
+                   Binr2Command({kBinr2SetPortCommand, 0x00, 0x00, 0x00, 0xC2, 0x01, 0x00}),
+                   kBinr2ReplyMessage, 115200u}),
     [](const auto& info) { return std::string(info.param.Legend); });
 
 TEST(SimAnswers, Binr2PortReplyCarriesCodeTwo) {
     ReceiverModel model(OptionsFor(kProtocolBinr2), nullptr);
-    const Bytes request = Binr2Command({0x02, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00}); // 38400
+    const Bytes request =
+        Binr2Command({kBinr2SetPortCommand, 0x00, 0x00, 0x00, 0x96, 0x00, 0x00}); // 38400
     const Bytes reply = model.Receive(request.data(), request.size());
     auto d = std::make_unique<Binr2Decoder>();
     ASSERT_EQ(FeedAll(*d, reply).back().Code, kBinr2ReplyMessage);
@@ -252,14 +259,16 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"nmea_to_binr", kProtocolNmea, PorzaText("$PORZA,0,0,3*49\r\n"), kProtocolBinr},
         SwitchCase{"nmea_to_binr2", kProtocolNmea, PorzaText("$PORZA,0,0,4*4E\r\n"),
                    kProtocolBinr2},
-        SwitchCase{"binr_to_nmea", kProtocolBinr, BinrCommand(0x0B, {0, 0, 0, 0, 0, 0x02}),
-                   kProtocolNmea},
-        SwitchCase{"binr_to_binr2", kProtocolBinr, BinrCommand(0x0B, {0, 0, 0, 0, 0, 0x05}),
-                   kProtocolBinr2},
+        SwitchCase{"binr_to_nmea", kProtocolBinr,
+                   BinrCommand(kBinrSetPortCommand, {0, 0, 0, 0, 0, 0x02}), kProtocolNmea},
+        SwitchCase{"binr_to_binr2", kProtocolBinr,
+                   BinrCommand(kBinrSetPortCommand, {0, 0, 0, 0, 0, 0x05}), kProtocolBinr2},
         SwitchCase{"binr2_to_nmea", kProtocolBinr2,
-                   Binr2Command({0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00}), kProtocolNmea},
+                   Binr2Command({kBinr2SetPortCommand, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00}),
+                   kProtocolNmea},
         SwitchCase{"binr2_to_binr", kProtocolBinr2,
-                   Binr2Command({0x02, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00}), kProtocolBinr}),
+                   Binr2Command({kBinr2SetPortCommand, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00}),
+                   kProtocolBinr}),
     [](const auto& info) { return std::string(info.param.Legend); });
 
 TEST(SimControl, AppliesRateRestartMaskAndLogsEachCommand) {
@@ -270,11 +279,12 @@ TEST(SimControl, AppliesRateRestartMaskAndLogsEachCommand) {
         model.NextEpoch(); // 40 s: a fix
     ASSERT_TRUE(model.Sky().Last().Valid());
 
-    const Bytes rate = Binr2Command({0x04, 0x04, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const Bytes rate = Binr2Command(
+        {kBinr2SetSolutionCommand, 0x04, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     model.Receive(rate.data(), rate.size());
     EXPECT_EQ(model.IntervalMs(), 500); // period 50 x 10 ms: 2 Hz
 
-    const Bytes restart = Binr2Command({0x06, 0x00});
+    const Bytes restart = Binr2Command({kBinr2RestartCommand, 0x00});
     model.Receive(restart.data(), restart.size());
     model.NextEpoch();
     EXPECT_FALSE(model.Sky().Last().Valid());
@@ -282,7 +292,7 @@ TEST(SimControl, AppliesRateRestartMaskAndLogsEachCommand) {
         model.NextEpoch(); // 15 s at 2 Hz
     EXPECT_TRUE(model.Sky().Last().Valid());
 
-    const Bytes mask = Binr2Command({0x03, 0x02, 0, 0, 0, 0x00, 25, 0, 0, 0});
+    const Bytes mask = Binr2Command({kBinr2SetNavigationCommand, 0x02, 0, 0, 0, 0x00, 25, 0, 0, 0});
     model.Receive(mask.data(), mask.size());
     model.NextEpoch();
     ASSERT_TRUE(model.Sky().Last().Valid());
@@ -309,7 +319,7 @@ TEST(SimControl, NmeaSystemsCommandLeavesOnlyThoseSystems) {
 
 TEST(SimDebug, NmeaDebugDataAreDleFramesAmongTheSentences) {
     ReceiverModel model(OptionsFor(kProtocolNmea), nullptr);
-    const Bytes on = BinrCommand(0x0C, {0x01});
+    const Bytes on = BinrCommand(kBinrSetDebugDataCommand, {0x01});
     model.Receive(on.data(), on.size());
     NmeaReader reader;
     const std::vector<Result> results = FeedAll(reader, RunModel(model, 20));
@@ -317,7 +327,7 @@ TEST(SimDebug, NmeaDebugDataAreDleFramesAmongTheSentences) {
     for (const Result& r : results)
         EXPECT_NE(r.Code, -1);
 
-    const Bytes off = BinrCommand(0x0C, {0x00});
+    const Bytes off = BinrCommand(kBinrSetDebugDataCommand, {0x00});
     model.Receive(off.data(), off.size());
     const Bytes quiet = model.NextEpoch();
     EXPECT_EQ(std::find(quiet.begin(), quiet.end(), 0x10), quiet.end());

@@ -16,7 +16,9 @@
 #include <termios.h>
 #include <thread>
 
+#include "core/protocols/binr2_command_id.h"
 #include "core/protocols/binr2_decoder.h"
+#include "core/protocols/binr_command_id.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/frame_builder.h"
 #include "core/protocols/nmea_reader.h"
@@ -106,10 +108,11 @@ TEST(SimPty, BaudSearchFindsTheReceiverAndMovesItToTheSelectedRate) {
     const std::string path = sim.NextLine();
     ASSERT_FALSE(path.empty());
     const uint32_t selected = 115200;
-    Bytes request = *BuildBinrFrame(0x26, Bytes{});
+    Bytes request = *BuildBinrFrame(kBinrRequestPortStatusCommand, Bytes{});
     const Bytes portRequest = *BuildBinrFrame(
-        0x0B, Bytes{0x00, static_cast<uint8_t>(selected), static_cast<uint8_t>(selected >> 8),
-                    static_cast<uint8_t>(selected >> 16), 0x00, 0x04});
+        kBinrSetPortCommand,
+        Bytes{0x00, static_cast<uint8_t>(selected), static_cast<uint8_t>(selected >> 8),
+              static_cast<uint8_t>(selected >> 16), 0x00, 0x04});
     request.insert(request.end(), portRequest.begin(), portRequest.end());
 
     // The request at a wrong rate goes unheard; the answer comes at the receiver's rate.
@@ -128,7 +131,7 @@ TEST(SimPty, BaudSearchFindsTheReceiverAndMovesItToTheSelectedRate) {
 
     // The receiver is now at the selected rate, where it answers the version request.
     Retune(fd, selected, true);
-    Write(fd, *BuildBinrFrame(0x1B, Bytes{}));
+    Write(fd, *BuildBinrFrame(kBinrRequestVersionCommand, Bytes{}));
     const auto counts = CountResults(veltrano::test::FeedAll(*decoder, ReadFor(fd, 500)));
     EXPECT_EQ(counts.count(kBinrVersionMessage), 1u);
     EXPECT_GT(counts.count(kBinrPvtMessage), 0u);
@@ -143,7 +146,7 @@ TEST(SimTcp, ServesOneClientAfterAnother) {
     for (int client = 0; client < 2; ++client) {
         const int fd = ConnectTcp(port);
         ASSERT_GE(fd, 0);
-        Write(fd, *BuildBinrFrame(0x1B, Bytes{}));
+        Write(fd, *BuildBinrFrame(kBinrRequestVersionCommand, Bytes{}));
         auto decoder = std::make_unique<BinrDecoder>();
         const auto counts = CountResults(veltrano::test::FeedAll(*decoder, ReadFor(fd, 600)));
         EXPECT_EQ(counts.count(kBinrVersionMessage), 1u) << "client " << client;
@@ -173,7 +176,7 @@ TEST(SimTcp, DropClosesTheClientOnceAndTheNextClientIsServed) {
 
     const int second = ConnectTcp(port);
     ASSERT_GE(second, 0);
-    Write(second, *BuildBinrFrame(0x1B, Bytes{}));
+    Write(second, *BuildBinrFrame(kBinrRequestVersionCommand, Bytes{}));
     const Reception served = Listen(second, 1600);
     close(second);
     EXPECT_FALSE(served.Closed()) << "closed after " << served.ClosedAtMs << " ms";
@@ -217,7 +220,8 @@ TEST(SimPty, DropHangsUpAndServesOnANewDevice) {
 
     const int fd = OpenSlave(link, 115200, false);
     ASSERT_GE(fd, 0);
-    Write(fd, *BuildBinr2Frame(Bytes{0x01, kBinr2VersionMessage, 0x01, 0x00, 0x00}));
+    Write(fd,
+          *BuildBinr2Frame(Bytes{kBinr2SetOutputCommand, kBinr2VersionMessage, 0x01, 0x00, 0x00}));
     const Reception served = Listen(fd, 1600);
     close(fd);
     EXPECT_FALSE(served.Closed()) << "closed after " << served.ClosedAtMs << " ms";
