@@ -218,9 +218,11 @@ int RunNtrip(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QCoreApplication app(qtArgc, qtArgv);
     NtripClientSettings settings;
-    if (!NtripSettingsFromUrl(urlText, settings, error)) {
+    NtripErrorKind kind = NtripErrorKind::None;
+    if (!NtripSettingsFromUrl(urlText, settings, error, &kind)) {
         std::fprintf(stderr, "veltrano-cli ntrip: %s\n", error.c_str());
-        return error.rfind("no password", 0) == 0 ? kExitFailure : kExitUsage;
+        // A missing password is the machine's setup, not a mistake on the command line.
+        return kind == NtripErrorKind::NoPassword ? kExitFailure : kExitUsage;
     }
     settings.Request.Version = version;
     settings.GgaEveryS = ggaEveryS;
@@ -266,19 +268,19 @@ int RunNtrip(int argc, char** argv) {
         if (!out.Write(bytes, why))
             end(kExitFailure, (output.empty() ? "output" : output) + ": " + why);
     });
-    NtripState shown = NtripState::Off;
+    NtripPhase shown = NtripPhase::Idle;
     QObject::connect(&client, &NtripClient::StatusChanged, [&] {
         const NtripClientStatus status = client.Status();
-        if (status.State == NtripState::Error) {
+        if (status.Phase == NtripPhase::Failed) {
             end(kExitFailure, status.Error);
             return;
         }
         if (live) {
             std::fprintf(stderr, "\r%s\033[K", NtripStatusText(status).c_str());
-        } else if (status.State != shown) {
+        } else if (status.Phase != shown) {
             std::fprintf(stderr, "%s\n", NtripStatusText(status).c_str());
         }
-        shown = status.State;
+        shown = status.Phase;
     });
     TerminationSignals termination([&](int) { end(kExitOk, {}); });
     QTimer duration;
