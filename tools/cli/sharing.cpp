@@ -73,6 +73,15 @@ bool ParsePosition(const std::string& text, double& lat, double& lon, double& he
     return true;
 }
 
+tools::Option NtripVersionOption(NtripVersion& version) {
+    return {"--ntrip-version", 0, "V", "1 or 2 (default 2)", [&version](const std::string& value) {
+                if (value != "1" && value != "2")
+                    return std::string("--ntrip-version takes 1 or 2");
+                version = value == "1" ? NtripVersion::V1 : NtripVersion::V2;
+                return std::string();
+            }};
+}
+
 bool NtripSettingsFromUrl(const std::string& text, NtripClientSettings& settings,
                           std::string& error, NtripErrorKind* kind) {
     const std::optional<NtripUrl> url = ParseNtripUrl(text, error);

@@ -13,6 +13,7 @@
 #include "core/app/pipeline.h" // Bytes
 #include "io/ntrip_client.h"
 #include "io/stream_server.h"
+#include "option_table.h"
 
 namespace veltrano::cli {
 
@@ -33,6 +34,9 @@ bool ParseListenAddress(const std::string& text, QHostAddress& address, quint16&
 // "LAT,LON[,H]" in degrees and metres.
 bool ParsePosition(const std::string& text, double& lat, double& lon, double& height,
                    std::string& error);
+
+// --ntrip-version 1|2, for ntrip and record.
+tools::Option NtripVersionOption(NtripVersion& version);
 
 // An ntrip:// address made into client settings with its password (when it names a user). On
 // failure `kind` (when given) says whether the address is wrong or the password missing.
