@@ -61,7 +61,7 @@ inline std::string CheckCasterAnswerHead(const uint8_t* data, size_t size) {
         const std::optional<NtripResponse> r = NtripRefusalAtClose(text, wantTable);
         if (!r) continue;
         if (text.find('\n') == std::string_view::npos) return "a verdict without a whole line";
-        if (!r->Final || r->Error.empty()) return "a refusal at the close that is not final";
+        if (!r->Final() || r->Error.empty()) return "a refusal at the close that is not final";
     }
     return {};
 }

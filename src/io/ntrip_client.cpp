@@ -13,18 +13,23 @@ namespace veltrano {
 
 namespace {
 
-std::string SocketReason(const QTcpSocket& socket) {
+struct SocketReason {
+    NtripErrorKind Kind;
+    std::string Text;
+};
+
+SocketReason ReasonOf(const QTcpSocket& socket) {
     switch (socket.error()) {
     case QAbstractSocket::ConnectionRefusedError:
-        return "connection refused";
+        return {NtripErrorKind::ConnectionRefused, "connection refused"};
     case QAbstractSocket::HostNotFoundError:
-        return "host not found";
+        return {NtripErrorKind::HostNotFound, "host not found"};
     case QAbstractSocket::RemoteHostClosedError:
-        return "the caster closed the connection";
+        return {NtripErrorKind::Dropped, "the caster closed the connection"};
     case QAbstractSocket::SocketTimeoutError:
-        return "timed out";
+        return {NtripErrorKind::Timeout, "timed out"};
     default:
-        return socket.errorString().toStdString();
+        return {NtripErrorKind::Network, socket.errorString().toStdString()};
     }
 }
 
@@ -36,10 +41,11 @@ NtripClient::NtripClient(QObject* parent) : QObject(parent) {
     Retry.setSingleShot(true);
     Heartbeat.setInterval(1000);
     connect(&Deadline, &QTimer::timeout, this, [this] {
-        Fail(HeadDone ? "no data from the caster for " +
-                            std::to_string(Config.SilenceTimeoutMs / 1000) + " s"
-                      : "timed out waiting for the caster",
-             false);
+        Fail(NtripErrorKind::Timeout, Shown.Phase == NtripPhase::Connected
+                                          ? "no data from the caster for " +
+                                                std::to_string(Config.SilenceTimeoutMs / 1000) +
+                                                " s"
+                                          : "timed out waiting for the caster");
     });
     connect(&Retry, &QTimer::timeout, this, &NtripClient::Connect);
     connect(&Heartbeat, &QTimer::timeout, this, &NtripClient::Tick);
@@ -65,14 +71,15 @@ bool NtripClient::Begin(const NtripClientSettings& settings, Purpose purpose) {
                                                    ? BuildSourcetableRequest(Config.Request, error)
                                                    : BuildNtripRequest(Config.Request, error);
     if (!request) {
-        Shown.State = NtripState::Error;
+        Shown.Phase = NtripPhase::Failed;
+        Shown.ErrorKind = NtripErrorKind::BadRequest;
         Shown.Error = error;
         emit StatusChanged();
         if (purpose == Purpose::Table) emit SourcetableFailed(QString::fromStdString(error));
         return false;
     }
     RequestText = *request;
-    Mode = purpose;
+    Job = purpose;
     Shown = NtripClientStatus{};
     Rate.Clear();
     LastDataMs.reset();
@@ -83,20 +90,25 @@ bool NtripClient::Begin(const NtripClientSettings& settings, Purpose purpose) {
 }
 
 void NtripClient::Stop() {
-    Mode = Purpose::None;
     Deadline.stop();
     Retry.stop();
     Heartbeat.stop();
     DropSocket();
-    if (Shown.State != NtripState::Error) Shown.State = NtripState::Off;
+    // A failure stays shown until the next start.
+    if (Shown.Phase != NtripPhase::Failed) Shown.Phase = NtripPhase::Idle;
     emit StatusChanged();
+}
+
+bool NtripClient::Active() const {
+    return Shown.Phase == NtripPhase::Connecting || Shown.Phase == NtripPhase::Connected ||
+           Shown.Phase == NtripPhase::Reconnecting;
 }
 
 void NtripClient::SetPosition(double latitudeDeg, double longitudeDeg, double heightM) {
     const bool first = !Rover.has_value();
     Rover = Position{latitudeDeg, longitudeDeg, heightM};
     // A network that waits for the rover's position gets it as soon as there is one.
-    if (first && Shown.State == NtripState::Connected) SendGga();
+    if (first && Shown.Phase == NtripPhase::Connected) SendGga();
 }
 
 void NtripClient::DropSocket() {
@@ -111,18 +123,19 @@ void NtripClient::Connect() {
     DropSocket();
     Head.clear();
     Table.clear();
-    HeadDone = false;
     Chunked = false;
     Chunks = ChunkedDecoder{};
     LastGgaMs = -1;
-    Shown.State = NtripState::Connecting;
+    Shown.Phase = NtripPhase::Connecting;
     emit StatusChanged();
 
     Socket = new QTcpSocket(this);
     connect(Socket, &QTcpSocket::connected, this, &NtripClient::Connected);
     connect(Socket, &QTcpSocket::readyRead, this, &NtripClient::ReadyRead);
     connect(Socket, &QTcpSocket::errorOccurred, this, [this] {
-        if (Socket != nullptr) Lost(SocketReason(*Socket));
+        if (Socket == nullptr) return;
+        const SocketReason reason = ReasonOf(*Socket);
+        Lost(reason.Kind, reason.Text);
     });
     std::string host = Config.Request.Host;
     if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
@@ -137,23 +150,23 @@ void NtripClient::Connected() {
 void NtripClient::ReadyRead() {
     while (Socket != nullptr && Socket->bytesAvailable() > 0) {
         const QByteArray bytes = Socket->read(qint64{64} * 1024);
-        if (HeadDone) {
+        if (Shown.Phase == NtripPhase::Connected) {
             Body(bytes.constData(), bytes.size());
             continue;
         }
         Head.append(bytes);
         const std::optional<NtripResponse> head = ParseNtripResponseHead(
             std::string_view(Head.constData(), static_cast<size_t>(Head.size())),
-            Mode == Purpose::Table);
+            Job == Purpose::Table);
         if (!head) continue;
         if (!head->Error.empty()) {
-            Fail(head->Error, head->Final);
+            Fail(head->ErrorKind, head->Error);
             return;
         }
-        HeadDone = true;
+        Shown.Phase = NtripPhase::Connected;
         Chunked = head->Chunked;
-        if (Mode == Purpose::Stream) {
-            Shown.State = NtripState::Connected;
+        if (Job == Purpose::Stream) {
+            Shown.ErrorKind = NtripErrorKind::None;
             Shown.Error.clear();
             Deadline.start(Config.SilenceTimeoutMs);
             emit StatusChanged();
@@ -172,7 +185,8 @@ void NtripClient::Body(const char* data, qsizetype length) {
         if (!Chunks.Feed(
                 std::span(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(length)),
                 out)) {
-            Fail("the caster's chunked data is malformed: " + Chunks.Error(), false);
+            Fail(NtripErrorKind::BadAnswer,
+                 "the caster's chunked data is malformed: " + Chunks.Error());
             return;
         }
         plain = QByteArray(reinterpret_cast<const char*>(out.data()),
@@ -180,10 +194,10 @@ void NtripClient::Body(const char* data, qsizetype length) {
     } else {
         plain = QByteArray(data, length);
     }
-    if (Mode == Purpose::Table) {
+    if (Job == Purpose::Table) {
         Table.append(plain);
         if (Table.size() > kMaxSourcetableBytes) {
-            Fail("the sourcetable is larger than 4 MiB", true);
+            Fail(NtripErrorKind::BadAnswer, "the sourcetable is larger than 4 MiB");
             return;
         }
         if (Table.contains("ENDSOURCETABLE") || Chunks.Finished()) FinishTable();
@@ -197,71 +211,63 @@ void NtripClient::Body(const char* data, qsizetype length) {
     Backoff.Reset(); // data came: the connection works
     Deadline.start(Config.SilenceTimeoutMs);
     emit Data(plain);
-    if (Chunks.Finished()) Lost("the caster ended the stream");
+    if (Chunks.Finished()) Lost(NtripErrorKind::Dropped, "the caster ended the stream");
 }
 
 void NtripClient::FinishTable() {
     const Sourcetable table =
         ParseSourcetable(std::string_view(Table.constData(), static_cast<size_t>(Table.size())));
-    Mode = Purpose::None;
     Deadline.stop();
     Heartbeat.stop();
     DropSocket();
-    Shown.State = NtripState::Off;
+    Shown.Phase = NtripPhase::Idle;
     emit StatusChanged();
     emit SourcetableReady(table);
 }
 
-void NtripClient::Lost(const std::string& why) {
-    if (!HeadDone && Socket != nullptr) {
+void NtripClient::Lost(NtripErrorKind kind, const std::string& why) {
+    const bool headRead = Shown.Phase == NtripPhase::Connected;
+    if (!headRead && Socket != nullptr) {
         // Old casters refuse with a status line alone and close: that line is the verdict.
         Head.append(Socket->readAll());
         if (const std::optional<NtripResponse> refusal = NtripRefusalAtClose(
                 std::string_view(Head.constData(), static_cast<size_t>(Head.size())),
-                Mode == Purpose::Table)) {
-            Fail(refusal->Error, refusal->Final);
+                Job == Purpose::Table)) {
+            Fail(refusal->ErrorKind, refusal->Error);
             return;
         }
     }
-    if (Mode == Purpose::Table && HeadDone && !Table.isEmpty()) {
+    if (Job == Purpose::Table && headRead && !Table.isEmpty()) {
         // A 1.0 caster may end the table by closing the connection.
         FinishTable();
         return;
     }
-    Fail(why, false);
+    Fail(kind, why);
 }
 
-void NtripClient::Fail(const std::string& why, bool fatal) {
+void NtripClient::Fail(NtripErrorKind kind, const std::string& why) {
     Deadline.stop();
     DropSocket();
-    if (Mode == Purpose::Table) {
-        Mode = Purpose::None;
-        Heartbeat.stop();
-        Shown.State = NtripState::Error;
-        Shown.Error = why;
-        emit StatusChanged();
-        emit SourcetableFailed(QString::fromStdString(why));
-        return;
-    }
-    if (Mode == Purpose::None) return;
+    if (!Active()) return;
+    Shown.ErrorKind = kind;
     Shown.Error = why;
-    if (fatal) {
-        Mode = Purpose::None;
+    if (Job == Purpose::Table || NtripErrorIsFinal(kind)) {
         Heartbeat.stop();
-        Shown.State = NtripState::Error;
+        Shown.Phase = NtripPhase::Failed;
         emit StatusChanged();
+        if (Job == Purpose::Table) emit SourcetableFailed(QString::fromStdString(why));
         return;
     }
     const int delayS = Backoff.NextDelayS();
     RetryAtMs = Clock.elapsed() + delayS * 1000LL;
-    Shown.State = NtripState::Waiting;
+    Shown.Phase = NtripPhase::Reconnecting;
     Shown.RetryInS = delayS;
     Retry.start(delayS * 1000);
     emit StatusChanged();
 }
 
 void NtripClient::SendGga() {
-    if (!Rover || Socket == nullptr || Config.GgaEveryS <= 0) return;
+    if (Job != Purpose::Stream || !Rover || Socket == nullptr || Config.GgaEveryS <= 0) return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const double seconds = now.time().msecsSinceStartOfDay() / 1000.0;
     const std::string gga = NtripGgaUpload(Rover->Lat, Rover->Lon, Rover->Height, seconds);
@@ -271,11 +277,11 @@ void NtripClient::SendGga() {
 }
 
 void NtripClient::Tick() {
-    if (Shown.State == NtripState::Waiting) {
+    if (Shown.Phase == NtripPhase::Reconnecting) {
         Shown.RetryInS = static_cast<int>((RetryAtMs - Clock.elapsed() + 999) / 1000);
         if (Shown.RetryInS < 0) Shown.RetryInS = 0;
     }
-    if (Shown.State == NtripState::Connected && Config.GgaEveryS > 0 && Rover &&
+    if (Shown.Phase == NtripPhase::Connected && Config.GgaEveryS > 0 && Rover &&
         (LastGgaMs < 0 || Clock.elapsed() - LastGgaMs >= Config.GgaEveryS * 1000LL - 100))
         SendGga();
     emit StatusChanged();

@@ -53,7 +53,8 @@ public:
     void SetPosition(double latitudeDeg, double longitudeDeg, double heightM);
 
     NtripClientStatus Status() const;
-    bool Active() const { return Mode != Purpose::None; }
+    // Working towards a stream or a table: connecting, connected or waiting to reconnect.
+    bool Active() const;
 
 signals:
     // Correction bytes as the caster sent them (chunk framing removed).
@@ -63,16 +64,17 @@ signals:
     void SourcetableFailed(const QString& error);
 
 private:
-    enum class Purpose { None, Stream, Table };
+    enum class Purpose { Stream, Table };
 
     bool Begin(const NtripClientSettings& settings, Purpose purpose);
     void Connect();
     void Connected();
     void ReadyRead();
     void Body(const char* data, qsizetype length);
-    void Lost(const std::string& why);
-    // Ends this attempt: a stream waits and tries again unless `fatal`; a table fetch fails.
-    void Fail(const std::string& why, bool fatal);
+    void Lost(NtripErrorKind kind, const std::string& why);
+    // Ends this attempt: a stream waits and tries again unless the kind is final; a table fetch
+    // fails.
+    void Fail(NtripErrorKind kind, const std::string& why);
     void FinishTable();
     void SendGga();
     void Tick();
@@ -80,15 +82,14 @@ private:
 
     NtripClientSettings Config;
     std::string RequestText;
-    Purpose Mode = Purpose::None;
+    Purpose Job = Purpose::Stream;
     QTcpSocket* Socket = nullptr;
-    QByteArray Head;
-    bool HeadDone = false;
+    QByteArray Head; // until the answer's head is read; the phase is Connected after it
     bool Chunked = false;
     ChunkedDecoder Chunks;
     QByteArray Table;
     ReconnectBackoff Backoff;
-    NtripClientStatus Shown;
+    NtripClientStatus Shown; // its Phase is the client's one state
     mutable ByteRateMeter Rate;
     QElapsedTimer Clock;
     std::optional<qint64> LastDataMs;

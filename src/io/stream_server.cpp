@@ -203,8 +203,10 @@ void StreamServer::Publish(const uint8_t* data, size_t length) {
     }
     for (QTcpSocket* socket : behind) {
         ++Dropped;
-        Remove(socket, "dropped: it fell more than " +
-                           QString::number(Config.ClientBufferBytes / 1024) + " KiB behind");
+        Remove(socket,
+               "dropped: it fell more than " + QString::number(Config.ClientBufferBytes / 1024) +
+                   " KiB behind",
+               Parting::Abort);
     }
 }
 
@@ -215,8 +217,10 @@ void StreamServer::ExpireRequests() {
         if (!client.Streaming && now - client.ConnectedMs > Config.RequestTimeoutMs)
             late.push_back(client.Socket);
     for (QTcpSocket* socket : late)
-        Remove(socket, "dropped: no request within " +
-                           QString::number(Config.RequestTimeoutMs / 1000.0) + " s");
+        Remove(socket,
+               "dropped: no request within " + QString::number(Config.RequestTimeoutMs / 1000.0) +
+                   " s",
+               Parting::Abort);
 }
 
 void StreamServer::DropOldestPending() {
@@ -224,19 +228,20 @@ void StreamServer::DropOldestPending() {
     const auto oldest =
         std::find_if(Clients.begin(), Clients.end(), [](const Client& c) { return !c.Streaming; });
     if (oldest != Clients.end())
-        Remove(oldest->Socket, "dropped: " + QString::number(Config.MaxPending) +
-                                   " connections were waiting to send their request");
+        Remove(oldest->Socket,
+               "dropped: " + QString::number(Config.MaxPending) +
+                   " connections were waiting to send their request",
+               Parting::Abort);
 }
 
-void StreamServer::Remove(QTcpSocket* socket, const QString& why) {
+void StreamServer::Remove(QTcpSocket* socket, const QString& why, Parting parting) {
     const auto it = std::find_if(Clients.begin(), Clients.end(),
                                  [socket](const Client& c) { return c.Socket == socket; });
     if (it == Clients.end()) return;
     const QString peer = it->Peer;
     Clients.erase(it);
     socket->disconnect(this);
-    // An answer already written still leaves; a dropped client's backlog does not.
-    if (why.startsWith("dropped"))
+    if (parting == Parting::Abort)
         socket->abort();
     else
         socket->disconnectFromHost();

@@ -99,7 +99,9 @@ private:
     void Accept();
     void Read(QTcpSocket* socket);
     void Answer(Client& client, const CasterRequest& request);
-    void Remove(QTcpSocket* socket, const QString& why);
+    // Close: an answer already written still leaves. Abort: a dropped client's backlog does not.
+    enum class Parting { Close, Abort };
+    void Remove(QTcpSocket* socket, const QString& why, Parting parting = Parting::Close);
     void ExpireRequests();
     void DropOldestPending();
     Client* Find(QTcpSocket* socket);

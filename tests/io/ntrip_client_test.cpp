@@ -68,7 +68,7 @@ TEST(NtripClientTest, EveryFrameArrivesIntactInEachDialect) {
         ASSERT_TRUE(WaitUntil([&] { return got.Bytes.size() >= caster.Payload.size(); }, 5000));
         EXPECT_EQ(got.Bytes, caster.Payload);
         const NtripClientStatus status = client.Status();
-        EXPECT_EQ(status.State, NtripState::Connected);
+        EXPECT_EQ(status.Phase, NtripPhase::Connected);
         EXPECT_EQ(status.Bytes, static_cast<uint64_t>(caster.Payload.size()));
         EXPECT_GT(status.RateBytesPerS, 0);
         ASSERT_TRUE(status.LastDataAgeS.has_value());
@@ -90,7 +90,7 @@ TEST(NtripClientTest, GgaOnlyAfterAPositionAndThenEveryPeriod) {
     NtripClientSettings settings = To(caster);
     settings.GgaEveryS = 1;
     ASSERT_TRUE(client.Start(settings));
-    ASSERT_TRUE(WaitUntil([&] { return client.Status().State == NtripState::Connected; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return client.Status().Phase == NtripPhase::Connected; }, 3000));
     test::Spin(1300);
     EXPECT_FALSE(caster.Received.value(0).contains("GGA")) << "no GGA before a first fix";
 
@@ -116,8 +116,9 @@ TEST(NtripClientTest, RefusalsThatTryingAgainCannotMend) {
         const char* Mountpoint;
         const char* Password;
         const char* Error;
-    } cases[] = {{"RTCM3", "wrong", "401 Unauthorized"},
-                 {"NOPE", "s3cret", "Mountpoint not found"}};
+        NtripErrorKind Kind;
+    } cases[] = {{"RTCM3", "wrong", "401 Unauthorized", NtripErrorKind::Unauthorized},
+                 {"NOPE", "s3cret", "Mountpoint not found", NtripErrorKind::MountpointNotFound}};
     for (const auto& c : cases) {
         TestCaster caster;
         caster.Payload = RtcmFrames(3);
@@ -125,8 +126,10 @@ TEST(NtripClientTest, RefusalsThatTryingAgainCannotMend) {
         NtripClient client;
         Received got(client);
         ASSERT_TRUE(client.Start(To(caster, c.Mountpoint, c.Password)));
-        ASSERT_TRUE(WaitUntil([&] { return client.Status().State == NtripState::Error; }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return client.Status().Phase == NtripPhase::Failed; }, 3000));
         EXPECT_NE(client.Status().Error.find(c.Error), std::string::npos) << client.Status().Error;
+        EXPECT_EQ(client.Status().ErrorKind, c.Kind);
+        EXPECT_FALSE(client.Active());
         test::Spin(1500);
         EXPECT_EQ(caster.Connections, 1) << "no reconnect";
         EXPECT_TRUE(got.Bytes.isEmpty());
@@ -139,18 +142,22 @@ TEST(NtripClientTest, RefusalsThatTryingAgainCannotMend) {
 TEST(NtripClientTest, OldCastersRefuseWithOneLineAndClose) {
     const struct {
         const char* Answer;
-        NtripState State;
+        NtripPhase Phase;
         const char* Error;
+        NtripErrorKind Kind;
     } cases[] = {
-        {"HTTP/1.0 401 Unauthorized\r\n", NtripState::Error,
-         "401 Unauthorized: check the user and password"},
-        {"HTTP/1.0 403 Forbidden\r\n", NtripState::Error, "403 Forbidden"},
-        {"ERROR - Bad Password\r\n", NtripState::Error,
-         "ERROR - Bad Password: check the user and password"},
-        {"ERROR - Bad Mountpoint\r\n", NtripState::Error,
-         "ERROR - Bad Mountpoint: no such mountpoint"},
-        {"HTTP/1.0 401 Unauth", NtripState::Waiting, "the caster closed the connection"},
-        {"HTTP/1.1 200 OK\r\n", NtripState::Waiting, "the caster closed the connection"},
+        {"HTTP/1.0 401 Unauthorized\r\n", NtripPhase::Failed,
+         "401 Unauthorized: check the user and password", NtripErrorKind::Unauthorized},
+        {"HTTP/1.0 403 Forbidden\r\n", NtripPhase::Failed, "403 Forbidden",
+         NtripErrorKind::Forbidden},
+        {"ERROR - Bad Password\r\n", NtripPhase::Failed,
+         "ERROR - Bad Password: check the user and password", NtripErrorKind::Unauthorized},
+        {"ERROR - Bad Mountpoint\r\n", NtripPhase::Failed,
+         "ERROR - Bad Mountpoint: no such mountpoint", NtripErrorKind::MountpointNotFound},
+        {"HTTP/1.0 401 Unauth", NtripPhase::Reconnecting, "the caster closed the connection",
+         NtripErrorKind::Dropped},
+        {"HTTP/1.1 200 OK\r\n", NtripPhase::Reconnecting, "the caster closed the connection",
+         NtripErrorKind::Dropped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Answer);
@@ -159,10 +166,11 @@ TEST(NtripClientTest, OldCastersRefuseWithOneLineAndClose) {
         ASSERT_TRUE(caster.Listen());
         NtripClient client;
         ASSERT_TRUE(client.Start(To(caster)));
-        ASSERT_TRUE(WaitUntil([&] { return client.Status().State == c.State; }, 3000))
+        ASSERT_TRUE(WaitUntil([&] { return client.Status().Phase == c.Phase; }, 3000))
             << NtripStatusText(client.Status());
         EXPECT_EQ(client.Status().Error.rfind(c.Error, 0), 0u) << client.Status().Error;
-        if (c.State == NtripState::Waiting) {
+        EXPECT_EQ(client.Status().ErrorKind, c.Kind);
+        if (c.Phase == NtripPhase::Reconnecting) {
             ASSERT_TRUE(WaitUntil([&] { return caster.Connections == 2; }, 2500));
         } else {
             test::Spin(1500);
@@ -184,12 +192,13 @@ TEST(NtripClientTest, DroppedStreamReconnectsAfterOneSecond) {
     QObject::connect(&client, &NtripClient::StatusChanged,
                      [&] { texts.push_back(NtripStatusText(client.Status())); });
     ASSERT_TRUE(client.Start(To(caster)));
-    ASSERT_TRUE(WaitUntil([&] { return client.Status().State == NtripState::Waiting; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return client.Status().Phase == NtripPhase::Reconnecting; }, 3000));
     EXPECT_EQ(client.Status().RetryInS, 1);
+    EXPECT_EQ(client.Status().ErrorKind, NtripErrorKind::Dropped);
     caster.DropAfterBytes = -1;
     ASSERT_TRUE(WaitUntil([&] { return caster.Connections == 2; }, 2500));
     ASSERT_TRUE(WaitUntil([&] { return got.Bytes.endsWith(caster.Payload); }, 3000));
-    EXPECT_EQ(client.Status().State, NtripState::Connected);
+    EXPECT_EQ(client.Status().Phase, NtripPhase::Connected);
     EXPECT_NE(
         std::find_if(texts.begin(), texts.end(),
                      [](const std::string& t) { return t.starts_with("reconnecting in 1 s"); }),
@@ -208,12 +217,15 @@ TEST(NtripClientTest, RefusedAndSilentCastersBackOff) {
     settings.Request.Port = port;
     settings.Request.Mountpoint = "X";
     ASSERT_TRUE(client.Start(settings));
-    ASSERT_TRUE(WaitUntil([&] { return client.Status().State == NtripState::Waiting; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return client.Status().Phase == NtripPhase::Reconnecting; }, 3000));
     EXPECT_EQ(client.Status().Error, "connection refused");
+    EXPECT_EQ(client.Status().ErrorKind, NtripErrorKind::ConnectionRefused);
+    EXPECT_TRUE(client.Active());
     EXPECT_EQ(client.Status().RetryInS, 1);
     ASSERT_TRUE(WaitUntil([&] { return client.Status().RetryInS == 2; }, 3000));
     client.Stop();
-    EXPECT_EQ(client.Status().State, NtripState::Off);
+    EXPECT_EQ(client.Status().Phase, NtripPhase::Idle);
+    EXPECT_FALSE(client.Active());
 
     // A server that accepts and never answers.
     QTcpServer silent;
@@ -221,8 +233,9 @@ TEST(NtripClientTest, RefusedAndSilentCastersBackOff) {
     settings.Request.Port = silent.serverPort();
     settings.ConnectTimeoutMs = 300;
     ASSERT_TRUE(client.Start(settings));
-    ASSERT_TRUE(WaitUntil([&] { return client.Status().State == NtripState::Waiting; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return client.Status().Phase == NtripPhase::Reconnecting; }, 3000));
     EXPECT_EQ(client.Status().Error, "timed out waiting for the caster");
+    EXPECT_EQ(client.Status().ErrorKind, NtripErrorKind::Timeout);
 }
 
 TEST(NtripClientTest, SourcetableFetched) {

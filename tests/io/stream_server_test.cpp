@@ -160,7 +160,7 @@ TEST(StreamServerTest, CasterServesItsMountpointToOurClient) {
         s.Request = {"127.0.0.1", server.Port(), "BASE", "base", "pw", version};
         ASSERT_TRUE(client.Start(s));
         ASSERT_TRUE(
-            WaitUntil([&] { return client.Status().State == NtripState::Connected; }, 3000));
+            WaitUntil([&] { return client.Status().Phase == NtripPhase::Connected; }, 3000));
         const QByteArray stream("\xd3\x00\x13\x3e\xd7\xd3\x02\x02\x98\x0e\xde\xef\x34\xb4\xbd"
                                 "\x62\xac\x09\x41\x98\x6f\x33\x36\x0b\x98",
                                 25);
@@ -188,8 +188,8 @@ TEST(StreamServerTest, IdleConnectionsKeepNoAuthorisedClientOut) {
     NtripClientSettings s;
     s.Request = {"127.0.0.1", server.Port(), "BASE", "base", "pw", NtripVersion::V2};
     ASSERT_TRUE(client.Start(s));
-    ASSERT_TRUE(WaitUntil([&] { return client.Status().State != NtripState::Connecting; }, 1000));
-    EXPECT_EQ(client.Status().State, NtripState::Connected) << client.Status().Error;
+    ASSERT_TRUE(WaitUntil([&] { return client.Status().Phase != NtripPhase::Connecting; }, 1000));
+    EXPECT_EQ(client.Status().Phase, NtripPhase::Connected) << client.Status().Error;
     EXPECT_EQ(server.ClientCount(), 1);
     EXPECT_LE(server.PendingCount(), settings.MaxPending);
 
@@ -208,7 +208,7 @@ TEST(StreamServerTest, IdleConnectionsKeepNoAuthorisedClientOut) {
         5000));
     EXPECT_EQ(server.PendingCount(), 0);
     EXPECT_EQ(server.ClientCount(), 1);
-    EXPECT_EQ(client.Status().State, NtripState::Connected);
+    EXPECT_EQ(client.Status().Phase, NtripPhase::Connected);
 }
 
 TEST(StreamServerTest, CasterRefusalsAndItsSourcetable) {
@@ -218,13 +218,13 @@ TEST(StreamServerTest, CasterRefusalsAndItsSourcetable) {
     NtripClientSettings s;
     s.Request = {"127.0.0.1", server.Port(), "BASE", "base", "wrong", NtripVersion::V2};
     ASSERT_TRUE(client.Start(s));
-    ASSERT_TRUE(WaitUntil([&] { return client.Status().State == NtripState::Error; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return client.Status().Phase == NtripPhase::Failed; }, 3000));
     EXPECT_NE(client.Status().Error.find("401 Unauthorized"), std::string::npos);
 
     s.Request.Password = "pw";
     s.Request.Mountpoint = "OTHER";
     ASSERT_TRUE(client.Start(s));
-    ASSERT_TRUE(WaitUntil([&] { return client.Status().State == NtripState::Error; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return client.Status().Phase == NtripPhase::Failed; }, 3000));
     EXPECT_NE(client.Status().Error.find("Mountpoint not found"), std::string::npos);
 
     std::optional<Sourcetable> table;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "commands.h"
+#include "command_line.h"
 #include "core/app/file_names.h"
 #include "core/app/pipeline.h"
 #include "core/protocols/nmea_file_writer.h"
@@ -23,12 +23,7 @@ constexpr const char* kConvertUsage =
     "Decodes the BINR or BINR2 recording FILE and writes the NMEA sentences that playback\n"
     "writes beside it: GGA, RMC, GSA and the RMS sentence for every solution, GSV for every\n"
     "satellite message and the version sentence. Prints the output path and the counts.\n"
-    "\n"
-    "  --protocol P  binr or binr2; by default taken from the file name (.b2: binr2, .dat: binr)\n"
-    "  -o OUT        output file, replaced when complete; by default FILE's name up to its\n"
-    "                first dot + \"nme\", in FILE's folder, which is never replaced unless\n"
-    "                --force is given\n"
-    "  --force       replace an existing output file in FILE's folder\n";
+    "\n";
 
 std::string DefaultOutputPath(const std::string& input) {
     const std::filesystem::path path(input);
@@ -82,9 +77,15 @@ bool FeedThrough(ByteSource& source, const std::string& path, ProtocolKind proto
 
 int RunConvert(int argc, char** argv) {
     CommandArgs args;
-    if (const auto exit =
-            ParseCommandArgs(argc, argv, "convert", kConvertUsage, true, false, args, true))
-        return *exit;
+    CommandLine line("convert", kConvertUsage);
+    AddInputOptions(line, args,
+                    "binr or binr2; by default taken from the file name (.b2: binr2, .dat: binr)");
+    line.Table.Add({OutputOption(args, "output file, replaced when complete; by default FILE's "
+                                       "name up to its\nfirst dot + \"nme\", in FILE's folder, "
+                                       "which is never replaced unless\n--force is given"),
+                    ForceOption(args)});
+    if (const auto exit = line.Parse(argc, argv)) return *exit;
+    if (const auto exit = ResolveInput(line, args)) return *exit;
     std::string output;
     if (const auto exit = ChooseOutput(args, output)) return *exit;
 

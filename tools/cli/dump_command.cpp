@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "commands.h"
+#include "command_line.h"
 #include "json_writer.h"
 #include "record_json.h"
 #include "stream_feed.h"
@@ -21,17 +21,17 @@ constexpr const char* kDumpUsage =
     "per line for every result: \"offset\" (the byte offset just after the completing byte),\n"
     "\"result\" (the sentence kind, the message ID, or -1 for a rejected sentence or frame)\n"
     "and, for accepted messages, their content.\n"
-    "\n"
-    "  --protocol P  nmea, binr or binr2; by default taken from the file name\n"
-    "                (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
-    "  --summary     print only the count of each result code\n";
+    "\n";
 
 } // namespace
 
 int RunDump(int argc, char** argv) {
     CommandArgs args;
-    if (const auto exit = ParseCommandArgs(argc, argv, "dump", kDumpUsage, false, true, args))
-        return *exit;
+    CommandLine line("dump", kDumpUsage);
+    AddInputOptions(line, args);
+    line.Table.Options.push_back(SummaryOption(args));
+    if (const auto exit = line.Parse(argc, argv)) return *exit;
+    if (const auto exit = ResolveInput(line, args)) return *exit;
     const std::string& path = args.Path;
     const ProtocolKind protocol = args.Protocol;
     const bool summary = args.Summary;

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "commands.h"
 #include "core/app/pipeline.h"
 #include "review_run.h"
 
@@ -30,16 +29,9 @@ constexpr const char* kExportUsage =
     "did not give is an empty field or no element. NMEA gives one row per epoch, with that\n"
     "epoch's values. A run breaks where solutions are missing for more than one and a half\n"
     "solution intervals.\n"
-    "\n"
-    "  --format F      gpx, kml or csv; may be left out when OUT ends in .gpx, .kml or .csv\n"
-    "  --protocol P    nmea, binr or binr2; by default taken from the file name\n"
-    "                  (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
-    "{filters}"
-    "{selection}"
-    "  -o OUT          output file, replaced when complete; - for standard output. By default\n"
-    "                  FILE's name with the format's extension, in FILE's folder, which is\n"
-    "                  never replaced unless --force is given\n"
-    "  --force         replace an existing output file in FILE's folder\n"
+    "\n";
+
+constexpr const char* kExportTail =
     "\n"
     "Prints the output path and the number of solutions written.\n"
     "Exit status: 0 when written, 1 when the input cannot be read or the output not written,\n"
@@ -50,18 +42,23 @@ constexpr const char* kExportUsage =
 int RunExport(int argc, char** argv) {
     auto pipe = std::make_unique<Pipeline>();
     ReviewArgs args;
-    const std::string usage = UsageWithSelection(kExportUsage);
-    if (const auto exit = ParseReviewArgs(argc, argv, "export", usage, true, *pipe, args))
-        return *exit;
+    CommandLine line("export", kExportUsage, kExportTail);
+    line.Table.HelpColumn = 18;
+    line.Table.Options.push_back(
+        {"--format", 0, "F", "gpx, kml or csv; may be left out when OUT ends in .gpx, .kml or .csv",
+         [&args](const std::string& value) {
+             args.Format = ExportFormatOf(value);
+             return args.Format ? std::string()
+                                : "--format takes gpx, kml or csv, not '" + value + "'";
+         },
+         "--format needs a value; see --help"});
+    AddReviewOptions(line, "the format's extension", *pipe, args);
+    if (const auto exit = ParseReviewArgs(line, argc, argv, *pipe, args)) return *exit;
     if (!args.Format && !args.Common.Output.empty()) {
         std::string extension = std::filesystem::path(args.Common.Output).extension().string();
         if (!extension.empty()) args.Format = ExportFormatOf(extension.substr(1));
     }
-    if (!args.Format) {
-        std::fputs("veltrano-cli export: give --format gpx, kml or csv\n", stderr);
-        std::fputs(usage.c_str(), stderr);
-        return kExitUsage;
-    }
+    if (!args.Format) return line.UsageError("give --format gpx, kml or csv");
     const auto output = ChooseReviewOutput("export", args.Common, ExportExtension(*args.Format));
     if (!output) return kExitUsage;
 

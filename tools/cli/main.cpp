@@ -26,50 +26,6 @@ std::optional<ProtocolKind> ResolveProtocol(const std::optional<ProtocolKind>& g
     return ProtocolFromFileName(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-std::optional<int> ParseCommandArgs(int argc, char** argv, const char* name, const char* usage,
-                                    bool takesOutput, bool takesSummary, CommandArgs& args,
-                                    bool takesForce, const OwnOptions& own) {
-    auto fail = [&](const std::string& message) {
-        if (!message.empty()) std::fprintf(stderr, "veltrano-cli %s: %s\n", name, message.c_str());
-        std::fputs(usage, stderr);
-        return std::optional<int>(kExitUsage);
-    };
-    std::optional<ProtocolKind> given;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return kExitOk;
-        }
-        if (own) {
-            std::string error;
-            const OptionResult result = own(argc, argv, i, error);
-            if (result == OptionResult::Bad) return fail(error);
-            if (result == OptionResult::Taken) continue;
-        }
-        if (takesSummary && arg == "--summary") {
-            args.Summary = true;
-        } else if (takesForce && arg == "--force") {
-            args.Force = true;
-        } else if (takesOutput && arg == "-o" && i + 1 < argc) {
-            args.Output = argv[++i];
-        } else if (arg == "--protocol" && i + 1 < argc) {
-            given = ParseProtocolName(argv[++i]);
-            if (!given) return fail(std::string("unknown protocol '") + argv[i] + "'");
-        } else if (args.Path.empty() && (arg == "-" || arg.rfind('-', 0) != 0)) {
-            args.Path = arg;
-        } else {
-            return fail("unexpected argument '" + arg + "'");
-        }
-    }
-    if (args.Path.empty()) return fail("");
-    const std::optional<ProtocolKind> protocol = ResolveProtocol(given, args.Path);
-    if (!protocol)
-        return fail("the name of '" + args.Path + "' tells no protocol; give --protocol");
-    args.Protocol = *protocol;
-    return std::nullopt;
-}
-
 } // namespace veltrano::cli
 
 namespace {

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "byte_source.h"
-#include "commands.h"
+#include "command_line.h"
 #include "core/ntrip/sourcetable.h"
 #include "io/serial_link.h"
 #include "io/tcp_link.h"
@@ -39,29 +39,13 @@ constexpr const char* kNtripUsage =
     "The password of USER comes from VELTRANO_NTRIP_PASSWORD, else from the file\n"
     "~/.config/veltrano/ntrip_password, which must be readable by its owner only; it is never\n"
     "given on the command line.\n"
-    "\n"
-    "  -o FILE       append the corrections to FILE\n"
-    "  -o DEVICE     send them to a receiver on a serial device (/dev/ttyUSB0 ...) at --baud\n"
-    "  -o tcp://HOST:PORT  send them to a receiver reached over TCP\n"
-    "                (default: standard output, which must not be a terminal)\n"
-    "  --baud B      the serial device's rate (default 115200)\n"
-    "  --ntrip-version V  1 or 2 (default 2)\n"
-    "  --position LAT,LON[,H]  the rover's position in degrees and metres: sent as GGA to\n"
-    "                casters that need it; with --sourcetable, the nearest streams come first\n"
-    "  --gga-every S  seconds between GGA sentences (default 10; 0: never)\n"
-    "  --duration S  end after S seconds (default: until stopped)\n"
-    "  --sourcetable list the caster's streams: mountpoint, identifier, format, navigation\n"
-    "                systems, position, whether it wants GGA, and the distance\n"
+    "\n";
+
+constexpr const char* kNtripTail =
     "\n"
     "The state (connecting, connected, reconnecting in N s), the bytes, their rate and the\n"
     "age of the last data are shown on standard error. Ctrl-C or SIGTERM end it (exit 0);\n"
     "exit 1 when the caster refuses or the output fails, 2 on a usage error.\n";
-
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "veltrano-cli ntrip: %s\n", message.c_str());
-    std::fputs(kNtripUsage, stderr);
-    return kExitUsage;
-}
 
 void PrintTable(const Sourcetable& table, bool near, double lat, double lon) {
     std::printf("%-20s %-24s %-14s %-16s %9s %10s %4s %s\n", "MOUNTPOINT", "IDENTIFIER", "FORMAT",
@@ -167,60 +151,76 @@ int RunNtrip(int argc, char** argv) {
     int ggaEveryS = 10;
     double durationS = 0;
     NtripVersion version = NtripVersion::V2;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kNtripUsage, stdout);
-            return kExitOk;
-        }
-        if (arg == "--sourcetable") {
-            table = true;
-        } else if (arg == "-o" && hasValue) {
-            output = argv[++i];
-            if (output.empty()) return UsageError("-o needs a file or device");
-        } else if (arg == "--position" && hasValue) {
-            positionText = argv[++i];
-        } else if (arg == "--ntrip-version" && hasValue) {
-            const std::string v = argv[++i];
-            if (v != "1" && v != "2") return UsageError("--ntrip-version takes 1 or 2");
-            version = v == "1" ? NtripVersion::V1 : NtripVersion::V2;
-        } else if ((arg == "--baud" || arg == "--gga-every" || arg == "--duration") && hasValue) {
-            const std::string v = argv[++i];
-            char* end = nullptr;
-            const double value = std::strtod(v.c_str(), &end);
-            const bool whole = value == std::floor(value);
-            if (v.empty() || *end != '\0' ||
-                (arg == "--baud" && (!whole || value < 50 || value > 4000000)) ||
-                (arg == "--gga-every" && (!whole || value < 0 || value > 3600)) ||
-                (arg == "--duration" && !(value > 0 && value <= 2e6))) {
-                std::string message = arg;
-                message += " does not take '";
-                message += v;
-                return UsageError(message + "'");
-            }
-            if (arg == "--baud") baud = static_cast<int>(value);
-            if (arg == "--gga-every") ggaEveryS = static_cast<int>(value);
-            if (arg == "--duration") durationS = value;
-        } else if (urlText.empty() && arg.rfind("ntrip://", 0) == 0) {
-            urlText = arg;
-        } else {
-            return UsageError("unexpected argument '" + arg + "'");
-        }
-    }
-    if (urlText.empty()) return UsageError("no ntrip:// address given");
+    CommandLine line("ntrip", kNtripUsage, kNtripTail);
+    // A number option: a value `fits` takes, else "NAME does not take 'V'".
+    auto number = [](const char* name, auto fits, auto set) {
+        return [=](const std::string& value) {
+            double n = 0;
+            if (!tools::ReadNumber(value, n) || !fits(n))
+                return std::string(name) + " does not take '" + value + "'";
+            set(n);
+            return std::string();
+        };
+    };
+    line.Table.Options = {
+        {"", 'o', "FILE|DEVICE|tcp://HOST:PORT",
+         "append the corrections to FILE, send them to a receiver on a serial\n"
+         "DEVICE (/dev/ttyUSB0 ...) at --baud, or to one reached over TCP\n"
+         "(default: standard output, which must not be a terminal)",
+         [&output](const std::string& value) {
+             output = value;
+             return value.empty() ? std::string("-o needs a file or device") : std::string();
+         },
+         "-o needs a file or device"},
+        {"--baud", 0, "B", "the serial device's rate (default 115200)",
+         number(
+             "--baud", [](double n) { return n == std::floor(n) && n >= 50 && n <= 4000000; },
+             [&baud](double n) { baud = static_cast<int>(n); })},
+        NtripVersionOption(version),
+        {"--position", 0, "LAT,LON[,H]",
+         "the rover's position in degrees and metres: sent as GGA to\n"
+         "casters that need it; with --sourcetable, the nearest streams come first",
+         [&positionText](const std::string& value) {
+             positionText = value;
+             return std::string();
+         }},
+        {"--gga-every", 0, "S", "seconds between GGA sentences (default 10; 0: never)",
+         number(
+             "--gga-every", [](double n) { return n == std::floor(n) && n >= 0 && n <= 3600; },
+             [&ggaEveryS](double n) { ggaEveryS = static_cast<int>(n); })},
+        {"--duration", 0, "S", "end after S seconds (default: until stopped)",
+         number(
+             "--duration", [](double n) { return n > 0 && n <= 2e6; },
+             [&durationS](double n) { durationS = n; })},
+        {"--sourcetable", 0, "",
+         "list the caster's streams: mountpoint, identifier, format, navigation\n"
+         "systems, position, whether it wants GGA, and the distance",
+         [&table](const std::string&) {
+             table = true;
+             return std::string();
+         }},
+    };
+    line.Table.Word = [&urlText](const std::string& word) {
+        if (!urlText.empty() || word.rfind("ntrip://", 0) != 0) return false;
+        urlText = word;
+        return true;
+    };
+    if (const auto exit = line.Parse(argc, argv)) return *exit;
+    if (urlText.empty()) return line.UsageError("no ntrip:// address given");
     double lat = 0, lon = 0, height = 0;
     std::string error;
     if (!positionText.empty() && !ParsePosition(positionText, lat, lon, height, error))
-        return UsageError(error);
+        return line.UsageError(error);
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QCoreApplication app(qtArgc, qtArgv);
     NtripClientSettings settings;
-    if (!NtripSettingsFromUrl(urlText, settings, error)) {
+    NtripErrorKind kind = NtripErrorKind::None;
+    if (!NtripSettingsFromUrl(urlText, settings, error, &kind)) {
         std::fprintf(stderr, "veltrano-cli ntrip: %s\n", error.c_str());
-        return error.rfind("no password", 0) == 0 ? kExitFailure : kExitUsage;
+        // A missing password is the machine's setup, not a mistake on the command line.
+        return kind == NtripErrorKind::NoPassword ? kExitFailure : kExitUsage;
     }
     settings.Request.Version = version;
     settings.GgaEveryS = ggaEveryS;
@@ -253,7 +253,7 @@ int RunNtrip(int argc, char** argv) {
         return QCoreApplication::exec();
     }
     if (settings.Request.Mountpoint.empty())
-        return UsageError("the address names no mountpoint (use --sourcetable to list them)");
+        return line.UsageError("the address names no mountpoint (use --sourcetable to list them)");
 
     Output out;
     if (!out.Open(output, baud, error)) {
@@ -266,19 +266,19 @@ int RunNtrip(int argc, char** argv) {
         if (!out.Write(bytes, why))
             end(kExitFailure, (output.empty() ? "output" : output) + ": " + why);
     });
-    NtripState shown = NtripState::Off;
+    NtripPhase shown = NtripPhase::Idle;
     QObject::connect(&client, &NtripClient::StatusChanged, [&] {
         const NtripClientStatus status = client.Status();
-        if (status.State == NtripState::Error) {
+        if (status.Phase == NtripPhase::Failed) {
             end(kExitFailure, status.Error);
             return;
         }
         if (live) {
             std::fprintf(stderr, "\r%s\033[K", NtripStatusText(status).c_str());
-        } else if (status.State != shown) {
+        } else if (status.Phase != shown) {
             std::fprintf(stderr, "%s\n", NtripStatusText(status).c_str());
         }
-        shown = status.State;
+        shown = status.Phase;
     });
     TerminationSignals termination([&](int) { end(kExitOk, {}); });
     QTimer duration;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
 #include "core/app/pipeline.h"
 #include "core/geo/units.h"
 #include "core/review/accuracy_report.h"
@@ -38,19 +37,9 @@ constexpr const char* kReportUsage =
     "also given about that known point (accuracy). The page names the program, its version\n"
     "and date, the datum (WGS-84), the protocol's height reference and the filters, and warns\n"
     "when the receiver moved. For a PDF, print the page (the program offers PDF directly).\n"
-    "\n"
-    "  --protocol P    nmea, binr or binr2; by default taken from the file name\n"
-    "                  (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
-    "{filters}"
-    "{selection}"
-    "  -o OUT          output file, replaced when complete; - for standard output. By default\n"
-    "                  FILE's name with .html, in FILE's folder, which is never replaced unless\n"
-    "                  --force is given\n"
-    "  --reference LAT,LON,H\n"
-    "                  a known point: latitude and longitude in decimal degrees (WGS-84, north\n"
-    "                  and east positive), height in metres on the protocol's height reference;\n"
-    "                  e.g. 55.751244,37.618423,156.2\n"
-    "  --force         replace an existing output file in FILE's folder\n"
+    "\n";
+
+constexpr const char* kReportTail =
     "\n"
     "Prints the output path and the number of solutions reported.\n"
     "Exit status: 0 when written, 1 when the input cannot be read or the output not written,\n"
@@ -76,29 +65,24 @@ std::optional<ReferencePoint> ParseReference(const std::string& text) {
 int RunReport(int argc, char** argv) {
     auto pipe = std::make_unique<Pipeline>();
     ReviewArgs args;
-    const std::string usage = UsageWithSelection(kReportUsage);
-    // --reference is the report's own; the rest is export's command line.
+    CommandLine line("report", kReportUsage, kReportTail);
+    line.Table.HelpColumn = 18;
+    AddReviewOptions(line, ".html", *pipe, args);
+    // The report's own option: the rest is export's command line.
     std::optional<ReferencePoint> reference;
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) != "--reference") {
-            rest.push_back(argv[i]);
-            continue;
-        }
-        const std::string value = i + 1 < argc ? argv[++i] : "";
-        reference = ParseReference(value);
-        if (!reference) {
-            std::fprintf(stderr,
-                         "veltrano-cli report: --reference takes LAT,LON,H in degrees and metres, "
-                         "such as 55.751244,37.618423,156.2, not '%s'\n",
-                         value.c_str());
-            return kExitUsage;
-        }
-    }
-    const int count = static_cast<int>(rest.size());
-    rest.push_back(nullptr);
-    if (const auto exit = ParseReviewArgs(count, rest.data(), "report", usage, false, *pipe, args))
-        return *exit;
+    const std::string referenceForm =
+        "--reference takes LAT,LON,H in degrees and metres, such as 55.751244,37.618423,156.2";
+    line.Table.Options.push_back(
+        {"--reference", 0, "LAT,LON,H",
+         "a known point: latitude and longitude in decimal degrees (WGS-84, north\n"
+         "and east positive), height in metres on the protocol's height reference;\n"
+         "e.g. 55.751244,37.618423,156.2",
+         [&](const std::string& value) {
+             reference = ParseReference(value);
+             return reference ? std::string() : referenceForm + ", not '" + value + "'";
+         },
+         referenceForm});
+    if (const auto exit = ParseReviewArgs(line, argc, argv, *pipe, args)) return *exit;
     const auto output = ChooseReviewOutput("report", args.Common, ".html");
     if (!output) return kExitUsage;
 

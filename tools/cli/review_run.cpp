@@ -18,14 +18,6 @@ namespace veltrano::cli {
 
 namespace {
 
-constexpr std::string_view kSelectionHelp =
-    "  --types LIST    keep only these solution types of those the statistic takes: any of\n"
-    "                  3d, diff, float, fixed, estimated, unknown, comma-separated (default:\n"
-    "                  all). BINR and BINR2 types come from the status bits.\n"
-    "  --from T        keep solutions at or after T, a UTC time: YYYY-MM-DDTHH:MM:SS[.sss][Z]\n"
-    "                  or, compared with the time of day, HH:MM:SS[.sss]\n"
-    "  --to T          keep solutions at or before T (the same forms)\n";
-
 void AddChoice(std::string& choices, const std::string& text) {
     if (!choices.empty()) choices += ", ";
     choices += text;
@@ -33,67 +25,63 @@ void AddChoice(std::string& choices, const std::string& text) {
 
 } // namespace
 
-std::string UsageWithSelection(std::string_view usage) {
-    std::string text = UsageWithFilters(usage);
-    const size_t at = text.find("{selection}");
-    if (at != std::string::npos) text.replace(at, 11, kSelectionHelp);
-    return text;
+void AddReviewOptions(CommandLine& line, const std::string& defaultOutput, Pipeline& pipe,
+                      ReviewArgs& args) {
+    AddInputOptions(line, args.Common);
+    line.Table.Add(StatisticFilterOptions(pipe.Statistic.Filter));
+    const auto bound = [](const char* name, std::optional<TimeBound>& to, std::string& text) {
+        return [name, &to, &text](const std::string& value) {
+            to = ParseTimeBound(value);
+            if (!to)
+                return std::string(name) +
+                       " takes a UTC time such as 2024-05-14T09:31:23Z or 09:31:23, not '" + value +
+                       "'";
+            text = value;
+            return std::string();
+        };
+    };
+    const std::string missing = " needs a value; see --help";
+    line.Table.Add({
+        {"--types", 0, "LIST",
+         "keep only these solution types of those the statistic takes: any of\n"
+         "3d, diff, float, fixed, estimated, unknown, comma-separated (default:\n"
+         "all). BINR and BINR2 types come from the status bits.",
+         [&args](const std::string& value) {
+             std::string bad;
+             const auto mask = ParseSolutionTypes(value, bad);
+             if (!mask)
+                 return "--types: unknown solution type '" + bad +
+                        "'; give any of 3d,diff,float,fixed,estimated,unknown";
+             args.Collect.Types = *mask;
+             args.TypesText = value;
+             return std::string();
+         },
+         "--types" + missing},
+        {"--from", 0, "T",
+         "keep solutions at or after T, a UTC time: YYYY-MM-DDTHH:MM:SS[.sss][Z]\n"
+         "or, compared with the time of day, HH:MM:SS[.sss]",
+         bound("--from", args.Collect.From, args.FromText), "--from" + missing},
+        {"--to", 0, "T", "keep solutions at or before T (the same forms)",
+         bound("--to", args.Collect.To, args.ToText), "--to" + missing},
+        OutputOption(args.Common, "output file, replaced when complete; - for standard output. By "
+                                  "default\nFILE's name with " +
+                                      defaultOutput +
+                                      ", in FILE's folder, which is\nnever replaced unless "
+                                      "--force is given"),
+        ForceOption(args.Common),
+    });
 }
 
-std::optional<int> ParseReviewArgs(int argc, char** argv, const char* name,
-                                   const std::string& usage, bool takesFormat, Pipeline& pipe,
-                                   ReviewArgs& args) {
-    const OwnOptions filter = StatisticFilterOptions(pipe.Statistic.Filter);
-    std::string typesText, fromText, toText;
-    const OwnOptions own = [&](int count, char** values, int& i, std::string& error) {
-        const OptionResult taken = filter(count, values, i, error);
-        if (taken != OptionResult::Unknown) return taken;
-        const std::string arg = values[i];
-        const bool known = arg == "--types" || arg == "--from" || arg == "--to" ||
-                           (takesFormat && arg == "--format");
-        if (!known) return OptionResult::Unknown;
-        if (i + 1 >= count) {
-            error = arg + " needs a value; see --help";
-            return OptionResult::Bad;
-        }
-        const std::string value = values[++i];
-        if (arg == "--format") {
-            args.Format = ExportFormatOf(value);
-            if (!args.Format) {
-                error = "--format takes gpx, kml or csv, not '" + value + "'";
-                return OptionResult::Bad;
-            }
-        } else if (arg == "--types") {
-            std::string bad;
-            const auto mask = ParseSolutionTypes(value, bad);
-            if (!mask) {
-                error = "--types: unknown solution type '" + bad +
-                        "'; give any of 3d,diff,float,fixed,estimated,unknown";
-                return OptionResult::Bad;
-            }
-            args.Collect.Types = *mask;
-            typesText = value;
-        } else {
-            auto bound = ParseTimeBound(value);
-            if (!bound) {
-                error = arg + " takes a UTC time such as 2024-05-14T09:31:23Z or 09:31:23, not '" +
-                        value + "'";
-                return OptionResult::Bad;
-            }
-            (arg == "--from" ? args.Collect.From : args.Collect.To) = *bound;
-            (arg == "--from" ? fromText : toText) = value;
-        }
-        return OptionResult::Taken;
-    };
-    if (const auto exit =
-            ParseCommandArgs(argc, argv, name, usage.c_str(), true, false, args.Common, true, own))
-        return exit;
-
+std::optional<int> ParseReviewArgs(const CommandLine& line, int argc, char** argv,
+                                   const Pipeline& pipe, ReviewArgs& args) {
+    if (const auto exit = line.Parse(argc, argv)) return exit;
+    if (const auto exit = ResolveInput(line, args.Common)) return exit;
     std::string& choices = args.Choices;
     choices = FilterWords(pipe.Statistic.Filter);
-    AddChoice(choices, "solution types: " + (typesText.empty() ? std::string("all") : typesText));
-    if (!fromText.empty()) AddChoice(choices, "from " + fromText);
-    if (!toText.empty()) AddChoice(choices, "to " + toText);
+    AddChoice(choices,
+              "solution types: " + (args.TypesText.empty() ? std::string("all") : args.TypesText));
+    if (!args.FromText.empty()) AddChoice(choices, "from " + args.FromText);
+    if (!args.ToText.empty()) AddChoice(choices, "to " + args.ToText);
     return std::nullopt;
 }
 

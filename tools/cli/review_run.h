@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands.h"
+#include "command_line.h"
 #include "core/review/solution_collector.h"
 #include "core/review/track_export.h"
 
@@ -21,16 +21,19 @@ struct ReviewArgs {
     std::optional<ExportFormat> Format; // export's --format
     CollectOptions Collect;
     std::string Choices; // the filters, types and span as the report states them
+    std::string TypesText, FromText, ToText; // --types, --from and --to as given
 };
 
-// The help lines of --from, --to and --types, for "{selection}" in a usage.
-std::string UsageWithSelection(std::string_view usage);
+// The options export and report share, into `line`: --protocol, the statistic's filters (on
+// `pipe`), --types, --from, --to, -o (its default named by `defaultOutput`: "the format's
+// extension") and --force.
+void AddReviewOptions(CommandLine& line, const std::string& defaultOutput, Pipeline& pipe,
+                      ReviewArgs& args);
 
-// Parses the command line of export (takesFormat) or report into `args` and the statistic's
-// filter of `pipe`; an exit status when the command is to end now.
-std::optional<int> ParseReviewArgs(int argc, char** argv, const char* name,
-                                   const std::string& usage, bool takesFormat, Pipeline& pipe,
-                                   ReviewArgs& args);
+// Parses argv with `line`; an exit status when the command is to end now. Then the input and
+// its protocol are known and args.Choices says what was chosen.
+std::optional<int> ParseReviewArgs(const CommandLine& line, int argc, char** argv,
+                                   const Pipeline& pipe, ReviewArgs& args);
 
 // The input through `pipe` with every panel on, each step handed to `collector`; an exit
 // status (after a message) when the input cannot be opened or read.

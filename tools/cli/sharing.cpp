@@ -73,10 +73,22 @@ bool ParsePosition(const std::string& text, double& lat, double& lon, double& he
     return true;
 }
 
+tools::Option NtripVersionOption(NtripVersion& version) {
+    return {"--ntrip-version", 0, "V", "1 or 2 (default 2)", [&version](const std::string& value) {
+                if (value != "1" && value != "2")
+                    return std::string("--ntrip-version takes 1 or 2");
+                version = value == "1" ? NtripVersion::V1 : NtripVersion::V2;
+                return std::string();
+            }};
+}
+
 bool NtripSettingsFromUrl(const std::string& text, NtripClientSettings& settings,
-                          std::string& error) {
+                          std::string& error, NtripErrorKind* kind) {
     const std::optional<NtripUrl> url = ParseNtripUrl(text, error);
-    if (!url) return false;
+    if (!url) {
+        if (kind != nullptr) *kind = NtripErrorKind::BadAddress;
+        return false;
+    }
     settings.Request.Host = url->Host;
     settings.Request.Port = url->Port;
     settings.Request.Mountpoint = url->Mountpoint;
@@ -85,7 +97,10 @@ bool NtripSettingsFromUrl(const std::string& text, NtripClientSettings& settings
     if (!url->User.empty()) {
         const std::optional<std::string> password =
             FindPassword(kNtripPasswordVariable, kNtripPasswordFile, error);
-        if (!password) return false;
+        if (!password) {
+            if (kind != nullptr) *kind = NtripErrorKind::NoPassword;
+            return false;
+        }
         settings.Request.Password = *password;
     }
     return true;
@@ -131,8 +146,8 @@ bool Sharing::Start(const SharingOptions& options, std::string& error) {
         });
         QObject::connect(Client.get(), &NtripClient::StatusChanged, [this] {
             const NtripClientStatus status = Client->Status();
-            if (status.State == LastState) return;
-            LastState = status.State;
+            if (status.Phase == LastPhase) return;
+            LastPhase = status.Phase;
             Log("ntrip: " + NtripStatusText(status));
         });
         if (!Client->Start(*options.Ntrip)) {
@@ -164,7 +179,7 @@ std::string Sharing::StatusText() const {
     std::string text;
     if (Client) {
         const NtripClientStatus status = Client->Status();
-        text += " | ntrip " + (status.State == NtripState::Connected
+        text += " | ntrip " + (status.Phase == NtripPhase::Connected
                                    ? ByteCountText(CorrectionBytes) + " to the receiver"
                                    : NtripStatusText(status));
         if (CorrectionsHeld > 0)

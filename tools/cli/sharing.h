@@ -13,6 +13,7 @@
 #include "core/app/pipeline.h" // Bytes
 #include "io/ntrip_client.h"
 #include "io/stream_server.h"
+#include "option_table.h"
 
 namespace veltrano::cli {
 
@@ -34,9 +35,13 @@ bool ParseListenAddress(const std::string& text, QHostAddress& address, quint16&
 bool ParsePosition(const std::string& text, double& lat, double& lon, double& height,
                    std::string& error);
 
-// An ntrip:// address made into client settings with its password (when it names a user).
-bool NtripSettingsFromUrl(const std::string& url, NtripClientSettings& settings,
-                          std::string& error);
+// --ntrip-version 1|2, for ntrip and record.
+tools::Option NtripVersionOption(NtripVersion& version);
+
+// An ntrip:// address made into client settings with its password (when it names a user). On
+// failure `kind` (when given) says whether the address is wrong or the password missing.
+bool NtripSettingsFromUrl(const std::string& url, NtripClientSettings& settings, std::string& error,
+                          NtripErrorKind* kind = nullptr);
 
 struct SharingOptions {
     std::optional<StreamServerSettings> Serve; // --serve, with --caster in its Caster
@@ -67,7 +72,7 @@ private:
     std::unique_ptr<NtripClient> Client;
     uint64_t CorrectionBytes = 0;
     uint64_t CorrectionsHeld = 0; // arrived while the receiver could not take them
-    NtripState LastState = NtripState::Off;
+    NtripPhase LastPhase = NtripPhase::Idle;
 };
 
 } // namespace veltrano::cli

@@ -1,20 +1,13 @@
-// The statistic's filter options and the start of a panel run.
+// The statistic's filter options.
 #include "statistic_options.h"
 
-#include "core/app/pipeline.h"
+#include <string>
+
+#include "core/panels/statistic_filter.h"
 
 namespace veltrano::cli {
 
 namespace {
-
-constexpr std::string_view kFilterHelp =
-    "  --max-hdop D.D  the statistic's HDOP limit as its edit takes it: one digit, a point,\n"
-    "                  one digit; 0.0 (default) sets no limit\n"
-    "  --max-vdop D.D  the same for VDOP\n"
-    "  --diff          the statistic takes differential solutions only (DIFF ticked)\n"
-    "  --obs           NMEA: the statistic rejects estimated solutions (OBS ticked, default)\n"
-    "  --no-obs        OBS unticked\n"
-    "  --3d            the statistic rejects 2D and 1D solutions (3D ticked)\n";
 
 // The DOP edits' mask: a digit, the point, a digit.
 bool IsDopText(const std::string& text) {
@@ -22,46 +15,47 @@ bool IsDopText(const std::string& text) {
     return text.size() == 3 && digit(text[0]) && text[1] == '.' && digit(text[2]);
 }
 
-} // namespace
-
-std::string UsageWithFilters(std::string_view usage) {
-    std::string text(usage);
-    const size_t at = text.find("{filters}");
-    if (at != std::string::npos) text.replace(at, 9, kFilterHelp);
-    return text;
+tools::Option DopLimit(const std::string& name, const char* help,
+                       void (StatisticFilter::*set)(std::string), StatisticFilter& filter) {
+    return {name,
+            0,
+            "D.D",
+            help,
+            [name, set, &filter](const std::string& value) {
+                if (!IsDopText(value))
+                    return name +
+                           " takes a limit of one digit, a point and one digit (such as 1.5), "
+                           "not '" +
+                           value + "'";
+                (filter.*set)(value);
+                return std::string();
+            },
+            name + " needs a limit such as 1.5"};
 }
 
-OwnOptions StatisticFilterOptions(StatisticFilter& filter) {
-    return [&filter](int argc, char** argv, int& i, std::string& error) {
-        const std::string arg = argv[i];
-        if (arg == "--diff") {
-            filter.DiffOnly = true;
-        } else if (arg == "--obs" || arg == "--no-obs") {
-            filter.Obs = arg == "--obs";
-        } else if (arg == "--3d") {
-            filter.Only3D = true;
-        } else if (arg == "--max-hdop" || arg == "--max-vdop") {
-            if (i + 1 >= argc) {
-                error = arg + " needs a limit such as 1.5";
-                return OptionResult::Bad;
-            }
-            const std::string value = argv[++i];
-            if (!IsDopText(value)) {
-                error = arg +
-                        " takes a limit of one digit, a point and one digit (such as 1.5), "
-                        "not '" +
-                        value + "'";
-                return OptionResult::Bad;
-            }
-            if (arg == "--max-hdop") {
-                filter.SetHdopLimitText(value);
-            } else {
-                filter.SetVdopLimitText(value);
-            }
-        } else {
-            return OptionResult::Unknown;
-        }
-        return OptionResult::Taken;
+tools::Option Flag(const char* name, const char* help, std::function<void()> set) {
+    return {name, 0, "", help, [set = std::move(set)](const std::string&) {
+                set();
+                return std::string();
+            }};
+}
+
+} // namespace
+
+std::vector<tools::Option> StatisticFilterOptions(StatisticFilter& filter) {
+    return {
+        DopLimit("--max-hdop",
+                 "the statistic's HDOP limit as its edit takes it: one digit, a point,\n"
+                 "one digit; 0.0 (default) sets no limit",
+                 &StatisticFilter::SetHdopLimitText, filter),
+        DopLimit("--max-vdop", "the same for VDOP", &StatisticFilter::SetVdopLimitText, filter),
+        Flag("--diff", "the statistic takes differential solutions only (DIFF ticked)",
+             [&filter] { filter.DiffOnly = true; }),
+        Flag("--obs", "NMEA: the statistic rejects estimated solutions (OBS ticked, default)",
+             [&filter] { filter.Obs = true; }),
+        Flag("--no-obs", "OBS unticked", [&filter] { filter.Obs = false; }),
+        Flag("--3d", "the statistic rejects 2D and 1D solutions (3D ticked)",
+             [&filter] { filter.Only3D = true; }),
     };
 }
 

@@ -1,23 +1,17 @@
 // The statistic panel's filters as command-line options (stats, export, report).
 #pragma once
 
-#include <string>
-#include <string_view>
+#include <vector>
 
-#include "commands.h"
-#include "core/review/solution_collector.h" // StartPanelRun
+#include "option_table.h"
 
 namespace veltrano {
-class Pipeline;
 class StatisticFilter;
 } // namespace veltrano
 
 namespace veltrano::cli {
 
-// `usage` with "{filters}" replaced by the help lines of the options below.
-std::string UsageWithFilters(std::string_view usage);
-
 // --max-hdop, --max-vdop, --diff, --obs, --no-obs and --3d, checked and set on `filter`.
-OwnOptions StatisticFilterOptions(StatisticFilter& filter);
+std::vector<tools::Option> StatisticFilterOptions(StatisticFilter& filter);
 
 } // namespace veltrano::cli

@@ -2,8 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "commands.h"
+#include "command_line.h"
 #include "core/app/pipeline.h"
+#include "core/review/solution_collector.h" // StartPanelRun
 #include "json_writer.h"
 #include "statistic_options.h"
 #include "stats_json.h"
@@ -13,7 +14,7 @@ namespace veltrano::cli {
 
 namespace {
 
-constexpr const char* kStatsUsageFormat =
+constexpr const char* kStatsUsage =
     "usage: veltrano-cli stats [--protocol nmea|binr|binr2] [--max-hdop D.D] [--max-vdop D.D]\n"
     "                          [--diff] [--obs|--no-obs] [--3d] FILE|DEVICE|tcp://HOST:PORT|-\n"
     "\n"
@@ -25,10 +26,9 @@ constexpr const char* kStatsUsageFormat =
     "attitude. Texts are as the panels show them; null is a label that still shows the\n"
     "caption it starts with. A number beside a text carries the text's name and its unit\n"
     "(\"rms2D\": \"57.541\", \"rms2D_m\": 57.541). A live stream is read until Ctrl-C or SIGTERM.\n"
-    "\n"
-    "  --protocol P    nmea, binr or binr2; by default taken from the file name\n"
-    "                  (.nme/.NME: nmea, .b2/.B2: binr2, .dat/.DAT: binr)\n"
-    "{filters}"
+    "\n";
+
+constexpr const char* kStatsTail =
     "\n"
     "Exit status: 0 after the output, 1 when the input cannot be read, 2 on a usage error.\n";
 
@@ -37,10 +37,12 @@ constexpr const char* kStatsUsageFormat =
 int RunStats(int argc, char** argv) {
     auto pipe = std::make_unique<Pipeline>();
     CommandArgs args;
-    const std::string usage = UsageWithFilters(kStatsUsageFormat);
-    if (const auto exit = ParseCommandArgs(argc, argv, "stats", usage.c_str(), false, false, args,
-                                           false, StatisticFilterOptions(pipe->Statistic.Filter)))
-        return *exit;
+    CommandLine line("stats", kStatsUsage, kStatsTail);
+    line.Table.HelpColumn = 18;
+    AddInputOptions(line, args);
+    line.Table.Add(StatisticFilterOptions(pipe->Statistic.Filter));
+    if (const auto exit = line.Parse(argc, argv)) return *exit;
+    if (const auto exit = ResolveInput(line, args)) return *exit;
 
     ByteSource source;
     std::string error;

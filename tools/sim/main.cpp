@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
     bool help = false;
     const std::optional<SimOptions> options = ParseSimOptions(argc, argv, error, help);
     if (help) {
-        std::fputs(kSimUsage, stdout);
+        std::fputs(SimUsage().c_str(), stdout);
         return 0;
     }
     if (!options) {
         std::fprintf(stderr, "veltrano-sim: %s\n", error.c_str());
-        std::fputs(kSimUsage, stderr);
+        std::fputs(SimUsage().c_str(), stderr);
         return 2;
     }
     ReceiverModel model(*options, [](const std::string& line) {

@@ -62,6 +62,7 @@ struct SimOptions {
 // whose text is then in `error`'s place: `help` is set).
 std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string& error, bool& help);
 
-extern const char* const kSimUsage;
+// The --help text: the usage line and every option.
+std::string SimUsage();
 
 } // namespace veltrano::sim

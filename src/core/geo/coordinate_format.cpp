@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/panels/number_text.h"
+#include "core/text/number_text.h"
 
 namespace veltrano {
 

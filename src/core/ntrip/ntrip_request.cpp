@@ -1,7 +1,7 @@
 // NTRIP 1.0 and 2.0 request texts.
 #include "core/ntrip/ntrip_request.h"
 
-#include "core/panels/number_text.h"
+#include "core/text/number_text.h"
 
 #ifndef VELTRANO_VERSION
 #define VELTRANO_VERSION "0"

@@ -25,9 +25,10 @@ std::string Shown(std::string_view text) {
     return out;
 }
 
-NtripResponse Failure(std::string error) {
+NtripResponse Failure(std::string error, NtripErrorKind kind = NtripErrorKind::BadAnswer) {
     NtripResponse r;
     r.Error = std::move(error);
+    r.ErrorKind = kind;
     return r;
 }
 
@@ -35,16 +36,17 @@ NtripResponse Failure(std::string error) {
 std::optional<NtripResponse> OldCasterError(std::string_view status) {
     if (!status.starts_with("ERROR - ")) return std::nullopt;
     // Other errors (a full caster, say) may pass: they are retried.
-    NtripResponse r = Failure("the caster answered '" + Shown(status) + "'");
+    NtripResponse r =
+        Failure("the caster answered '" + Shown(status) + "'", NtripErrorKind::CasterError);
     if (ContainsNoCase(status, "password")) {
         r.Kind = NtripReplyKind::Unauthorized;
         r.Status = 401;
         r.Error = Shown(status) + ": check the user and password";
-        r.Final = true;
+        r.ErrorKind = NtripErrorKind::Unauthorized;
     } else if (ContainsNoCase(status, "mountpoint")) {
         r.Status = 404;
         r.Error = Shown(status) + ": no such mountpoint";
-        r.Final = true;
+        r.ErrorKind = NtripErrorKind::MountpointNotFound;
     }
     return r;
 }
@@ -65,7 +67,10 @@ std::optional<NtripResponse> ParseNtripResponseHead(std::string_view received, b
         r.Status = 200;
         r.Kind = NtripReplyKind::Stream;
         r.HeadSize = pos; // NTRIP 1.0 streams start right after the status line
-        if (wantTable) r.Error = "the caster sent a stream, not its sourcetable";
+        if (wantTable) {
+            r.Error = "the caster sent a stream, not its sourcetable";
+            r.ErrorKind = NtripErrorKind::BadAnswer;
+        }
         return r;
     }
     if (status.starts_with("SOURCETABLE ")) {
@@ -112,23 +117,28 @@ std::optional<NtripResponse> ParseNtripResponseHead(std::string_view received, b
     else if (r.Status == 401) {
         r.Kind = NtripReplyKind::Unauthorized;
         r.Error = "401 Unauthorized: check the user and password";
-        r.Final = true;
+        r.ErrorKind = NtripErrorKind::Unauthorized;
         return r;
     } else if (http) {
         r.Kind = NtripReplyKind::Failed;
         r.Error = "the caster answered '" + Shown(status.substr(9)) + "'";
         if (r.Status == 404) r.Error += ": no such mountpoint";
-        if (r.Status == 403)
+        r.ErrorKind = NtripErrorKind::CasterError;
+        if (r.Status == 404) r.ErrorKind = NtripErrorKind::MountpointNotFound;
+        if (r.Status == 403) {
             r.Error = Shown(status.substr(9)) + ": the caster refuses this user or mountpoint";
-        r.Final = r.Status == 403 || r.Status == 404;
+            r.ErrorKind = NtripErrorKind::Forbidden;
+        }
         return r;
     }
     if (r.Kind == NtripReplyKind::Sourcetable && !wantTable) {
         r.Error = "Mountpoint not found: the caster answered with its sourcetable";
-        r.Final = true;
+        r.ErrorKind = NtripErrorKind::MountpointNotFound;
     }
-    if (r.Kind == NtripReplyKind::Stream && wantTable)
+    if (r.Kind == NtripReplyKind::Stream && wantTable) {
         r.Error = "the caster sent a stream, not its sourcetable";
+        r.ErrorKind = NtripErrorKind::BadAnswer;
+    }
     return r;
 }
 
@@ -140,7 +150,7 @@ std::optional<NtripResponse> NtripRefusalAtClose(std::string_view received, bool
     // about whether the refusal is final.
     const std::string head = std::string(status) + "\r\n\r\n";
     std::optional<NtripResponse> r = ParseNtripResponseHead(head, wantTable);
-    if (!r || !r->Final) return std::nullopt;
+    if (!r || !r->Final()) return std::nullopt;
     r->HeadSize = 0;
     return r;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ntrip/ntrip_error_kind.h"
+
 namespace veltrano {
 
 enum class NtripReplyKind {
@@ -21,8 +23,9 @@ struct NtripResponse {
     bool Chunked = false; // the body comes in HTTP chunks
     size_t HeadSize = 0;  // bytes of `received` the head takes; the body starts after them
     std::string Error;    // empty when the answer is what was asked for
+    NtripErrorKind ErrorKind = NtripErrorKind::None;
     // Trying again cannot mend it: wrong credentials, no such mountpoint, a refusal.
-    bool Final = false;
+    bool Final() const { return NtripErrorIsFinal(ErrorKind); }
 };
 
 inline constexpr size_t kMaxNtripHead = 16384;

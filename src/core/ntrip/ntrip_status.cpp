@@ -17,19 +17,19 @@ std::string ByteCountText(uint64_t bytes) {
 }
 
 std::string NtripStatusText(const NtripClientStatus& s) {
-    switch (s.State) {
-    case NtripState::Off:
+    switch (s.Phase) {
+    case NtripPhase::Idle:
         return "off";
-    case NtripState::Connecting:
+    case NtripPhase::Connecting:
         return "connecting";
-    case NtripState::Waiting: {
+    case NtripPhase::Reconnecting: {
         std::string text = "reconnecting in " + std::to_string(s.RetryInS) + " s";
         if (!s.Error.empty()) text += " (" + s.Error + ")";
         return text;
     }
-    case NtripState::Error:
+    case NtripPhase::Failed:
         return "error: " + s.Error;
-    case NtripState::Connected:
+    case NtripPhase::Connected:
         break;
     }
     char rate[48];

@@ -7,18 +7,25 @@
 #include <optional>
 #include <string>
 
+#include "core/ntrip/ntrip_error_kind.h"
+
 namespace veltrano {
 
-enum class NtripState { Off, Connecting, Connected, Waiting, Error };
+// Where a client is, one phase at a time: Idle before the start and after a stop or a finished
+// sourcetable, Connecting until the caster's answer head is read, Connected while its stream
+// (or table) comes, Reconnecting while it waits to try again, Failed when it gave up.
+enum class NtripPhase { Idle, Connecting, Connected, Reconnecting, Failed };
 
 struct NtripClientStatus {
-    NtripState State = NtripState::Off;
-    int RetryInS = 0; // Waiting: seconds until the next attempt
+    NtripPhase Phase = NtripPhase::Idle;
+    int RetryInS = 0; // Reconnecting: seconds until the next attempt
     uint64_t Bytes = 0;
     double RateBytesPerS = 0;
     std::optional<double> LastDataAgeS; // nothing before the first data
     uint64_t GgaSent = 0;
-    std::string Error; // Error, and Waiting after a failure: why
+    // Failed, and Reconnecting after a failure: why, for the code (kind) and the user (text).
+    NtripErrorKind ErrorKind = NtripErrorKind::None;
+    std::string Error;
 };
 
 // "connected: 12.3 kB, 240 B/s, last data 0.4 s ago", "reconnecting in 4 s (connection

@@ -14,7 +14,7 @@
 #include "core/geo/nmea_fields.h"
 #include "core/panels/float_dop.h"
 #include "core/panels/nmea_solution.h"
-#include "core/panels/number_text.h"
+#include "core/text/number_text.h"
 
 namespace veltrano {
 

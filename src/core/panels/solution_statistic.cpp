@@ -9,11 +9,11 @@
 #include "core/geo/nmea_fields.h"
 #include "core/panels/nmea_integer.h"
 #include "core/panels/nmea_solution.h"
-#include "core/panels/number_text.h"
 #include "core/panels/used_points.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
 #include "core/protocols/nmea_reader.h"
+#include "core/text/number_text.h"
 
 namespace veltrano {
 

@@ -9,8 +9,8 @@
 
 #include "core/geo/nmea_fields.h"
 #include "core/panels/nmea_integer.h"
-#include "core/panels/number_text.h"
 #include "core/panels/panel_text.h"
+#include "core/text/number_text.h"
 
 namespace veltrano {
 

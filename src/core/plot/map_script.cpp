@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "core/geo/units.h"
-#include "core/panels/number_text.h"
 #include "core/plot/plot_geometry.h"
+#include "core/text/number_text.h"
 
 namespace veltrano {
 

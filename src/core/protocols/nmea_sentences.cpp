@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/panels/number_text.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
+#include "core/text/number_text.h"
 
 namespace veltrano {
 

@@ -11,12 +11,12 @@
 #include "core/geo/coordinate_format.h"
 #include "core/geo/position_statistics.h"
 #include "core/geo/units.h"
-#include "core/panels/number_text.h"
 #include "core/panels/statistic_filter.h"
 #include "core/plot/plot_geometry.h"
 #include "core/review/accuracy_statistics.h"
 #include "core/review/markup_text.h"
 #include "core/review/solution_collector.h"
+#include "core/text/number_text.h"
 
 namespace veltrano {
 

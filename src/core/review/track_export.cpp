@@ -5,10 +5,10 @@
 
 #include "core/geo/units.h"
 #include "core/panels/nmea_solution.h"
-#include "core/panels/number_text.h"
 #include "core/plot/plot_geometry.h"
 #include "core/review/markup_text.h"
 #include "core/review/solution_collector.h"
+#include "core/text/number_text.h"
 
 namespace veltrano {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/panels/number_text.h"
+#include "core/text/number_text.h"
 
 namespace veltrano {
 

@@ -274,7 +274,7 @@ void TNtripForm::ShowStatus() {
     if (client.Active() && GgaSpin->value() > 0 && !Rover) text += "; no fix for GGA yet";
     if (StatusLabel->text() != text) StatusLabel->setText(text);
     SetLabelColour(StatusLabel,
-                   status.State == NtripState::Error ? QColor(255, 0, 0) : QColor(Qt::black));
+                   status.Phase == NtripPhase::Failed ? QColor(255, 0, 0) : QColor(Qt::black));
     ConnectButton->setText(client.Active() ? "&Disconnect" : "&Connect");
     UrlEdit->setEnabled(!client.Active());
 }

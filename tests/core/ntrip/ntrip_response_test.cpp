@@ -17,28 +17,37 @@ TEST(NtripResponseTest, HeadsAndWhatTheyMean) {
         int Status;
         bool Chunked;
         const char* ErrorPart; // nullptr: no error
+        NtripErrorKind ErrorKind;
     } cases[] = {
-        {"ICY 200 OK\r\n", "\xD3\x00", false, NtripReplyKind::Stream, 200, false, nullptr},
+        {"ICY 200 OK\r\n", "\xD3\x00", false, NtripReplyKind::Stream, 200, false, nullptr,
+         NtripErrorKind::None},
         {"HTTP/1.1 200 OK\r\nNtrip-Version: Ntrip/2.0\r\nContent-Type: gnss/data\r\n"
          "transfer-encoding:  Chunked \r\n\r\n",
-         "1a\r\n", false, NtripReplyKind::Stream, 200, true, nullptr},
-        {"HTTP/1.0 200 OK\r\n\r\n", "\xD3", false, NtripReplyKind::Stream, 200, false, nullptr},
+         "1a\r\n", false, NtripReplyKind::Stream, 200, true, nullptr, NtripErrorKind::None},
+        {"HTTP/1.0 200 OK\r\n\r\n", "\xD3", false, NtripReplyKind::Stream, 200, false, nullptr,
+         NtripErrorKind::None},
         {"SOURCETABLE 200 OK\r\nServer: X\r\nContent-Type: text/plain\r\n\r\n", "STR;A;", false,
-         NtripReplyKind::Sourcetable, 200, false, "Mountpoint not found"},
+         NtripReplyKind::Sourcetable, 200, false, "Mountpoint not found",
+         NtripErrorKind::MountpointNotFound},
         {"SOURCETABLE 200 OK\r\n\r\n", "CAS;", true, NtripReplyKind::Sourcetable, 200, false,
-         nullptr},
+         nullptr, NtripErrorKind::None},
         {"HTTP/1.1 200 OK\r\nContent-Type: gnss/sourcetable\r\n\r\n", "STR;", true,
-         NtripReplyKind::Sourcetable, 200, false, nullptr},
+         NtripReplyKind::Sourcetable, 200, false, nullptr, NtripErrorKind::None},
         {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n\r\n", "", false,
-         NtripReplyKind::Unauthorized, 401, false, "401 Unauthorized"},
+         NtripReplyKind::Unauthorized, 401, false, "401 Unauthorized",
+         NtripErrorKind::Unauthorized},
         {"HTTP/1.1 404 Not Found\r\n\r\n", "", false, NtripReplyKind::Failed, 404, false,
-         "404 Not Found"},
+         "404 Not Found", NtripErrorKind::MountpointNotFound},
         {"HTTP/1.1 503 Busy\x1b[2J\r\n\r\n", "", false, NtripReplyKind::Failed, 503, false,
-         "503 Busy?[2J"},
-        {"ICY 200 OK\n", "", true, NtripReplyKind::Stream, 200, false, "not its sourcetable"},
-        {"SSH-2.0-OpenSSH\r\n", "", false, NtripReplyKind::Failed, 0, false, "not an NTRIP"},
-        {"HTTP/1.1 2x0 OK\r\n", "", false, NtripReplyKind::Failed, 0, false, "malformed"},
-        {"SOURCETABLE 500 Err\r\n", "", false, NtripReplyKind::Failed, 0, false, "unexpected"},
+         "503 Busy?[2J", NtripErrorKind::CasterError},
+        {"ICY 200 OK\n", "", true, NtripReplyKind::Stream, 200, false, "not its sourcetable",
+         NtripErrorKind::BadAnswer},
+        {"SSH-2.0-OpenSSH\r\n", "", false, NtripReplyKind::Failed, 0, false, "not an NTRIP",
+         NtripErrorKind::BadAnswer},
+        {"HTTP/1.1 2x0 OK\r\n", "", false, NtripReplyKind::Failed, 0, false, "malformed",
+         NtripErrorKind::BadAnswer},
+        {"SOURCETABLE 500 Err\r\n", "", false, NtripReplyKind::Failed, 0, false, "unexpected",
+         NtripErrorKind::BadAnswer},
     };
     for (const auto& c : cases) {
         const std::optional<NtripResponse> r = ParseNtripResponseHead(c.Head + c.Body, c.WantTable);
@@ -53,6 +62,7 @@ TEST(NtripResponseTest, HeadsAndWhatTheyMean) {
             EXPECT_EQ(r->Error, "") << c.Head;
         else
             EXPECT_NE(r->Error.find(c.ErrorPart), std::string::npos) << c.Head << r->Error;
+        EXPECT_EQ(r->ErrorKind, c.ErrorKind) << c.Head;
     }
 }
 
@@ -82,41 +92,47 @@ TEST(NtripResponseTest, RefusalAtTheClose) {
         bool Refused;
         NtripReplyKind Kind;
         const char* Error;
+        NtripErrorKind ErrorKind;
     } cases[] = {
         {"HTTP/1.0 401 Unauthorized\r\n", false, true, NtripReplyKind::Unauthorized,
-         "401 Unauthorized: check the user and password"},
+         "401 Unauthorized: check the user and password", NtripErrorKind::Unauthorized},
         {"HTTP/1.1 401 Unauthorized\r\nWWW-Authen", false, true, NtripReplyKind::Unauthorized,
-         "401 Unauthorized"},
+         "401 Unauthorized", NtripErrorKind::Unauthorized},
         {"HTTP/1.0 403 Forbidden\n", true, true, NtripReplyKind::Failed,
-         "403 Forbidden: the caster refuses"},
-        {"HTTP/1.0 404 Not Found\r\n", false, true, NtripReplyKind::Failed, "no such mountpoint"},
+         "403 Forbidden: the caster refuses", NtripErrorKind::Forbidden},
+        {"HTTP/1.0 404 Not Found\r\n", false, true, NtripReplyKind::Failed, "no such mountpoint",
+         NtripErrorKind::MountpointNotFound},
         {"ERROR - Bad Password\r\n", false, true, NtripReplyKind::Unauthorized,
-         "ERROR - Bad Password: check the user and password"},
+         "ERROR - Bad Password: check the user and password", NtripErrorKind::Unauthorized},
         {"ERROR - Bad Mountpoint\r\n", false, true, NtripReplyKind::Failed,
-         "ERROR - Bad Mountpoint: no such mountpoint"},
-        {"SOURCETABLE 200 OK\r\n", false, true, NtripReplyKind::Sourcetable,
-         "Mountpoint not found"},
-        {"", false, false, NtripReplyKind::Failed, ""},
-        {"HTTP/1.0 401 Unauth", false, false, NtripReplyKind::Failed, ""},
-        {"HTTP/1.0 4", false, false, NtripReplyKind::Failed, ""},
-        {"HTTP/1.1 200 OK\r\n", false, false, NtripReplyKind::Failed, ""},
-        {"HTTP/1.1 503 Service Unavailable\r\n", false, false, NtripReplyKind::Failed, ""},
-        {"ERROR - Too many users\r\n", false, false, NtripReplyKind::Failed, ""},
+         "ERROR - Bad Mountpoint: no such mountpoint", NtripErrorKind::MountpointNotFound},
+        {"SOURCETABLE 200 OK\r\n", false, true, NtripReplyKind::Sourcetable, "Mountpoint not found",
+         NtripErrorKind::MountpointNotFound},
+        {"", false, false, NtripReplyKind::Failed, "", NtripErrorKind::None},
+        {"HTTP/1.0 401 Unauth", false, false, NtripReplyKind::Failed, "", NtripErrorKind::None},
+        {"HTTP/1.0 4", false, false, NtripReplyKind::Failed, "", NtripErrorKind::None},
+        {"HTTP/1.1 200 OK\r\n", false, false, NtripReplyKind::Failed, "", NtripErrorKind::None},
+        {"HTTP/1.1 503 Service Unavailable\r\n", false, false, NtripReplyKind::Failed, "",
+         NtripErrorKind::None},
+        {"ERROR - Too many users\r\n", false, false, NtripReplyKind::Failed, "",
+         NtripErrorKind::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Received);
         const std::optional<NtripResponse> r = NtripRefusalAtClose(c.Received, c.WantTable);
         ASSERT_EQ(r.has_value(), c.Refused);
         if (!r) continue;
-        EXPECT_TRUE(r->Final);
+        EXPECT_TRUE(r->Final());
         EXPECT_EQ(r->Kind, c.Kind);
+        EXPECT_EQ(r->ErrorKind, c.ErrorKind);
         EXPECT_NE(r->Error.find(c.Error), std::string::npos) << r->Error;
     }
     // The old casters' error lines are final as soon as they arrive, before any close.
     const std::optional<NtripResponse> early =
         ParseNtripResponseHead("ERROR - Bad Password\r\n", false);
     ASSERT_TRUE(early);
-    EXPECT_TRUE(early->Final);
+    EXPECT_TRUE(early->Final());
+    EXPECT_EQ(early->ErrorKind, NtripErrorKind::Unauthorized);
     EXPECT_EQ(early->Kind, NtripReplyKind::Unauthorized);
 }
 

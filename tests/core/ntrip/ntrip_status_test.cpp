@@ -9,16 +9,16 @@ namespace {
 TEST(NtripStatusTest, TextOfEachState) {
     NtripClientStatus s;
     EXPECT_EQ(NtripStatusText(s), "off");
-    s.State = NtripState::Connecting;
+    s.Phase = NtripPhase::Connecting;
     EXPECT_EQ(NtripStatusText(s), "connecting");
-    s.State = NtripState::Waiting;
+    s.Phase = NtripPhase::Reconnecting;
     s.RetryInS = 4;
     s.Error = "connection refused";
     EXPECT_EQ(NtripStatusText(s), "reconnecting in 4 s (connection refused)");
-    s.State = NtripState::Error;
+    s.Phase = NtripPhase::Failed;
     s.Error = "401 Unauthorized";
     EXPECT_EQ(NtripStatusText(s), "error: 401 Unauthorized");
-    s.State = NtripState::Connected;
+    s.Phase = NtripPhase::Connected;
     s.Bytes = 12345;
     s.RateBytesPerS = 240.4;
     EXPECT_EQ(NtripStatusText(s), "connected: 12.3 kB, 240 B/s, no data yet");

@@ -246,6 +246,8 @@ TEST_F(SharingTest, NtripCommandRefusalsAndSourcetableAgainstOurCaster) {
          0,
          "BASE"},
         {{"ntrip", "ntrip://base:pw@" + at + "/BASE"}, "", 2, "password on its own"},
+        // A user named and no password stored: the setup is missing, not the command wrong.
+        {{"ntrip", "ntrip://base@" + at + "/BASE"}, "", 1, "no password: set"},
         {{"ntrip", "--gga-every", "x", "ntrip://" + at + "/BASE"}, "", 2, "--gga-every"},
     };
     for (const auto& c : cases) {

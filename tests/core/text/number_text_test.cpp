@@ -1,5 +1,5 @@
 // The printf-free number texts give printf's bytes, value for value.
-#include "core/panels/number_text.h"
+#include "core/text/number_text.h"
 
 #include <gtest/gtest.h>
 

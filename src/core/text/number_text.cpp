@@ -1,5 +1,5 @@
 // Number texts without printf.
-#include "core/panels/number_text.h"
+#include "core/text/number_text.h"
 
 #include <algorithm>
 #include <array>
