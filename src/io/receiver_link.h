@@ -24,6 +24,8 @@ public:
     virtual bool IsOpen() const = 0;
     // False when nothing is open or the write failed; callers do not report it.
     virtual bool Send(std::span<const uint8_t> bytes) = 0;
+    // A serial port moves to `baud` without closing; a stream with no rate ignores it.
+    virtual void SetBaud(int /*baud*/) {}
     // Why the last Open failed, as the user can act on it; empty when there is nothing to add
     // to "Connection failed".
     virtual std::string OpenFailureText() const { return {}; }

@@ -1,6 +1,6 @@
 // Recorder: `veltrano-cli record`, the program's recording without a screen: the same links,
 // baud search, version request, start and end commands, record-file naming, NMEA file beside
-// binary data, watchdog and re-synchronisation, driven by a Qt event loop.
+// binary data, watchdog and re-synchronisation of the program's run object, with a status line.
 #pragma once
 
 #include <QElapsedTimer>
@@ -14,17 +14,10 @@
 
 #include "byte_source.h"
 #include "commands.h"
-#include "core/app/action_state_commands.h"
 #include "core/app/pipeline.h"
 #include "core/app/protocol_kind.h"
-#include "io/receiver_link.h"
-#include "io/record_file.h"
+#include "run/receiver_run.h"
 #include "sharing.h"
-
-namespace veltrano {
-class SerialLink;
-class TcpLink;
-} // namespace veltrano
 
 namespace veltrano::cli {
 
@@ -56,64 +49,29 @@ public:
     void Stop();
 
 private:
-    enum class Stage { Idle, Sync, Rec, Done };
-
     void Start();
-    // Synchronisation, as the program's Synchronization button and its timer.
-    bool StartSync();
-    void SyncTick();
-    void SyncSucceeded();
-    // A receiver that talks but never answers the version request is recorded all the same.
-    void RecordUnanswered();
+    void ListenToRun();
     void AnswerWaitOver();
-    // Recording, as the program's Record and Stop.
-    bool StartRecording();
-    void StopRecording();
-    void Resynchronize(const char* why);
-    void Chunk(const uint8_t* data, size_t length);
-    void Apply(const PipelineStep& step);
-    void WatchTimerTick();
-    RawDataBox RawData() const;
-    void LinkLost();
-    void SendSteps(const std::vector<CommandStep>& steps);
-    bool Send(const Bytes& bytes);
-    void ReportNmeaFileFailure();
+    void Step(const PipelineStep& step);
     void LogLine(const std::string& text);
     void ShowStatus(bool final);
     // Ends the run with `code`; a message (if any) goes to standard error.
     void Finish(int code, const std::string& message = {});
-    LinkSettings Settings() const;
 
     RecordOptions Options;
     std::FILE* StatusOut;
     std::FILE* SummaryOut;
     bool LiveStatus = false;
-    Pipeline Pipe;
-    std::unique_ptr<SerialLink> Serial;
-    std::unique_ptr<TcpLink> Tcp;
-    ReceiverLink* Link = nullptr;
-    RecordFile Record;
+    ReceiverRun Receiver;
     std::unique_ptr<Sharing> Shared;
-    Stage State = Stage::Idle;
-    int SelectedBaud = 0;
-    int TryingBaud = 0;   // the search's rate of the moment
-    int FoundBaud = 0;    // where a binary receiver answered the search, before it moved
-    std::string FileName; // the name to stamp at the next recording
-    std::string RecordName;
-    std::string DeviceText = "unknown";
     std::string LastStatus = "none";
-    bool RawDataAvailable = false;
-    bool HeardProtocol = false; // a valid sentence or frame since the last search began
-    bool Answered = false;      // the receiver's version arrived
     uint64_t Rtcm3Frames = 0;
-    uint64_t ReceivedBytes = 0;
-    uint64_t TotalBytes = 0; // over every file of this run
-    uint32_t ErrorCount = 0;
-    int WatchTicks = 0;
+    uint64_t TotalBytes = 0;    // over every file of this run
+    uint64_t EarlierErrors = 0; // of the files recorded before this one
     int Recordings = 0;
     int ExitCode = 0;
-    QTimer SynchroTimer;
-    QTimer WatchTimer;
+    bool Finished = false;
+    std::string LateFailure; // a file that failed while the run was ending
     QTimer DurationTimer;
     QTimer AnswerTimer;    // how long a recording at a given rate waits for the version
     QElapsedTimer Elapsed; // since the first recording started

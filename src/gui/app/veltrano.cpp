@@ -3,7 +3,7 @@
 
 #include "gui/app/about_form.h"
 #include "gui/app/main_form.h"
-#include "gui/app/port_entry_link.h"
+#include "run/port_entry_link.h"
 #include "gui/app/tcp_config_form.h"
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"

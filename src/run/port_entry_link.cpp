@@ -1,5 +1,5 @@
 // The link chosen by the port entry.
-#include "gui/app/port_entry_link.h"
+#include "run/port_entry_link.h"
 
 namespace veltrano {
 
@@ -19,6 +19,10 @@ void PortEntryLink::Close() {
 
 bool PortEntryLink::IsOpen() const {
     return Tcp.IsOpen() || Serial.IsOpen();
+}
+
+void PortEntryLink::SetBaud(int baud) {
+    Serial.SetPortBaud(baud);
 }
 
 bool PortEntryLink::Send(std::span<const uint8_t> bytes) {

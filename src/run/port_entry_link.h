@@ -19,6 +19,8 @@ public:
     bool IsOpen() const override;
     // By TCP while the client is connected, else by the serial port.
     bool Send(std::span<const uint8_t> bytes) override;
+    // The serial port's rate; the TCP stream has none.
+    void SetBaud(int baud) override;
     // Of the link the last Open tried.
     std::string OpenFailureText() const override;
 

@@ -1,0 +1,395 @@
+// The live run: search, record, watch and search again, as the main window and the headless
+// recorder both need it.
+#include "run/receiver_run.h"
+
+#include <QThread>
+
+#include "core/app/baud_search.h"
+#include "core/app/file_names.h"
+#include "core/app/protocol_switch.h"
+#include "io/local_clock.h"
+#include "io/output_file.h"
+#include "io/serial_link.h"
+#include "io/tcp_link.h"
+#include "run/port_entry_link.h"
+
+namespace veltrano {
+
+namespace {
+
+// Between a found receiver and its recording, and between a silent recording's end and the
+// new search.
+constexpr int kResyncWaitMs = 500;
+
+} // namespace
+
+ReceiverRun::ReceiverRun(std::unique_ptr<ReceiverLink> link, bool plainIo, QObject* parent)
+    : QObject(parent), Clock(LocalNow),
+      Wait([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }),
+      Pipeline_(std::make_unique<Pipeline>()) {
+    if (link) {
+        OwnLink = std::move(link);
+    } else {
+        const auto chunk = [this](const uint8_t* data, size_t length) { Incoming(data, length); };
+        const auto lost = [this] { LinkLost(); };
+        Serial = std::make_unique<SerialLink>(
+            plainIo, chunk, [this] { CountLinkErrors(); }, lost);
+        Tcp = std::make_unique<TcpLink>(chunk, lost);
+        OwnLink = std::make_unique<PortEntryLink>(*Serial, *Tcp);
+    }
+    ActiveLink = OwnLink.get();
+    Pipeline_->NmeaFile.SetOutput(std::make_unique<OutputFile>());
+    SynchroTimer.setInterval(LooksOf(kProtocolNmea)->SynchroIntervalMs);
+    connect(&SynchroTimer, &QTimer::timeout, this, [this] { SyncTick(); });
+    WatchTimer.setInterval(1000);
+    connect(&WatchTimer, &QTimer::timeout, this, [this] { WatchTimerTick(); });
+}
+
+ReceiverRun::~ReceiverRun() {
+    // A run taken down while recording still leaves its files complete.
+    if (Now == ActionState::Rec || Now == ActionState::Sync) Stop();
+}
+
+LinkSettings ReceiverRun::Settings(int baud) const {
+    LinkSettings link = Use.Link;
+    link.Baud = baud;
+    link.OddParity = LooksOf(Use.Protocol) && LooksOf(Use.Protocol)->OddParity;
+    return link;
+}
+
+void ReceiverRun::SetStateTo(ActionState state) {
+    Now = state;
+    emit StateChanged(state);
+}
+
+void ReceiverRun::SetState(ActionState state) {
+    SetStateTo(state);
+}
+
+void ReceiverRun::ClearCounters() {
+    Received = 0;
+    Errors = 0;
+}
+
+bool ReceiverRun::Synchronize(bool thenRecord) {
+    RecordAfterSync = thenRecord;
+    Failure.clear();
+    if (!ActiveLink->Open(Settings(Use.Link.Baud))) {
+        RecordAfterSync = false;
+        const std::string why = ActiveLink->OpenFailureText();
+        Failure = why.empty() ? "Connection failed" : why;
+        Device = "unknown";
+        emit DeviceTextChanged(QString::fromStdString(Device));
+        // A TCP host that does not answer leaves STOP without a word.
+        if (Use.Link.PortName != "TCP") emit Info(QString::fromStdString(Failure));
+        emit SyncFailed(false);
+        return false;
+    }
+    emit Info(QString::fromStdString(ConnectionBaudText(Use.Link.Baud)));
+    if (const std::optional<ProtocolLooks> looks = LooksOf(Use.Protocol))
+        SynchroTimer.setInterval(looks->SynchroIntervalMs);
+    const std::vector<Bytes> request = Pipe().Sync.Start(Use.Protocol, Use.Link.Baud, Use.BinrCrc);
+    SynchroTimer.start();
+    Errors = 0;
+    TryingBaud = Use.Link.Baud;
+    FoundBaud = 0;
+    HeardProtocol = false;
+    SearchAnswered = false;
+    Pipe().ResetDecoders();
+    emit RunStarting(ActionState::Sync);
+    SetStateTo(ActionState::Sync);
+    for (const Bytes& frame : request)
+        SendToReceiver(frame);
+    return true;
+}
+
+void ReceiverRun::SyncTick() {
+    if (Now != ActionState::Sync) return;
+    const SyncAction action = Pipe().Sync.Tick();
+    switch (action.What) {
+    case SyncAction::Kind::Succeeded:
+        Errors = 0;
+        SearchEnded(true);
+        break;
+    case SyncAction::Kind::AskVersion:
+        if (action.WaitBeforeMs > 0) Wait(action.WaitBeforeMs);
+        for (const Bytes& frame : action.Frames)
+            SendToReceiver(frame);
+        break;
+    case SyncAction::Kind::Failed:
+        SearchEnded(false);
+        break;
+    case SyncAction::Kind::TryBaud:
+        emit Info(QString::fromStdString(ConnectionBaudText(action.Baud)));
+        TryingBaud = action.Baud;
+        ActiveLink->SetBaud(action.Baud); // a TCP stream has no rate
+        Pipe().ResetDecoders();
+        for (const Bytes& frame : action.Frames)
+            SendToReceiver(frame);
+        break;
+    }
+}
+
+void ReceiverRun::SearchEnded(bool found) {
+    SynchroTimer.stop();
+    ActiveLink->Close();
+    const bool record = RecordAfterSync;
+    RecordAfterSync = false;
+    if (found) {
+        emit Info("Connection Ok");
+        SetStateTo(ActionState::Stop);
+        emit SyncSucceeded(FoundBaud != 0 ? FoundBaud : Use.Link.Baud, Use.Link.Baud);
+    } else if (record && Use.RecordUnanswered && HeardProtocol) {
+        // A receiver that only talks is still worth keeping.
+        SetStateTo(ActionState::Stop);
+    } else {
+        Device = "unknown";
+        emit DeviceTextChanged(QString::fromStdString(Device));
+        emit Info("Connection failed");
+        SetStateTo(ActionState::Stop);
+        emit SyncFailed(true);
+        return;
+    }
+    if (!record) return;
+    Wait(kResyncWaitMs);
+    // Someone may have stopped or started something meanwhile.
+    if (Now != ActionState::Stop) return;
+    const bool answered = SearchAnswered;
+    if (!answered && !Use.NameFixed && !Use.UnansweredFileName.empty())
+        Rename(Use.UnansweredFileName);
+    if (Record() && !answered) emit RecordingUnanswered();
+}
+
+void ReceiverRun::Rename(const std::string& name) {
+    Use.FileName = name;
+    emit FileNameChanged(QString::fromStdString(name));
+}
+
+bool ReceiverRun::Record() {
+    RecordAfterSync = false;
+    Failure.clear();
+    const std::string name = StampRecordFileName(Use.FileName, Clock());
+    Rename(name);
+    if (!File.Create(name)) {
+        Failure = File.FailureText();
+        emit Info(QString::fromStdString(Failure));
+        emit RecordingFailed(QString::fromStdString(Failure), QString::fromStdString(name));
+        return false;
+    }
+    if (!ActiveLink->Open(Settings(Use.Link.Baud))) {
+        // A recording that never started leaves no empty file behind (the timer retries
+        // every second while its start minute lasts).
+        File.Discard();
+        const std::string why = ActiveLink->OpenFailureText();
+        Failure = why.empty() ? "Connection failed" : why;
+        if (!why.empty()) emit Info(QString::fromStdString(why));
+        emit RecordingFailed(QString::fromStdString(Failure), {});
+        return false;
+    }
+    RecordedName = name;
+    ClearCounters();
+    WatchTicks = 0;
+    HeardProtocol = false;
+    emit Info("Wait...");
+    WatchTimer.start();
+    Pipe().ResetDecoders();
+    emit RunStarting(ActionState::Rec);
+    SetStateTo(ActionState::Rec);
+    SendCommandSteps(StartRecordingCommands(Use.Protocol, Use.RawData, Use.BinrCrc));
+    if (IsBinaryProtocol(Use.Protocol)) {
+        const std::string nmea = NmeaFileNameBeside(name);
+        if (Pipe().NmeaFile.OpenNmeaFile(nmea)) {
+            emit NmeaFileOpened(QString::fromStdString(nmea));
+        } else {
+            ReportNmeaFileFailure();
+        }
+    }
+    emit RecordingStarted(QString::fromStdString(name));
+    return true;
+}
+
+void ReceiverRun::Stop() {
+    switch (Now) {
+    case ActionState::Sync:
+        RecordAfterSync = false;
+        SynchroTimer.stop();
+        ActiveLink->Close();
+        SetStateTo(ActionState::Stop);
+        break;
+    case ActionState::Rec:
+        EndRecording({});
+        break;
+    default:
+        SetStateTo(ActionState::Stop);
+        break;
+    }
+}
+
+void ReceiverRun::EndRecording(const std::string& failure) {
+    SendCommandSteps(EndRecordingCommands(Use.Protocol, Use.RawData, Use.BinrCrc));
+    Pipe().NmeaFile.CloseNmeaFile();
+    ReportNmeaFileFailure();
+    WatchTimer.stop();
+    ActiveLink->Close();
+    const bool closed = File.Close();
+    SetStateTo(ActionState::Stop);
+    // A failed write says why; else a close that failed does.
+    if (!failure.empty() || !closed) {
+        Failure = failure.empty() ? File.FailureText() : failure;
+        emit Info(QString::fromStdString(Failure));
+        emit RecordingFailed(QString::fromStdString(Failure), QString::fromStdString(RecordedName));
+    }
+    emit RecordingEnded();
+}
+
+bool ReceiverRun::SendToReceiver(const Bytes& bytes) {
+    if (bytes.empty() || !ActiveLink->IsOpen()) return false;
+    return ActiveLink->Send(bytes);
+}
+
+bool ReceiverRun::SendNmeaCommand(std::string_view text) {
+    emit CommandSent(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const auto frame = BuildNmeaCommand(text);
+    return frame && SendToReceiver(*frame);
+}
+
+void ReceiverRun::SendCommandSteps(const std::vector<CommandStep>& steps) {
+    // The receiver needs the pauses between the commands.
+    for (const CommandStep& step : steps) {
+        if (step.WaitBeforeMs > 0) Wait(step.WaitBeforeMs);
+        if (!step.NmeaText.empty()) {
+            SendNmeaCommand(step.NmeaText);
+        } else if (!step.Frame.empty()) {
+            SendToReceiver(step.Frame);
+        }
+    }
+}
+
+void ReceiverRun::Incoming(const uint8_t* data, size_t length) {
+    if (Now == ActionState::Stop || Now == ActionState::Open) return;
+    // Counting and writing follow the state the chunk arrived in, even when a solution inside
+    // it paused a playback.
+    const ActionState arrival = Now;
+    const uint64_t cuts = Cuts;
+    emit ChunkStarting();
+    Pipe().Feed(
+        Use.Protocol, {data, length}, [this] { return Now == ActionState::Sync; },
+        [&](size_t, const PipelineStep& step) {
+            Apply(step);
+            return cuts == Cuts;
+        });
+    // Every byte of a binary protocol or of RTCM 3 is a sign of life: once a chunk.
+    if ((Use.Protocol != kProtocolNmea || Use.AnyByteIsLife) && length > 0) WatchTicks = 0;
+    if (arrival == ActionState::Play || arrival == ActionState::Ff || arrival == ActionState::Rec) {
+        Received += length;
+        if (arrival == ActionState::Rec && Now == ActionState::Rec) {
+            // A failed write or safe point ends the recording on this chunk: the file keeps
+            // every byte before it, and the user reads why.
+            if (File.Append(data, length, Received)) {
+                emit BytesRecorded(data, length);
+            } else {
+                EndRecording(File.FailureText());
+            }
+        }
+    }
+    ReportNmeaFileFailure();
+    emit ChunkDone(arrival, length);
+}
+
+void ReceiverRun::Apply(const PipelineStep& step) {
+    Errors += step.Rejected;
+    if (!step.Rejected) HeardProtocol = true;
+    if (step.DataHeard) WatchTicks = 0;
+    if (!step.SendNmeaText.empty()) {
+        SendNmeaCommand(step.SendNmeaText);
+    } else if (!step.Send.empty()) {
+        SendToReceiver(step.Send);
+    }
+    if (step.BaudToSelect) {
+        Use.Link.Baud = *step.BaudToSelect;
+        emit BaudSelected(*step.BaudToSelect);
+    }
+    // The receiver has moved its port to the chosen rate; ours follows.
+    if (step.PortBaud) {
+        FoundBaud = TryingBaud;
+        ActiveLink->SetBaud(Use.Link.Baud);
+    }
+    if (step.DeviceText) {
+        Device = *step.DeviceText;
+        SearchAnswered = SearchAnswered || Device != "unknown";
+        emit DeviceTextChanged(QString::fromStdString(Device));
+    }
+    if (step.RawDataAvailable) {
+        Use.RawData.Enabled = true;
+        emit RawDataAvailable();
+    }
+    if (!Use.NameFixed && (step.Rename == VersionRename::Always ||
+                           (step.Rename == VersionRename::UnlessChosen && !Use.FileChosen)))
+        Rename(VersionFileName(Device, Use.Link.PortName, Use.Protocol));
+    emit StepTaken(step);
+    if (step.SyncSucceeded && Now == ActionState::Sync) SearchEnded(true);
+}
+
+void ReceiverRun::CountLinkErrors(uint32_t count) {
+    Errors += count;
+}
+
+void ReceiverRun::WatchTimerTick() {
+    // A quiet stream holds no sentence of the NMEA file longer than a second.
+    Pipe().NmeaFile.Flush();
+    ReportNmeaFileFailure();
+    const bool tcp = Use.Link.PortName == "TCP" && ActiveLink->IsOpen();
+    const WatchTick tick =
+        WatchdogTick(WatchTicks, Now == ActionState::Rec, Use.Resynchronize, tcp);
+    WatchTicks = tick.WatchTicks;
+    if (tick.Resynchronize) {
+        Resync("no data");
+        return;
+    }
+    emit SecondPassed();
+}
+
+void ReceiverRun::Resync(const QString& why) {
+    emit Resynchronizing(why);
+    EndRecording({});
+    Wait(kResyncWaitMs);
+    if (Now != ActionState::Stop) return;
+    // A base station is never asked anything: its stream is recorded again at once.
+    if (Use.Protocol == kProtocolRtcm3) {
+        Record();
+    } else {
+        Synchronize(true);
+    }
+}
+
+void ReceiverRun::LinkLost() {
+    // What the link had received is through the pipeline and on disk by now.
+    if (Now == ActionState::Rec) {
+        emit Info("Connection lost");
+        if (Use.Resynchronize) {
+            Resync("Connection lost");
+        } else {
+            EndRecording({});
+        }
+    } else if (Now == ActionState::Sync) {
+        RecordAfterSync = false;
+        SynchroTimer.stop();
+        ActiveLink->Close();
+        Failure = "Connection lost";
+        Device = "unknown";
+        emit DeviceTextChanged(QString::fromStdString(Device));
+        emit Info("Connection lost");
+        SetStateTo(ActionState::Stop);
+        emit SyncFailed(false);
+    }
+}
+
+void ReceiverRun::ReportNmeaFileFailure() {
+    // The run goes on without the NMEA file; the user hears why once.
+    if (const std::optional<std::string> reason = Pipe().NmeaFile.TakeFailure()) {
+        emit Info("NMEA file error: " + QString::fromStdString(*reason));
+        emit NmeaFileFailed(QString::fromStdString(*reason));
+    }
+}
+
+} // namespace veltrano

@@ -1,0 +1,201 @@
+// ReceiverRun: one receiver's live run without a window: the action state and protocol, the
+// link with its baud search, synchronisation, watchdog and re-synchronisation, the record file
+// with its safe points and the NMEA file beside binary data, commands to the receiver, and the
+// pipeline every chunk goes through. The program's main window and `veltrano-cli record` both
+// drive it and hear what happened by its signals; several run side by side in one process.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app/action_state.h"
+#include "core/app/action_state_commands.h"
+#include "core/app/pipeline.h"
+#include "core/app/protocol_kind.h"
+#include "io/receiver_link.h"
+#include "io/record_file.h"
+
+namespace veltrano {
+
+class SerialLink;
+class TcpLink;
+
+// What the next synchronisation or recording uses: the selectors of a window, the options of a
+// command. Read when an action starts.
+struct RunChoice {
+    ProtocolKind Protocol = kProtocolNmea;
+    // Port name ("TCP" for the TCP client, a name or path for a serial port), rate and TCP
+    // address; the parity follows the protocol.
+    LinkSettings Link;
+    // The next recording's name before its time stamp.
+    std::string FileName;
+    // The user chose the name: an NMEA or BINR version answer leaves it (BINR2's renames it).
+    bool FileChosen = false;
+    // The name was given for the whole run: no version answer renames it.
+    bool NameFixed = false;
+    // Where a receiver that never said what it is gets recorded; empty keeps FileName.
+    std::string UnansweredFileName;
+    // A silent or lost recording searches the receiver again and records on.
+    bool Resynchronize = true;
+    // A receiver that talks but does not answer the search is recorded all the same.
+    bool RecordUnanswered = false;
+    // Any byte is a sign of life, not only a sentence (RTCM 3 beside NMEA for a caster).
+    bool AnyByteIsLife = false;
+    bool BinrCrc = true;
+    // The "DBG data" box: usable, and asked for.
+    RawDataBox RawData{true, false};
+};
+
+class ReceiverRun : public QObject {
+    Q_OBJECT
+
+public:
+    // `link`: where the run opens and sends; nullptr makes the serial port and the TCP client
+    // the port name chooses between (`plainIo`: the serial port reads with blocking calls).
+    explicit ReceiverRun(std::unique_ptr<ReceiverLink> link = nullptr, bool plainIo = false,
+                         QObject* parent = nullptr);
+    ReceiverRun(const ReceiverRun&) = delete;
+    ReceiverRun& operator=(const ReceiverRun&) = delete;
+    ~ReceiverRun() override;
+
+    RunChoice Use;
+    // Local time now, for the record file's stamp; tests put a fixed clock here.
+    std::function<std::tm()> Clock;
+    // Blocks for the pauses the receiver needs between commands; tests may shorten them.
+    std::function<void(int ms)> Wait;
+
+    Pipeline& Pipe() { return *Pipeline_; }
+    const Pipeline& Pipe() const { return *Pipeline_; }
+    ReceiverLink& Link() { return *ActiveLink; }
+    ActionState State() const { return Now; }
+    ProtocolKind Protocol() const { return Use.Protocol; }
+    uint64_t ReceivedBytes() const { return Received; }
+    uint64_t ErrorCount() const { return Errors; }
+    // The file recorded now, or last.
+    const std::string& RecordName() const { return RecordedName; }
+    // The device line: "unknown" until a version answer.
+    const std::string& DeviceText() const { return Device; }
+    // A valid sentence or frame since the last search or recording began.
+    bool Heard() const { return HeardProtocol; }
+    // The receiver said what it is since the last search began.
+    bool Answered() const { return SearchAnswered; }
+    // Why the last action failed, as the user can act on it.
+    const std::string& FailureText() const { return Failure; }
+
+    // Synchronization: opens the link and searches the receiver's rate; `thenRecord` leads
+    // into a recording once it is found. False (in STOP, FailureText set) when the link did
+    // not open.
+    bool Synchronize(bool thenRecord);
+    // Record at the chosen rate: the stamped file, the link, the start commands, the NMEA file
+    // beside binary data. False (nothing left behind) when the file or the link did not open.
+    bool Record();
+    // Ends a search or a recording: the end commands, the files complete, the link closed.
+    void Stop();
+    // A state set by whoever plays a file (PLAY, FF, PAUSE, OPEN, STOP).
+    void SetState(ActionState state);
+    // A new run of any kind: counters cleared.
+    void ClearCounters();
+
+    // Commands to the receiver; false when nothing is open.
+    bool SendToReceiver(const Bytes& bytes);
+    bool SendNmeaCommand(std::string_view text);
+    void SendCommandSteps(const std::vector<CommandStep>& steps);
+
+    // A chunk the link (or a played file) brought: through the pipeline, counted and written.
+    void Incoming(const uint8_t* data, size_t length);
+    // Rejected bytes the link itself saw (framing, parity).
+    void CountLinkErrors(uint32_t count = 1);
+    // The serial device went away or the TCP server closed the connection.
+    void LinkLost();
+    // Ends the chunk being dispatched: what follows belongs to a place jumped from.
+    void CutChunk() { ++Cuts; }
+
+signals:
+    void StateChanged(ActionState state);
+    // The information line: progress, "Connection Ok", why something failed.
+    void Info(const QString& text);
+    void DeviceTextChanged(const QString& text);
+    // The name of the file to record (or recorded) changed.
+    void FileNameChanged(const QString& name);
+    // An NMEA receiver was heard at a search candidate's rate.
+    void BaudSelected(int baud);
+    // The receiver takes debug-data commands.
+    void RawDataAvailable();
+    // A recording or search is about to begin: a window clears its panels.
+    void RunStarting(ActionState state);
+    void RecordingStarted(const QString& name);
+    void NmeaFileOpened(const QString& name);
+    // The recording ended, well or not (RecordingFailed came first then).
+    void RecordingEnded();
+    // The receiver was found: where it answered and the rate it now talks at.
+    void SyncSucceeded(int foundBaud, int baud);
+    // The search ended without the receiver: `searched` when it ran to its end unanswered,
+    // else FailureText says why (the link did not open, or went away).
+    void SyncFailed(bool searched);
+    // A recording could not start or had to end; `file` is set when its file was the cause.
+    void RecordingFailed(const QString& why, const QString& file);
+    // A receiver that talks but never answered is recorded as it comes.
+    void RecordingUnanswered();
+    // The NMEA file beside binary data failed; the run goes on without it.
+    void NmeaFileFailed(const QString& reason);
+    // A silent or lost recording searches again (`why`: "no data", "Connection lost").
+    void Resynchronizing(const QString& why);
+    // A decoder result, after the run took its part (errors, watchdog, answers).
+    void StepTaken(const PipelineStep& step);
+    // A chunk is about to be dispatched, and was.
+    void ChunkStarting();
+    void ChunkDone(ActionState arrival, size_t length);
+    // Bytes recorded, as they came (for those who share the stream).
+    void BytesRecorded(const uint8_t* data, size_t length);
+    // An NMEA command went to the receiver (the control panel's send line shows it).
+    void CommandSent(const QString& text);
+    // A second of the watch timer passed.
+    void SecondPassed();
+
+private:
+    void SetStateTo(ActionState state);
+    void SyncTick();
+    void WatchTimerTick();
+    void Apply(const PipelineStep& step);
+    void SearchEnded(bool found);
+    void Resync(const QString& why);
+    // Ends a recording; `failure` is why it had to (a write that failed), else empty.
+    void EndRecording(const std::string& failure);
+    bool SearchAnswered = false; // the receiver said what it is since the search began
+    void ReportNmeaFileFailure();
+    void Rename(const std::string& name);
+    LinkSettings Settings(int baud) const;
+
+    std::unique_ptr<Pipeline> Pipeline_;
+    std::unique_ptr<SerialLink> Serial;
+    std::unique_ptr<TcpLink> Tcp;
+    std::unique_ptr<ReceiverLink> OwnLink;
+    ReceiverLink* ActiveLink = nullptr;
+    RecordFile File;
+    ActionState Now = ActionState::Stop;
+    std::string RecordedName;
+    std::string Device = "unknown";
+    std::string Failure;
+    uint64_t Received = 0;
+    uint64_t Errors = 0;
+    uint64_t Cuts = 0;
+    int WatchTicks = 0;
+    int TryingBaud = 0; // the search's rate of the moment
+    int FoundBaud = 0;  // where a binary receiver answered, before it moved
+    bool RecordAfterSync = false;
+    bool HeardProtocol = false;
+    bool InChunk = false;
+    QTimer SynchroTimer;
+    QTimer WatchTimer;
+};
+
+} // namespace veltrano
