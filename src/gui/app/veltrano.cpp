@@ -3,7 +3,6 @@
 
 #include "gui/app/about_form.h"
 #include "gui/app/main_form.h"
-#include "run/port_entry_link.h"
 #include "gui/app/tcp_config_form.h"
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"
@@ -26,8 +25,10 @@
 #include "io/ntrip_client.h"
 #include "io/output_file.h"
 #include "io/stream_server.h"
+#include "run/port_entry_link.h"
 
-#include <initializer_list>
+#include <tuple>
+#include <type_traits>
 
 namespace veltrano {
 
@@ -60,24 +61,7 @@ Veltrano::Veltrano(bool plainIoMode)
     Tiles = std::make_unique<TileStore>();
     Ntrip = std::make_unique<NtripClient>();
     Share = std::make_unique<StreamServer>();
-    MainForm = std::make_unique<TMainForm>(*this);
-    AboutForm = std::make_unique<TAboutForm>(*this);
-    VisualForm = std::make_unique<TVisualForm>(*this);
-    ControlForm = std::make_unique<TControlForm>(*this);
-    PositionForm = std::make_unique<TPositionForm>(*this);
-    ProfileForm = std::make_unique<TProfileForm>(*this);
-    SatellitesForm = std::make_unique<TSatellitesForm>(*this);
-    SNRForm = std::make_unique<TSNRForm>(*this);
-    StatisticForm = std::make_unique<TStatisticForm>(*this);
-    TimerForm = std::make_unique<TTimerForm>(*this);
-    OptionsForm = std::make_unique<TOptionsForm>(*this);
-    MapForm = std::make_unique<TMapForm>(*this);
-    TcpConfigForm = std::make_unique<TTcpConfigForm>(*this);
-    GlWidget = std::make_unique<TGlWidget>(*this);
-    CST_Form = std::make_unique<TCST_Form>(*this);
-    TME_Form = std::make_unique<TTME_Form>(*this);
-    StatusForm = std::make_unique<TStatusForm>(*this);
-    NtripForm = std::make_unique<TNtripForm>(*this);
+    std::apply([this](auto&... window) { (MakeWindow(window), ...); }, WindowsOf(*this));
     MainForm->WindowsCreated();
 }
 
@@ -105,13 +89,12 @@ QWidget* Veltrano::MainWindow() const {
 
 std::vector<QWidget*> Veltrano::OtherWindows() const {
     std::vector<QWidget*> windows;
-    for (QWidget* window : std::initializer_list<QWidget*>{
-             AboutForm.get(), VisualForm.get(), ControlForm.get(), PositionForm.get(),
-             ProfileForm.get(), SatellitesForm.get(), SNRForm.get(), StatisticForm.get(),
-             TimerForm.get(), OptionsForm.get(), MapForm.get(), TcpConfigForm.get(), GlWidget.get(),
-             CST_Form.get(), TME_Form.get(), StatusForm.get(), NtripForm.get()}) {
-        if (window) windows.push_back(window);
-    }
+    const auto add = [&windows](const auto& window) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(window)>, std::unique_ptr<TMainForm>>) {
+            if (window) windows.push_back(window.get());
+        }
+    };
+    std::apply([&](const auto&... window) { (add(window), ...); }, WindowsOf(*this));
     return windows;
 }
 

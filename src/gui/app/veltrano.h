@@ -8,6 +8,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "core/app/pipeline.h"
@@ -90,7 +91,7 @@ public:
     // Closing the main window ends the program; tests keep their application running.
     bool QuitOnClose = false;
 
-    // The windows, in the order they are created.
+    // The windows, in the order they are created (the order of WindowsOf).
     std::unique_ptr<TMainForm> MainForm;
     std::unique_ptr<TAboutForm> AboutForm;
     std::unique_ptr<TVisualForm> VisualForm;
@@ -124,6 +125,19 @@ public:
     // Every window but the main one, in the order they are created; those not there are left
     // out.
     std::vector<QWidget*> OtherWindows() const;
+
+private:
+    // Every window, in the order they are made: the one list the others come from.
+    template <typename Self> static auto WindowsOf(Self& self) {
+        return std::tie(self.MainForm, self.AboutForm, self.VisualForm, self.ControlForm,
+                        self.PositionForm, self.ProfileForm, self.SatellitesForm, self.SNRForm,
+                        self.StatisticForm, self.TimerForm, self.OptionsForm, self.MapForm,
+                        self.TcpConfigForm, self.GlWidget, self.CST_Form, self.TME_Form,
+                        self.StatusForm, self.NtripForm);
+    }
+    template <typename Form> void MakeWindow(std::unique_ptr<Form>& window) {
+        window = std::make_unique<Form>(*this);
+    }
 };
 
 } // namespace veltrano
