@@ -97,7 +97,7 @@ protected:
     // Fills the pipeline's point base as a played run would: `n` points on a line north-east
     // from (10 N, 20 E), coloured by their number.
     void StorePoints(int32_t capacity, int n) {
-        PointBase& base = Owner.Pipe.PlotPoints;
+        PointBase& base = Owner.Pipe.PlotPointBase;
         ASSERT_TRUE(base.AllocatePoints(capacity));
         for (int i = 0; i < n; ++i)
             base.AddPoint((10 + i * 1e-4) * kDegToRad, (20 + i * 1e-4) * kDegToRad, 0,

@@ -92,7 +92,7 @@ TEST(SatellitesFormTest, BinrFlagsAndLists) {
 TEST(SatellitesFormTest, NmeaStatusLineAndBaseLine) {
     auto owner = std::make_unique<Veltrano>();
     TSatellitesForm form(*owner);
-    const PositionStatistics& means = owner->Pipe.Statistics;
+    const PositionStatistics& means = owner->Pipe.PositionMeans;
     form.ShowStatusInfo(true);
     EXPECT_FALSE(form.StatusInfoLabel->isHidden());
     EXPECT_TRUE(form.obsLabel->isHidden());

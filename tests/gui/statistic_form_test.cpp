@@ -107,15 +107,15 @@ TEST_F(StatisticFormTest, NmeaSolutionsFilteredAndShown) {
     EXPECT_EQ(Text(Statistic().NLabel), "0");
     EXPECT_EQ(Text(Statistic().NallLabel), "0");
     EXPECT_EQ(Text(Statistic().freqLabel), "5 Hz");
-    EXPECT_EQ(Owner->Pipe.Statistics.Count(), 0);
+    EXPECT_EQ(Owner->Pipe.PositionMeans.Count(), 0);
     // The used points are not a run's statistic.
-    EXPECT_EQ(Owner->Pipe.Points.Total(), 5u);
+    EXPECT_EQ(Owner->Pipe.UsedPointCounts.Total(), 5u);
 }
 
 TEST_F(StatisticFormTest, UsedPointsWindowBaseLineClearAndPlace) {
     Status().CheckBox_StatusFloat->setChecked(false);
-    UsedPoints& points = Owner->Pipe.Points;
-    PositionStatistics& means = Owner->Pipe.Statistics;
+    UsedPoints& points = Owner->Pipe.UsedPointCounts;
+    PositionStatistics& means = Owner->Pipe.PositionMeans;
     points.AddBaseLine(std::optional(10.0), kSolutionFix, means);
     points.AddBaseLine(std::optional(12.0), kSolutionFix, means);
     points.AddBaseLine(std::optional(40.0), kSolutionFloat, means);
@@ -126,8 +126,8 @@ TEST_F(StatisticFormTest, UsedPointsWindowBaseLineClearAndPlace) {
     points.CountPoint(kSolution3D);
     Status().ShowCounts();
     Status().Button_Clear->click();
-    EXPECT_EQ(Owner->Pipe.Points.Total(), 0u);
-    EXPECT_EQ(Owner->Pipe.Statistics.BaseLineCount, 0);
+    EXPECT_EQ(Owner->Pipe.UsedPointCounts.Total(), 0u);
+    EXPECT_EQ(Owner->Pipe.PositionMeans.BaseLineCount, 0);
     // The labels keep their texts until the next count.
     EXPECT_EQ(Text(Status().Label_countAll), "       1");
 

@@ -97,7 +97,7 @@ protected:
         Pipeline& pipe = Owner->Pipe;
         pipe.Plot.Take(NmeaPlotPosition(pipe.Nmea, plot->COGCheckBox->isChecked(),
                                         plot->SOGCheckBox->isChecked()));
-        pipe.PlotPoints.AddPoint(pipe.Plot.Latitude, pipe.Plot.Longitude, pipe.Plot.Height);
+        pipe.PlotPointBase.AddPoint(pipe.Plot.Latitude, pipe.Plot.Longitude, pipe.Plot.Height);
         plot->PositionAdded();
     }
     PlotPixel PixelOfCurrent() const {

@@ -43,7 +43,7 @@ std::string UsageWithSelection(std::string_view usage) {
 std::optional<int> ParseReviewArgs(int argc, char** argv, const char* name,
                                    const std::string& usage, bool takesFormat, Pipeline& pipe,
                                    ReviewArgs& args) {
-    const OwnOptions filter = StatisticFilterOptions(pipe.Statistic.Filter);
+    const OwnOptions filter = StatisticFilterOptions(pipe.SolutionStats.Filter);
     std::string typesText, fromText, toText;
     const OwnOptions own = [&](int count, char** values, int& i, std::string& error) {
         const OptionResult taken = filter(count, values, i, error);
@@ -90,7 +90,7 @@ std::optional<int> ParseReviewArgs(int argc, char** argv, const char* name,
         return exit;
 
     std::string& choices = args.Choices;
-    choices = FilterWords(pipe.Statistic.Filter);
+    choices = FilterWords(pipe.SolutionStats.Filter);
     AddChoice(choices, "solution types: " + (typesText.empty() ? std::string("all") : typesText));
     if (!fromText.empty()) AddChoice(choices, "from " + fromText);
     if (!toText.empty()) AddChoice(choices, "to " + toText);

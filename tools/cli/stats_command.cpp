@@ -38,8 +38,9 @@ int RunStats(int argc, char** argv) {
     auto pipe = std::make_unique<Pipeline>();
     CommandArgs args;
     const std::string usage = UsageWithFilters(kStatsUsageFormat);
-    if (const auto exit = ParseCommandArgs(argc, argv, "stats", usage.c_str(), false, false, args,
-                                           false, StatisticFilterOptions(pipe->Statistic.Filter)))
+    if (const auto exit =
+            ParseCommandArgs(argc, argv, "stats", usage.c_str(), false, false, args, false,
+                             StatisticFilterOptions(pipe->SolutionStats.Filter)))
         return *exit;
 
     ByteSource source;

@@ -83,7 +83,7 @@ void WritePosition(JsonWriter& json, PositionPanel& panel) {
 }
 
 void WriteStatistic(JsonWriter& json, const Pipeline& pipe) {
-    const SolutionStatistic& s = pipe.Statistic;
+    const SolutionStatistic& s = pipe.SolutionStats;
     const StatisticTexts& t = s.Texts();
     json.BeginObject("statistic");
     json.Text("lat", t.Lat);
@@ -102,7 +102,7 @@ void WriteStatistic(JsonWriter& json, const Pipeline& pipe) {
     json.Field("rmsEast_m", s.RmsEast);
     json.Field("rmsVertSpeed_mps", s.RmsVertSpeed);
     json.Text("n", t.N);
-    json.Field("n_count", pipe.Statistics.Count());
+    json.Field("n_count", pipe.PositionMeans.Count());
     json.Text("nall", t.Nall);
     json.Field("nall_count", s.Nall());
     json.Text("nanom", t.Nanom);
@@ -277,8 +277,8 @@ void WriteUsedPoints(JsonWriter& json, const Pipeline& pipe) {
     static constexpr std::pair<std::string_view, int> kTypes[] = {
         {"3D", 1}, {"3Ddiff", 2}, {"Float", 5}, {"Fix", 4}, {"Estimated", 6},
     };
-    const UsedPoints& p = pipe.Points;
-    const PositionStatistics& stats = pipe.Statistics;
+    const UsedPoints& p = pipe.UsedPointCounts;
+    const PositionStatistics& stats = pipe.PositionMeans;
     json.BeginObject("used_points");
     for (const auto& [caption, type] : kTypes) {
         // The type labels read like the total until the first point is counted.

@@ -60,7 +60,7 @@ enum PanelChange : unsigned {
     kSatellitesChanged = 1u << 2, // used satellites and flags
     kStatusInfoChanged = 1u << 3, // the NMEA status line and the DBG values
     kSkyPublished = 1u << 4,      // a complete set of satellites in view
-    kPlotPointAdded = 1u << 5,    // an accepted position: Plot.Current, stored in PlotPoints
+    kPlotPointAdded = 1u << 5,    // an accepted position: Plot.Current, stored in PlotPointBase
     kPlotCompose = 1u << 6,       // the plot puts its picture on the screen
     kUsedPointsChanged = 1u << 7,
     kBaseLineChanged = 1u << 8,
@@ -171,16 +171,16 @@ public:
 
     // What the panels show.
     PositionPanel Position;
-    SolutionStatistic Statistic;
-    PositionStatistics Statistics; // running means, shared by the statistic and the base line
+    SolutionStatistic SolutionStats;
+    PositionStatistics PositionMeans; // running means, shared by the statistic and the base line
     UsedSatelliteState UsedSatellites;
     // The satellites panel's texts, every field set; built first when a solution's wait.
     const SatellitePanelTexts& SatelliteTexts() const;
     void SetSatelliteTexts(SatellitePanelTexts texts);
     StatusInfoTexts StatusInfo;
     SatelliteList Sky;
-    UsedPoints Points;
-    PointBase PlotPoints;
+    UsedPoints UsedPointCounts;
+    PointBase PlotPointBase;
     PlotState Plot;
     HeightTrack Heights;
     ConnectionStatusTexts Connection;

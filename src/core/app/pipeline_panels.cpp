@@ -87,11 +87,11 @@ bool Pipeline::ClearRunPanels(int32_t maxPoints) {
     SetSatelliteTexts(UsedSatellites.Clear());
     Sky.Clear();
     Heights = HeightTrack{};
-    return PlotPoints.AllocatePoints(maxPoints);
+    return PlotPointBase.AllocatePoints(maxPoints);
 }
 
 void Pipeline::ResetStatistic() {
-    Statistic.Reset(Statistics);
+    SolutionStats.Reset(PositionMeans);
 }
 
 void Pipeline::TakeSatelliteTexts(SatellitePanelTexts texts, PipelineStep& step) {
@@ -132,7 +132,7 @@ void Pipeline::TakeStatistic(const StatisticUpdate& update, PipelineStep& step) 
         Plot.Take(NmeaPlotPosition(Nmea, course, speed));
         break;
     }
-    PlotPoints.AddPoint(Plot.Latitude, Plot.Longitude, Plot.Height, Plot.MapColourCode);
+    PlotPointBase.AddPoint(Plot.Latitude, Plot.Longitude, Plot.Height, Plot.MapColourCode);
     Heights.Add(Plot.Height);
     step.Changed |= kPlotPointAdded;
 }
@@ -173,8 +173,9 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
             Keep(StatusInfo.Cpu, std::move(t.Cpu));
             Keep(StatusInfo.Icb, std::move(t.Icb));
             step.Changed |= kStatusInfoChanged;
-            if (t.BaseLine && Points.AddBaseLine(std::optional<double>(t.BaseLine->Distance),
-                                                 t.BaseLine->Quality, Statistics)) {
+            if (t.BaseLine &&
+                UsedPointCounts.AddBaseLine(std::optional<double>(t.BaseLine->Distance),
+                                            t.BaseLine->Quality, PositionMeans)) {
                 step.Changed |= kBaseLineChanged;
             }
         }
@@ -220,10 +221,11 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     }
     if (!step.Solution) return;
     if (on.Position) {
-        step.Alarm = Position.TakeNmea(Nmea, Statistic.Filter.Obs);
+        step.Alarm = Position.TakeNmea(Nmea, SolutionStats.Filter.Obs);
         step.Changed |= kPositionChanged;
     }
-    if (on.Statistic) TakeStatistic(Statistic.UpdateFromNmea(Nmea, Points, Statistics), step);
+    if (on.Statistic)
+        TakeStatistic(SolutionStats.UpdateFromNmea(Nmea, UsedPointCounts, PositionMeans), step);
     if (on.Visual) step.Changed |= kPlotCompose;
 }
 
@@ -248,7 +250,7 @@ void Pipeline::BinrPanelRows(int r, bool syncing, PipelineStep& step) {
             step.Alarm = Position.TakeBinr(Binr, DeferPosition);
             step.Changed |= kPositionChanged;
         }
-        if (on.Statistic) TakeStatistic(Statistic.UpdateFromBinr(Binr, Statistics), step);
+        if (on.Statistic) TakeStatistic(SolutionStats.UpdateFromBinr(Binr, PositionMeans), step);
         if (on.Satellites) TakeSatelliteTexts(UsedSatellites.TakeBinr(Binr.PvtStatus()), step);
         if (on.Visual) step.Changed |= kPlotCompose;
         break;
@@ -272,7 +274,7 @@ void Pipeline::Binr2PanelRows(int r, bool syncing, PipelineStep& step) {
             step.Alarm = Position.TakeBinr2(Binr2, DeferPosition);
             step.Changed |= kPositionChanged;
         }
-        if (on.Statistic) TakeStatistic(Statistic.UpdateFromBinr2(Binr2, Statistics), step);
+        if (on.Statistic) TakeStatistic(SolutionStats.UpdateFromBinr2(Binr2, PositionMeans), step);
         if (on.Satellites && DeferPosition) {
             UsedSatellites.TakeBinr2Used(Binr2.SatMasks());
             SatellitesWaiting = PendingSatellites{Binr2.Pvt(), Binr2.SatMasks()};

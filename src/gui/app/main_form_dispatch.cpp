@@ -174,7 +174,7 @@ void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
         NameFileAfterVersion();
     }
     const bool gap = PlotGaps.Take(Owner.Pipe, Protocol, step);
-    if (gap) Owner.Pipe.PlotPoints.MarkNewestAfterGap();
+    if (gap) Owner.Pipe.PlotPointBase.MarkNewestAfterGap();
     if (step.Changed & kPlotPointAdded) Owner.Pipe.Plot.AfterGap = gap;
     // The solution's time, read once for the map's gaps, is also the seek strip's.
     if (step.Solution && PlotGaps.NewestSolution().Known)

@@ -125,11 +125,11 @@ QCheckBox* TStatisticForm::FilterCheckBox(const char* name, const char* caption,
 }
 
 SolutionStatistic& TStatisticForm::Stat() {
-    return Owner.Pipe.Statistic;
+    return Owner.Pipe.SolutionStats;
 }
 
 void TStatisticForm::ShowStatistic() {
-    const StatisticTexts& texts = Owner.Pipe.Statistic.Texts();
+    const StatisticTexts& texts = Owner.Pipe.SolutionStats.Texts();
     for (const auto& [label, text] : kLabelTexts)
         PutRightAligned(this->*label, texts.*text);
 }

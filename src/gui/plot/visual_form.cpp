@@ -97,7 +97,7 @@ TVisualForm::TVisualForm(Veltrano& owner)
                 [this](const QImage& map, bool complete) { MapArrived(map, complete); });
     }
     Redraw = std::make_unique<PointRedraw>(
-        Owner.Pipe.PlotPoints, PointRedraw::MainFormControls(owner),
+        Owner.Pipe.PlotPointBase, PointRedraw::MainFormControls(owner),
         [this](const PlotPoint* points, int count) { DrawStoredPoints(points, count); },
         [this] { FinishRedraw(); });
     PaintSystemBoxes(false);
@@ -445,7 +445,7 @@ void TVisualForm::SetCurrentButtonClick() {
 }
 
 void TVisualForm::SetStatisticButtonClick() {
-    const SolutionStatistic& stat = Owner.Pipe.Statistic;
+    const SolutionStatistic& stat = Owner.Pipe.SolutionStats;
     if (!stat.HasMean) return;
     Reference = {stat.MeanLat, stat.MeanLon, stat.MeanHeight};
     HasReference = true;
@@ -552,11 +552,11 @@ void TVisualForm::MapCheckBoxClick() {
 // Point base.
 
 PointBase& TVisualForm::Points() {
-    return Owner.Pipe.PlotPoints;
+    return Owner.Pipe.PlotPointBase;
 }
 
 bool TVisualForm::AllocatePoints(int32_t n) {
-    return Owner.Pipe.PlotPoints.AllocatePoints(n);
+    return Owner.Pipe.PlotPointBase.AllocatePoints(n);
 }
 
 void TVisualForm::RequestRedraw() {

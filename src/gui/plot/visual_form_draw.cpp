@@ -217,7 +217,7 @@ void TVisualForm::MarkNewest(bool toMap) {
 }
 
 void TVisualForm::ShowNewestTexts() {
-    const SolutionStatistic& stat = Owner.Pipe.Statistic;
+    const SolutionStatistic& stat = Owner.Pipe.SolutionStats;
     const PlotOffset offset = OffsetFromReference(Reference, Scale, stat.MeanLat, stat.MeanLon);
     DrawScaleLabels();
 

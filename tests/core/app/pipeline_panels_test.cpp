@@ -185,18 +185,18 @@ TEST(PipelinePanelsTest, ARunStartsFromEmptyPanels) {
     FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,45");
     FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,45");
     FeedNmea(*pipe, kGga);
-    ASSERT_EQ(pipe->PlotPoints.Count(), 1);
+    ASSERT_EQ(pipe->PlotPointBase.Count(), 1);
     ASSERT_EQ(pipe->Heights.Count, 1);
     ASSERT_GT(pipe->Sky.SnapshotCount, 0);
 
     ASSERT_TRUE(pipe->ClearRunPanels(10));
-    EXPECT_EQ(pipe->PlotPoints.Count(), 0);
+    EXPECT_EQ(pipe->PlotPointBase.Count(), 0);
     EXPECT_EQ(pipe->Heights.Count, 0);
     EXPECT_EQ(pipe->Sky.SnapshotCount, 0);
     EXPECT_EQ(*pipe->SatelliteTexts().Rows[0].Used, "");
-    EXPECT_EQ(pipe->Statistic.Nall(), 1u); // the statistic is not a run's panel
+    EXPECT_EQ(pipe->SolutionStats.Nall(), 1u); // the statistic is not a run's panel
     pipe->ResetStatistic();
-    EXPECT_EQ(pipe->Statistic.Nall(), 0u);
+    EXPECT_EQ(pipe->SolutionStats.Nall(), 0u);
 }
 
 // Without PanelsOn (recording, conversion) the panel rows never run.
@@ -205,7 +205,7 @@ TEST(PipelinePanelsTest, PanelsOffLeavesThePanelsAlone) {
     const PipelineStep step = FeedNmea(*pipe, kGga);
     EXPECT_TRUE(step.Solution);
     EXPECT_EQ(step.Changed, 0u);
-    EXPECT_EQ(pipe->Statistic.Nall(), 0u);
+    EXPECT_EQ(pipe->SolutionStats.Nall(), 0u);
 }
 
 // In fast play the satellites panel's texts wait until they are read: read at any moment, they

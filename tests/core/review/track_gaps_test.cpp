@@ -19,7 +19,7 @@ std::vector<std::string> PiecesStartingAt(const std::vector<std::string>& times,
     pipe.PanelsOn = true;
     pipe.Switches.Statistic = true;
     pipe.Switches.Visual = true;
-    pipe.Statistic.Filter.SetHdopLimitText(hdopLimit);
+    pipe.SolutionStats.Filter.SetHdopLimitText(hdopLimit);
     pipe.ClearRunPanels(1000);
     TrackGaps gaps;
     std::vector<std::string> starts;
