@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(main.ReceivedBytes),
                 positionOnly ? "POSITION" : "all six", maxPoints, seconds,
                 static_cast<long long>(worstWaitMs), usage.ru_maxrss / 1024.0,
-                owner.Pipe.PlotPointBase.Count(), complete ? "" : "  (INCOMPLETE)");
+                owner.Pipe.PlotPointBase().Count(), complete ? "" : "  (INCOMPLETE)");
     if (withMap) {
         const std::map<std::string, long> peaks = DescendantPeaksKb();
         long all = 0;

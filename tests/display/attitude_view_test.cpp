@@ -60,7 +60,7 @@ protected:
         const std::optional<Bytes> line = BuildNmeaCommand(text);
         EXPECT_TRUE(line.has_value());
         for (uint8_t b : *line)
-            Owner.Pipe.Nmea.FeedByte(b);
+            Owner.Pipe.FeedByte(kProtocolNmea, b);
         Form.AttitudeSteps(kAttitudeImu);
         AttitudeView* view = Form.View();
         if (view == nullptr) return {};

@@ -68,7 +68,7 @@ protected:
     }
     QVariantList StoredColours() {
         QVariantList n{0, 0, 0, 0};
-        const PointBase& base = Owner->Pipe.PlotPointBase;
+        const PointBase& base = Owner->Pipe.PlotPointBase();
         for (const SlotRange& run : base.OldestFirst())
             for (int32_t slot = run.Begin; slot < run.End; ++slot) {
                 const int index = MapTrackPointOf(base.At(slot)).ColourIndex;
@@ -114,7 +114,7 @@ TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
     ChooseDemo();
     Owner->OptionsForm->MaxPoints = 999999;
     PlayFast();
-    const int stored = Owner->Pipe.PlotPointBase.Count();
+    const int stored = Owner->Pipe.PlotPointBase().Count();
     ASSERT_GT(stored, 1000);
 
     Owner->VisualForm->MapCheckBox->click();
@@ -129,7 +129,7 @@ TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
     EXPECT_NEAR(Page("map.getCenter().lng").toDouble(), plot.Reference.RefLongitude * kRadToDeg,
                 1e-6);
     EXPECT_EQ(Page("map.getZoom()").toInt(), plot.StoredR);
-    const PointBase& base = Owner->Pipe.PlotPointBase;
+    const PointBase& base = Owner->Pipe.PlotPointBase();
     const MapTrackPoint newest = MapTrackPointOf(base.At(base.SlotOf(base.Added() - 1)));
     EXPECT_NEAR(Page("marker.getLatLng().lat").toDouble(), newest.LatDeg, 1e-7);
     EXPECT_NEAR(Page("marker.getLatLng().lng").toDouble(), newest.LonDeg, 1e-7);

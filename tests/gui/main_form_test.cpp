@@ -438,7 +438,7 @@ TEST_F(MainFormTest, ChunksInStopChangeNothing) {
     Feed(gga);
     EXPECT_EQ(Main->ReceivedBytes, 0u);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "0");
-    EXPECT_EQ(Owner->Pipe.Nmea.GgaCount(), 0u);
+    EXPECT_EQ(Owner->Pipe.Nmea().GgaCount(), 0u);
 }
 
 TEST_F(MainFormTest, NmeaVersionSentenceSetsTheDeviceLabel) {

@@ -360,10 +360,10 @@ void Recorder::Apply(const PipelineStep& step) {
         FileName = VersionFileName(DeviceText, Tcp ? "TCP" : Options.Device, Options.Protocol);
     }
     if (step.Solution && State == Stage::Rec) {
-        const PositionTexts texts = Options.Protocol == kProtocolBinr ? BinrPositionTexts(Pipe.Binr)
-                                    : Options.Protocol == kProtocolBinr2
-                                        ? Binr2PositionTexts(Pipe.Binr2)
-                                        : NmeaPositionTexts(Pipe.Nmea, false);
+        const PositionTexts texts =
+            Options.Protocol == kProtocolBinr    ? BinrPositionTexts(Pipe.Binr())
+            : Options.Protocol == kProtocolBinr2 ? Binr2PositionTexts(Pipe.Binr2())
+                                                 : NmeaPositionTexts(Pipe.Nmea(), false);
         if (texts.Status.Set) LastStatus = texts.Status.Text;
         if (Shared) {
             if (const std::optional<PlotPosition> fix = Pipe.FixPosition(Options.Protocol)) {

@@ -43,7 +43,8 @@ std::string UsageWithSelection(std::string_view usage) {
 std::optional<int> ParseReviewArgs(int argc, char** argv, const char* name,
                                    const std::string& usage, bool takesFormat, Pipeline& pipe,
                                    ReviewArgs& args) {
-    const OwnOptions filter = StatisticFilterOptions(pipe.SolutionStats.Filter);
+    StatisticFilter chosen = pipe.SolutionStats().Filter;
+    const OwnOptions filter = StatisticFilterOptions(chosen);
     std::string typesText, fromText, toText;
     const OwnOptions own = [&](int count, char** values, int& i, std::string& error) {
         const OptionResult taken = filter(count, values, i, error);
@@ -88,9 +89,10 @@ std::optional<int> ParseReviewArgs(int argc, char** argv, const char* name,
     if (const auto exit =
             ParseCommandArgs(argc, argv, name, usage.c_str(), true, false, args.Common, true, own))
         return exit;
+    pipe.SetStatisticFilter(chosen);
 
     std::string& choices = args.Choices;
-    choices = FilterWords(pipe.SolutionStats.Filter);
+    choices = FilterWords(pipe.SolutionStats().Filter);
     AddChoice(choices, "solution types: " + (typesText.empty() ? std::string("all") : typesText));
     if (!fromText.empty()) AddChoice(choices, "from " + fromText);
     if (!toText.empty()) AddChoice(choices, "to " + toText);

@@ -36,12 +36,13 @@ constexpr const char* kStatsUsageFormat =
 
 int RunStats(int argc, char** argv) {
     auto pipe = std::make_unique<Pipeline>();
+    StatisticFilter filter = pipe->SolutionStats().Filter;
     CommandArgs args;
     const std::string usage = UsageWithFilters(kStatsUsageFormat);
-    if (const auto exit =
-            ParseCommandArgs(argc, argv, "stats", usage.c_str(), false, false, args, false,
-                             StatisticFilterOptions(pipe->SolutionStats.Filter)))
+    if (const auto exit = ParseCommandArgs(argc, argv, "stats", usage.c_str(), false, false, args,
+                                           false, StatisticFilterOptions(filter)))
         return *exit;
+    pipe->SetStatisticFilter(filter);
 
     ByteSource source;
     std::string error;

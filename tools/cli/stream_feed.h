@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "byte_source.h"
+#include "core/app/pipeline.h"
 #include "core/app/protocol_kind.h"
 #include "core/protocols/binr2_decoder.h"
 #include "core/protocols/binr_decoder.h"
@@ -60,6 +62,32 @@ bool FeedAll(ByteSource& source, ProtocolKind protocol, DecoderSet& decoders, On
     default:
         return run(decoders.Nmea);
     }
+}
+
+// A pipeline's decoders as FeedAll takes them, fed through the pipeline's own operations.
+struct PipelineDecoders {
+    struct NmeaRuns {
+        Pipeline& Pipe;
+        int FeedRun(const uint8_t* data, size_t n, size_t& used) {
+            return Pipe.FeedNmeaRun(data, n, used);
+        }
+    };
+    struct BinaryBytes {
+        Pipeline& Pipe;
+        ProtocolKind Protocol;
+        int FeedByte(uint8_t b) { return Pipe.FeedByte(Protocol, b); }
+    };
+    NmeaRuns Nmea;
+    BinaryBytes Binr;
+    BinaryBytes Binr2;
+};
+
+template <typename OnResult, typename OnChunk>
+bool FeedAll(ByteSource& source, ProtocolKind protocol, Pipeline& pipe, OnResult&& onResult,
+             OnChunk&& onChunk, std::string& error) {
+    PipelineDecoders decoders{{pipe}, {pipe, kProtocolBinr}, {pipe, kProtocolBinr2}};
+    return FeedAll(source, protocol, decoders, std::forward<OnResult>(onResult),
+                   std::forward<OnChunk>(onChunk), error);
 }
 
 } // namespace veltrano::cli

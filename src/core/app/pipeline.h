@@ -1,7 +1,7 @@
 // Pipeline: received bytes through the decoder of the protocol in force and its dispatch rows:
 // protocol errors, the watchdog's "data heard", the receiver's answers while it is being
 // synchronised, its version text, the NMEA file written beside binary data and, with
-// PanelsOn, everything the panels show. The program, `veltrano-cli record` and
+// the panels on, everything the panels show. The program, `veltrano-cli record` and
 // `veltrano-cli stats` feed the same pipeline; what it asks of the world (bytes to send, a rate
 // to set, a label to change, a window to open, a panel to repaint) comes back in a
 // PipelineStep. The windows only draw what it holds.
@@ -15,6 +15,7 @@
 #include "core/app/baud_search.h"
 #include "core/app/protocol_kind.h"
 #include "core/attitude/attitude_data.h"
+#include "core/attitude/attitude_display.h"
 #include "core/attitude/attitude_input.h"
 #include "core/geo/position_statistics.h"
 #include "core/panels/connection_status.h"
@@ -142,7 +143,7 @@ struct PipelineStep {
     VersionRename Rename = VersionRename::None;
     bool SyncSucceeded = false; // a binary receiver's version ends synchronisation
 
-    // The panel rows (PanelsOn only).
+    // The panel rows (with the panels on only).
     unsigned Changed = 0; // PanelChange bits
     // The solution the statistic took in, whatever the plot's box: export and report keep it.
     std::optional<AcceptedSolution> Accepted;
@@ -153,46 +154,87 @@ struct PipelineStep {
     bool Alarm = false; // an old solution: the tone and beep when sound is on
 };
 
+// How the NMEA solution is taken: from whichever sentence the receiver sends (GNS first, then
+// GGA, then RMC) or from one kind only. The values are the reader's own codes.
+enum class NmeaPositionSource : int32_t { Auto = 0, Gga = 2, Rmc = 3, Gns = 10 };
+
 class Pipeline {
 public:
-    NmeaReader Nmea;
-    BinrDecoder Binr;
-    Binr2Decoder Binr2;
+    // The NMEA file writer and the baud search are driven by whoever runs the link: they stay
+    // open to it.
     NmeaFileWriter NmeaFile;
     // The baud search of the synchronisation in progress.
     BaudSearch Sync;
 
     // The panel rows run only when this is set; recording and conversion leave it off.
-    bool PanelsOn = false;
-    PanelSwitches Switches;
+    void SetPanelsOn(bool on) { PanelRowsOn = on; }
+    // The boxes that decide which panel rows run, from the next result on.
+    void SetPanelSwitches(const PanelSwitches& switches) { Boxes = switches; }
     // Fast play with sound off: the texts of the position and satellites panels wait until
     // they are read (painted).
-    bool DeferPosition = false;
+    void SetDeferPosition(bool defer) { DeferTexts = defer; }
+
+    // The decoders, as the last byte left them.
+    const NmeaReader& Nmea() const { return Decoders.Nmea; }
+    const BinrDecoder& Binr() const { return Decoders.Binr; }
+    const Binr2Decoder& Binr2() const { return Decoders.Binr2; }
 
     // What the panels show.
-    PositionPanel Position;
-    SolutionStatistic SolutionStats;
-    PositionStatistics PositionMeans; // running means, shared by the statistic and the base line
-    UsedSatelliteState UsedSatellites;
+    const PositionPanel& Position() const { return Panels.Position; }
+    const SolutionStatistic& SolutionStats() const { return Panels.SolutionStats; }
+    // Running means, shared by the statistic and the base line.
+    const PositionStatistics& PositionMeans() const { return Panels.PositionMeans; }
+    const UsedSatelliteState& UsedSatellites() const { return Panels.UsedSatellites; }
     // The satellites panel's texts, every field set; built first when a solution's wait.
     const SatellitePanelTexts& SatelliteTexts() const;
-    void SetSatelliteTexts(SatellitePanelTexts texts);
-    StatusInfoTexts StatusInfo;
-    SatelliteList Sky;
-    UsedPoints UsedPointCounts;
-    PointBase PlotPointBase;
-    PlotState Plot;
-    HeightTrack Heights;
-    ConnectionStatusTexts Connection;
-    TimeMarkState TimeMarks;
-    AttitudeData Attitude;
-    AttitudePlotValues AttitudePlot;
+    const StatusInfoTexts& StatusInfo() const { return Panels.StatusInfo; }
+    const SatelliteList& Sky() const { return Panels.Sky; }
+    const UsedPoints& UsedPointCounts() const { return Panels.UsedPointCounts; }
+    const PointBase& PlotPointBase() const { return Panels.PlotPointBase; }
+    const PlotState& Plot() const { return Panels.Plot; }
+    const HeightTrack& Heights() const { return Panels.Heights; }
+    const ConnectionStatusTexts& Connection() const { return Panels.Connection; }
+    const TimeMarkState& TimeMarks() const { return Panels.TimeMarks; }
+    const AttitudeData& Attitude() const { return Panels.Attitude; }
+    const AttitudePlotValues& AttitudePlot() const { return Panels.AttitudePlot; }
 
     // A run starts: used satellites cleared, sky list and heights emptied, the point base
     // allocated anew for maxPoints (false when that fails: the plot stores nothing).
     bool ClearRunPanels(int32_t maxPoints);
+    // The plot's point base alone starts again, empty, for maxPoints.
+    bool ClearPlotPoints(int32_t maxPoints);
     // The statistic (with the base-line mean) starts again.
     void ResetStatistic();
+    // Which solutions the statistic takes in from the next one on.
+    void SetStatisticFilter(const StatisticFilter& filter);
+    // The used-points counts start again, and with them the base line's mean.
+    void ClearUsedPointCounts();
+    // Whether the used-points counter counts solutions of `type`.
+    void SetUsedPointTypeIncluded(int type, bool included);
+    // The time-mark window forgets its events and chart; its labels keep their texts.
+    void ClearTimeMarks();
+    // The satellites panel's NMEA status line goes back to "not available".
+    void ClearNmeaStatus();
+    // The sky list the plot and the S/N strip show is emptied.
+    void ClearSky();
+    // Replaces the satellites panel's texts as a whole.
+    void SetSatelliteTexts(SatellitePanelTexts texts);
+    // Whether the newest accepted position starts a new piece of the web map's line: the point
+    // base marks its newest point so when `gap`, and a position `step` added keeps the answer.
+    void MarkTrackGap(const PipelineStep& step, bool gap);
+
+    // Which NMEA sentence completes a solution.
+    void SetNmeaPositionSource(NmeaPositionSource source);
+    // The DLE mark of NMEA debug data is taken as seen: the next one sets it again.
+    void ForgetNmeaDebugData();
+
+    // The attitude window's own steps (a source chosen, a heading view): the last attitude
+    // sentence of `source`, or the last BINR heading, taken again.
+    AttitudeTake RetakeAttitudeSentence(int source);
+    AttitudeTake RetakeBinrHeading();
+    // What the attitude window shows of the newest input in `mode` (0 inertial, else heading),
+    // moving its model; the input then counts as shown.
+    AttitudeDisplay ShowAttitude(int mode, AttitudeModel& model, RgbColour pitchColour);
 
     // In the order the runs reset them: BINR, NMEA, BINR2.
     void ResetDecoders();
@@ -202,14 +244,19 @@ public:
     int FeedByte(ProtocolKind protocol, uint8_t b) {
         switch (protocol) {
         case kProtocolNmea:
-            return Nmea.FeedByte(b);
+            return Decoders.Nmea.FeedByte(b);
         case kProtocolBinr:
-            return Binr.FeedByte(b);
+            return Decoders.Binr.FeedByte(b);
         case kProtocolBinr2:
-            return static_cast<int16_t>(Binr2.FeedByte(b));
+            return static_cast<int16_t>(Decoders.Binr2.FeedByte(b));
         default:
             return 0;
         }
+    }
+    // NMEA bytes up to the end of the next sentence at most: its result (0 when none ended),
+    // with `used` the bytes taken.
+    int FeedNmeaRun(const uint8_t* data, size_t n, size_t& used) {
+        return Decoders.Nmea.FeedRun(data, n, used);
     }
     // The rows of a non-zero result of FeedByte; `syncing` while the receiver is being
     // synchronised (no panel rows, no NMEA file, the search's answers instead).
@@ -233,13 +280,43 @@ public:
     int32_t IntervalMs(ProtocolKind protocol) const;
 
 private:
+    // Tests that draw a state no recording reaches set it through this (tests/support).
+    friend struct PipelineTestAccess;
+
+    struct DecoderSet {
+        NmeaReader Nmea;
+        BinrDecoder Binr;
+        Binr2Decoder Binr2;
+    };
+    struct PanelState {
+        PositionPanel Position;
+        SolutionStatistic SolutionStats;
+        PositionStatistics PositionMeans;
+        UsedSatelliteState UsedSatellites;
+        StatusInfoTexts StatusInfo;
+        SatelliteList Sky;
+        UsedPoints UsedPointCounts;
+        PointBase PlotPointBase;
+        PlotState Plot;
+        HeightTrack Heights;
+        ConnectionStatusTexts Connection;
+        TimeMarkState TimeMarks;
+        AttitudeData Attitude;
+        AttitudePlotValues AttitudePlot;
+    };
+    DecoderSet Decoders;
+    PanelState Panels;
+    bool PanelRowsOn = false;
+    PanelSwitches Boxes;
+    bool DeferTexts = false;
+
     void NmeaPanelRows(int kind, PipelineStep& step);
     void BinrPanelRows(int message, bool syncing, PipelineStep& step);
     void Binr2PanelRows(int message, bool syncing, PipelineStep& step);
     void TakeSatelliteTexts(SatellitePanelTexts texts, PipelineStep& step);
 
     mutable SatellitePanelTexts SatelliteShown = ClearedSatelliteTexts();
-    // The BINR2 solution whose satellite texts wait (DeferPosition).
+    // The BINR2 solution whose satellite texts wait (SetDeferPosition).
     struct PendingSatellites {
         Binr2Pvt Pvt;
         Binr2SatMasks Masks;

@@ -84,14 +84,67 @@ void TimeMarkState::Clear() {
 }
 
 bool Pipeline::ClearRunPanels(int32_t maxPoints) {
-    SetSatelliteTexts(UsedSatellites.Clear());
-    Sky.Clear();
-    Heights = HeightTrack{};
-    return PlotPointBase.AllocatePoints(maxPoints);
+    SetSatelliteTexts(Panels.UsedSatellites.Clear());
+    Panels.Sky.Clear();
+    Panels.Heights = HeightTrack{};
+    return Panels.PlotPointBase.AllocatePoints(maxPoints);
 }
 
 void Pipeline::ResetStatistic() {
-    SolutionStats.Reset(PositionMeans);
+    Panels.SolutionStats.Reset(Panels.PositionMeans);
+}
+
+bool Pipeline::ClearPlotPoints(int32_t maxPoints) {
+    return Panels.PlotPointBase.AllocatePoints(maxPoints);
+}
+
+void Pipeline::SetStatisticFilter(const StatisticFilter& filter) {
+    Panels.SolutionStats.Filter = filter;
+}
+
+void Pipeline::ClearUsedPointCounts() {
+    Panels.UsedPointCounts.Clear(Panels.PositionMeans);
+}
+
+void Pipeline::SetUsedPointTypeIncluded(int type, bool included) {
+    Panels.UsedPointCounts.SetTypeIncluded(type, included);
+}
+
+void Pipeline::ClearTimeMarks() {
+    Panels.TimeMarks.Clear();
+}
+
+void Pipeline::ClearNmeaStatus() {
+    Panels.StatusInfo.Status = StatusInfoTexts().Status;
+}
+
+void Pipeline::ClearSky() {
+    Panels.Sky.Clear();
+}
+
+void Pipeline::MarkTrackGap(const PipelineStep& step, bool gap) {
+    if (gap) Panels.PlotPointBase.MarkNewestAfterGap();
+    if (step.Changed & kPlotPointAdded) Panels.Plot.AfterGap = gap;
+}
+
+void Pipeline::SetNmeaPositionSource(NmeaPositionSource source) {
+    Decoders.Nmea.SetPositionSource(static_cast<int32_t>(source));
+}
+
+void Pipeline::ForgetNmeaDebugData() {
+    Decoders.Nmea.SetDleSeen(false);
+}
+
+AttitudeTake Pipeline::RetakeAttitudeSentence(int source) {
+    return TakeAttitudeSentence(Decoders.Nmea, source, Panels.Attitude, Panels.AttitudePlot);
+}
+
+AttitudeDisplay Pipeline::ShowAttitude(int mode, AttitudeModel& model, RgbColour pitchColour) {
+    return veltrano::ShowAttitude(mode, Panels.Attitude, model, pitchColour);
+}
+
+AttitudeTake Pipeline::RetakeBinrHeading() {
+    return TakeBinrHeading(Decoders.Binr.Heading(), Panels.Attitude, Panels.AttitudePlot);
 }
 
 void Pipeline::TakeSatelliteTexts(SatellitePanelTexts texts, PipelineStep& step) {
@@ -118,22 +171,23 @@ void Pipeline::TakeStatistic(const StatisticUpdate& update, PipelineStep& step) 
     step.Changed |= kStatisticChanged;
     if (update.PointCounted) step.Changed |= kUsedPointsChanged;
     step.Accepted = update.Accepted;
-    if (!update.Accepted || !Switches.Visual) return;
-    const bool course = Switches.CourseArrow;
-    const bool speed = Switches.SpeedArrow;
+    if (!update.Accepted || !Boxes.Visual) return;
+    const bool course = Boxes.CourseArrow;
+    const bool speed = Boxes.SpeedArrow;
     switch (update.Accepted->Protocol) {
     case kProtocolBinr:
-        Plot.Take(BinrPlotPosition(Binr.Pvt(), course, speed));
+        Panels.Plot.Take(BinrPlotPosition(Decoders.Binr.Pvt(), course, speed));
         break;
     case kProtocolBinr2:
-        Plot.Take(Binr2PlotPosition(Binr2.Pvt(), course, speed));
+        Panels.Plot.Take(Binr2PlotPosition(Decoders.Binr2.Pvt(), course, speed));
         break;
     default:
-        Plot.Take(NmeaPlotPosition(Nmea, course, speed));
+        Panels.Plot.Take(NmeaPlotPosition(Decoders.Nmea, course, speed));
         break;
     }
-    PlotPointBase.AddPoint(Plot.Latitude, Plot.Longitude, Plot.Height, Plot.MapColourCode);
-    Heights.Add(Plot.Height);
+    Panels.PlotPointBase.AddPoint(Panels.Plot.Latitude, Panels.Plot.Longitude, Panels.Plot.Height,
+                                  Panels.Plot.MapColourCode);
+    Panels.Heights.Add(Panels.Plot.Height);
     step.Changed |= kPlotPointAdded;
 }
 
@@ -145,12 +199,12 @@ void Pipeline::TakeAttitude(AttitudeTake take, bool inertial, PipelineStep& step
 }
 
 void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
-    const PanelSwitches& on = Switches;
-    if (k != kSentenceGsa) UsedSatellites.NewEpoch = true;
+    const PanelSwitches& on = Boxes;
+    if (k != kSentenceGsa) Panels.UsedSatellites.NewEpoch = true;
     switch (k) {
     case kSentenceGsa:
         if (on.Satellites) {
-            if (auto texts = UsedSatellites.AddGsa(Nmea))
+            if (auto texts = Panels.UsedSatellites.AddGsa(Decoders.Nmea))
                 TakeSatelliteTexts(std::move(*texts), step);
         }
         break;
@@ -158,24 +212,25 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     case kSentenceGlgsv:
     case kSentenceGagsv:
     case kSentenceBdgsv:
-        if ((on.SkyView || on.Snr) && Sky.AddGsvSatellites(Nmea, k, UsedSatellites, on.Snr))
+        if ((on.SkyView || on.Snr) &&
+            Panels.Sky.AddGsvSatellites(Decoders.Nmea, k, Panels.UsedSatellites, on.Snr))
             step.Changed |= kSkyPublished;
         break;
     case kSentenceBss:
         if (on.Position) {
-            Position.TakeBssDiffAge(Nmea);
+            Panels.Position.TakeBssDiffAge(Decoders.Nmea);
             step.Changed |= kPositionChanged;
         }
         if (on.Satellites) {
-            BssInfoTexts t = MakeBssInfoTexts(Nmea);
-            StatusInfo.Status = std::move(t.Status);
-            Keep(StatusInfo.Ratio, std::move(t.Ratio));
-            Keep(StatusInfo.Cpu, std::move(t.Cpu));
-            Keep(StatusInfo.Icb, std::move(t.Icb));
+            BssInfoTexts t = MakeBssInfoTexts(Decoders.Nmea);
+            Panels.StatusInfo.Status = std::move(t.Status);
+            Keep(Panels.StatusInfo.Ratio, std::move(t.Ratio));
+            Keep(Panels.StatusInfo.Cpu, std::move(t.Cpu));
+            Keep(Panels.StatusInfo.Icb, std::move(t.Icb));
             step.Changed |= kStatusInfoChanged;
             if (t.BaseLine &&
-                UsedPointCounts.AddBaseLine(std::optional<double>(t.BaseLine->Distance),
-                                            t.BaseLine->Quality, PositionMeans)) {
+                Panels.UsedPointCounts.AddBaseLine(std::optional<double>(t.BaseLine->Distance),
+                                                   t.BaseLine->Quality, Panels.PositionMeans)) {
                 step.Changed |= kBaseLineChanged;
             }
         }
@@ -183,26 +238,26 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     case kSentenceCst:
         if (on.Statistic) {
             step.Open = PanelWindow::ConnectionStatus;
-            MergeConnection(Connection, ConnectionStatusFromSentence(Nmea));
+            MergeConnection(Panels.Connection, ConnectionStatusFromSentence(Decoders.Nmea));
             step.Changed |= kConnectionChanged;
         }
         break;
     case kSentenceTme:
         if (on.Statistic) {
             step.Open = PanelWindow::TimeMarks;
-            TimeMarkTexts t = TimeMarks.Statistic.Take(Nmea);
-            ++TimeMarks.Events;
-            if (t.Point) TimeMarks.AddPoint(*t.Point);
+            TimeMarkTexts t = Panels.TimeMarks.Statistic.Take(Decoders.Nmea);
+            ++Panels.TimeMarks.Events;
+            if (t.Point) Panels.TimeMarks.AddPoint(*t.Point);
             // The delta label keeps its text when the event formed no interval.
-            if (!t.Delta) t.Delta = std::move(TimeMarks.Texts.Delta);
-            TimeMarks.Texts = std::move(t);
+            if (!t.Delta) t.Delta = std::move(Panels.TimeMarks.Texts.Delta);
+            Panels.TimeMarks.Texts = std::move(t);
             step.Changed |= kTimeMarkChanged;
         }
         break;
     case kSentenceUsv:
         if (on.Satellites) {
-            UsedSatellites.UsvSeen = true;
-            if (auto texts = UsedSatellites.AddGsa(Nmea))
+            Panels.UsedSatellites.UsvSeen = true;
+            if (auto texts = Panels.UsedSatellites.AddGsa(Decoders.Nmea))
                 TakeSatelliteTexts(std::move(*texts), step);
         }
         break;
@@ -212,8 +267,9 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     case kSentenceHeadinga:
         if (on.Position) {
             const int source = AttitudeSource(k);
-            TakeAttitude(TakeAttitudeSentence(Nmea, source, Attitude, AttitudePlot),
-                         source == kAttitudeImu, step);
+            TakeAttitude(
+                TakeAttitudeSentence(Decoders.Nmea, source, Panels.Attitude, Panels.AttitudePlot),
+                source == kAttitudeImu, step);
         }
         break;
     default:
@@ -221,37 +277,44 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     }
     if (!step.Solution) return;
     if (on.Position) {
-        step.Alarm = Position.TakeNmea(Nmea, SolutionStats.Filter.Obs);
+        step.Alarm = Panels.Position.TakeNmea(Decoders.Nmea, Panels.SolutionStats.Filter.Obs);
         step.Changed |= kPositionChanged;
     }
     if (on.Statistic)
-        TakeStatistic(SolutionStats.UpdateFromNmea(Nmea, UsedPointCounts, PositionMeans), step);
+        TakeStatistic(Panels.SolutionStats.UpdateFromNmea(Decoders.Nmea, Panels.UsedPointCounts,
+                                                          Panels.PositionMeans),
+                      step);
     if (on.Visual) step.Changed |= kPlotCompose;
 }
 
 void Pipeline::BinrPanelRows(int r, bool syncing, PipelineStep& step) {
-    const PanelSwitches& on = Switches;
+    const PanelSwitches& on = Boxes;
     switch (r) {
     case kBinrSatellitesMessage:
         if (syncing) break;
         if (on.SkyView || on.Snr) {
-            Sky.TakeBinrSatellites(Binr, UsedSatellites, on.Snr);
+            Panels.Sky.TakeBinrSatellites(Decoders.Binr, Panels.UsedSatellites, on.Snr);
             step.Changed |= kSkyPublished;
         }
         break;
     case kBinrHeadingMessage:
         // The heading view follows even while synchronising.
         if (on.Position)
-            TakeAttitude(TakeBinrHeading(Binr.Heading(), Attitude, AttitudePlot), false, step);
+            TakeAttitude(
+                TakeBinrHeading(Decoders.Binr.Heading(), Panels.Attitude, Panels.AttitudePlot),
+                false, step);
         break;
     case kBinrPvtMessage:
         if (syncing) break;
         if (on.Position) {
-            step.Alarm = Position.TakeBinr(Binr, DeferPosition);
+            step.Alarm = Panels.Position.TakeBinr(Decoders.Binr, DeferTexts);
             step.Changed |= kPositionChanged;
         }
-        if (on.Statistic) TakeStatistic(SolutionStats.UpdateFromBinr(Binr, PositionMeans), step);
-        if (on.Satellites) TakeSatelliteTexts(UsedSatellites.TakeBinr(Binr.PvtStatus()), step);
+        if (on.Statistic)
+            TakeStatistic(Panels.SolutionStats.UpdateFromBinr(Decoders.Binr, Panels.PositionMeans),
+                          step);
+        if (on.Satellites)
+            TakeSatelliteTexts(Panels.UsedSatellites.TakeBinr(Decoders.Binr.PvtStatus()), step);
         if (on.Visual) step.Changed |= kPlotCompose;
         break;
     default:
@@ -260,27 +323,31 @@ void Pipeline::BinrPanelRows(int r, bool syncing, PipelineStep& step) {
 }
 
 void Pipeline::Binr2PanelRows(int r, bool syncing, PipelineStep& step) {
-    const PanelSwitches& on = Switches;
+    const PanelSwitches& on = Boxes;
     if (syncing) return;
     switch (r) {
     case kBinr2SatellitesMessage:
         if (on.SkyView || on.Snr) {
-            Sky.TakeBinr2Satellites(Binr2, UsedSatellites, on.Snr);
+            Panels.Sky.TakeBinr2Satellites(Decoders.Binr2, Panels.UsedSatellites, on.Snr);
             step.Changed |= kSkyPublished;
         }
         break;
     case kBinr2TimeMessage:
         if (on.Position) {
-            step.Alarm = Position.TakeBinr2(Binr2, DeferPosition);
+            step.Alarm = Panels.Position.TakeBinr2(Decoders.Binr2, DeferTexts);
             step.Changed |= kPositionChanged;
         }
-        if (on.Statistic) TakeStatistic(SolutionStats.UpdateFromBinr2(Binr2, PositionMeans), step);
-        if (on.Satellites && DeferPosition) {
-            UsedSatellites.TakeBinr2Used(Binr2.SatMasks());
-            SatellitesWaiting = PendingSatellites{Binr2.Pvt(), Binr2.SatMasks()};
+        if (on.Statistic)
+            TakeStatistic(
+                Panels.SolutionStats.UpdateFromBinr2(Decoders.Binr2, Panels.PositionMeans), step);
+        if (on.Satellites && DeferTexts) {
+            Panels.UsedSatellites.TakeBinr2Used(Decoders.Binr2.SatMasks());
+            SatellitesWaiting = PendingSatellites{Decoders.Binr2.Pvt(), Decoders.Binr2.SatMasks()};
             step.Changed |= kSatellitesChanged;
         } else if (on.Satellites) {
-            TakeSatelliteTexts(UsedSatellites.TakeBinr2(Binr2.Pvt(), Binr2.SatMasks()), step);
+            TakeSatelliteTexts(
+                Panels.UsedSatellites.TakeBinr2(Decoders.Binr2.Pvt(), Decoders.Binr2.SatMasks()),
+                step);
         }
         if (on.Visual) step.Changed |= kPlotCompose;
         break;

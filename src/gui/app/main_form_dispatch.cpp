@@ -23,12 +23,12 @@
 namespace veltrano {
 
 inline void TMainForm::FeedBinrByte(uint8_t b) {
-    if (const int r = Owner.Pipe.Binr.FeedByte(b))
+    if (const int r = Owner.Pipe.FeedByte(kProtocolBinr, b))
         ApplyPipelineStep(Owner.Pipe.DispatchBinr(r, State == ActionState::Sync));
 }
 
 inline void TMainForm::FeedBinr2Byte(uint8_t b) {
-    if (const int r = static_cast<int16_t>(Owner.Pipe.Binr2.FeedByte(b)))
+    if (const int r = Owner.Pipe.FeedByte(kProtocolBinr2, b))
         ApplyPipelineStep(Owner.Pipe.DispatchBinr2(r, State == ActionState::Sync));
 }
 
@@ -59,7 +59,7 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
         // Whole runs of a line's plain bytes at a time, as DispatchNmeaByte would take them.
         for (size_t i = 0; i < length && seeks == SeekCount;) {
             size_t used = 0;
-            const int k = Owner.Pipe.Nmea.FeedRun(data + i, length - i, used);
+            const int k = Owner.Pipe.FeedNmeaRun(data + i, length - i, used);
             i += used;
             if (k != 0) ApplyPipelineStep(Owner.Pipe.DispatchNmea(k, State == ActionState::Sync));
         }
@@ -75,7 +75,7 @@ void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
         for (size_t i = 0; i < length && seeks == SeekCount;) {
             // Bytes that cannot start a frame (a hole of zeros, noise) are passed over as one
             // run, each counted as the error it would be on its own.
-            if (const size_t noise = Owner.Pipe.Binr2.NoiseRun(data + i, length - i)) {
+            if (const size_t noise = Owner.Pipe.Binr2().NoiseRun(data + i, length - i)) {
                 ErrorCount += noise;
                 i += noise;
                 continue;
@@ -131,22 +131,23 @@ void TMainForm::SolutionPacing() {
 }
 
 void TMainForm::TakePanelSwitches() {
-    PanelSwitches& on = Owner.Pipe.Switches;
+    PanelSwitches on;
     on.Position = PositionCheckBox->isChecked();
     on.Statistic = StatisticCheckBox->isChecked();
     on.Satellites = SatellitesCheckBox->isChecked();
     on.Visual = VisualCheckBox->isChecked();
     on.Snr = SNRCheckBox->isChecked();
     Owner.VisualForm->TakePanelSwitches(on);
+    Owner.Pipe.SetPanelSwitches(on);
     // In fast play with sound off only the last solution before a frame is seen: its texts
     // are built when the panel is painted.
-    Owner.Pipe.DeferPosition = State == ActionState::Ff && !SoundEnabled;
+    Owner.Pipe.SetDeferPosition(State == ActionState::Ff && !SoundEnabled);
 }
 
 void TMainForm::ShowSky() {
     // A complete set of satellites: the strip draws it (sorted when it is shown).
     if (SNRCheckBox->isChecked()) {
-        const SatelliteList& sky = Owner.Pipe.Sky;
+        const SatelliteList& sky = Owner.Pipe.Sky();
         Owner.SNRForm->RedrawSnr(sky.Snapshot.data(), sky.SnapshotCount);
     }
 }
@@ -174,8 +175,7 @@ void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
         NameFileAfterVersion();
     }
     const bool gap = PlotGaps.Take(Owner.Pipe, Protocol, step);
-    if (gap) Owner.Pipe.PlotPointBase.MarkNewestAfterGap();
-    if (step.Changed & kPlotPointAdded) Owner.Pipe.Plot.AfterGap = gap;
+    Owner.Pipe.MarkTrackGap(step, gap);
     // The solution's time, read once for the map's gaps, is also the seek strip's.
     if (step.Solution && PlotGaps.NewestSolution().Known)
         ShownTimeOfDay = PlotGaps.NewestSolution().TimeOfDay();
@@ -233,7 +233,7 @@ void TMainForm::ShowChangedPanels(unsigned changed, bool marked) {
 }
 
 void TMainForm::DispatchNmeaByte(uint8_t b) {
-    if (const int k = Owner.Pipe.Nmea.FeedByte(b))
+    if (const int k = Owner.Pipe.FeedByte(kProtocolNmea, b))
         ApplyPipelineStep(Owner.Pipe.DispatchNmea(k, State == ActionState::Sync));
 }
 

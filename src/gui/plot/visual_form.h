@@ -79,7 +79,7 @@ public:
     // Replays the point base onto the rebuilt picture (pausing a played file meanwhile).
     void RequestRedraw();
     // Point base of the plot (the pipeline's); Play and Record allocate it with MaxPoints.
-    PointBase& Points();
+    const PointBase& Points() const;
     bool AllocatePoints(int32_t n);
 
     // Settings.

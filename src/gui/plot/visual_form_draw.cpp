@@ -134,7 +134,7 @@ void TVisualForm::RebuildPlot() {
     Density.Clear();
     PendingHeights.clear(); // the strip is wiped with the plot
     if (Owner.ProfileForm) Owner.ProfileForm->ClearProfile();
-    Owner.Pipe.Sky.Clear();
+    Owner.Pipe.ClearSky();
     if (MapCheckBox->isChecked() && OnMapCenter) {
         OnMapCenter(Reference.RefLatitude * kRadToDeg, Reference.RefLongitude * kRadToDeg, StoredR);
     }
@@ -151,7 +151,7 @@ void TVisualForm::MapArrived(const QImage& map, bool complete) {
 }
 
 void TVisualForm::DrawBlob(int x, int y, bool densityMode) {
-    const QRgb marker = Rgb(MarkerColour(Owner.Pipe.Plot.FixQuality));
+    const QRgb marker = Rgb(MarkerColour(Owner.Pipe.Plot().FixQuality));
     for (const PlotPixel& px : BlobPixels(x, y)) {
         if (!InsidePlot(px.X, px.Y)) continue;
         QRgb colour = marker;
@@ -196,7 +196,7 @@ void TVisualForm::UpdatePlot() {
 }
 
 void TVisualForm::MarkNewest(bool toMap) {
-    const PlotState& current = Owner.Pipe.Plot;
+    const PlotState& current = Owner.Pipe.Plot();
     // A redraw before the first accepted solution has no position to mark or to centre on.
     if (!current.HasPosition) return;
     if (!HasReference) SetCurrentButtonClick();
@@ -217,7 +217,7 @@ void TVisualForm::MarkNewest(bool toMap) {
 }
 
 void TVisualForm::ShowNewestTexts() {
-    const SolutionStatistic& stat = Owner.Pipe.SolutionStats;
+    const SolutionStatistic& stat = Owner.Pipe.SolutionStats();
     const PlotOffset offset = OffsetFromReference(Reference, Scale, stat.MeanLat, stat.MeanLon);
     DrawScaleLabels();
 
@@ -269,8 +269,8 @@ void TVisualForm::ComposePicture() {
         return;
     }
     OverlayBitmap = base.copy();
-    const AttitudePlotValues& attitude = Owner.Pipe.AttitudePlot;
-    const PlotState& current = Owner.Pipe.Plot;
+    const AttitudePlotValues& attitude = Owner.Pipe.AttitudePlot();
+    const PlotState& current = Owner.Pipe.Plot();
     if (course) {
         if (attitude.PlotImuYawValid) DrawWedge(ImuYawWedge(attitude.PlotImuYaw));
         if (attitude.PlotHeadingState == 4) DrawWedge(HeadingWedge(attitude.PlotHeading));

@@ -56,8 +56,8 @@ class PipelineRowTest : public testing::TestWithParam<RowCase> {};
 TEST_P(PipelineRowTest, ChangesTheseDrawsAndOpensTheseWindows) {
     const RowCase& c = GetParam();
     auto pipe = std::make_unique<Pipeline>();
-    pipe->PanelsOn = true;
-    pipe->Switches = c.On;
+    pipe->SetPanelsOn(true);
+    pipe->SetPanelSwitches(c.On);
     pipe->ClearRunPanels(100);
     const PipelineStep step = FeedNmea(*pipe, c.Body);
     EXPECT_EQ(step.Changed, c.Changed);
@@ -120,8 +120,8 @@ class PipelineBinaryRowTest : public testing::TestWithParam<BinaryRowCase> {};
 TEST_P(PipelineBinaryRowTest, ChangesThesePanels) {
     const BinaryRowCase& c = GetParam();
     auto pipe = std::make_unique<Pipeline>();
-    pipe->PanelsOn = true;
-    pipe->Switches = c.On;
+    pipe->SetPanelsOn(true);
+    pipe->SetPanelSwitches(c.On);
     pipe->ClearRunPanels(100);
     std::optional<PipelineStep> last;
     for (const uint8_t b : Sample(c.Sample)) {
@@ -166,12 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PipelinePanelsTest, GsvCyclesArePublishedForTheSkyOrTheStrip) {
     for (const bool wanted : {true, false}) {
         auto pipe = std::make_unique<Pipeline>();
-        pipe->PanelsOn = true;
-        pipe->Switches = wanted ? Only(&PanelSwitches::Snr) : Only(&PanelSwitches::Position);
+        pipe->SetPanelsOn(true);
+        pipe->SetPanelSwitches(wanted ? Only(&PanelSwitches::Snr) : Only(&PanelSwitches::Position));
         EXPECT_EQ(FeedNmea(*pipe, "GPGSV,1,1,02,01,40,100,45,07,20,200,38").Changed, 0u);
         const PipelineStep next = FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,46");
         EXPECT_EQ(next.Changed, wanted ? unsigned{kSkyPublished} : 0u);
-        EXPECT_EQ(pipe->Sky.SnapshotCount, wanted ? 2 : 0);
+        EXPECT_EQ(pipe->Sky().SnapshotCount, wanted ? 2 : 0);
     }
 }
 
@@ -179,24 +179,24 @@ TEST(PipelinePanelsTest, GsvCyclesArePublishedForTheSkyOrTheStrip) {
 // fresh point base; the statistic starts again only when asked.
 TEST(PipelinePanelsTest, ARunStartsFromEmptyPanels) {
     auto pipe = std::make_unique<Pipeline>();
-    pipe->PanelsOn = true;
+    pipe->SetPanelsOn(true);
     ASSERT_TRUE(pipe->ClearRunPanels(10));
     FeedNmea(*pipe, "GPGSA,A,3,01,05,12,,,,,,,,,,1.8,0.9,1.5");
     FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,45");
     FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,45");
     FeedNmea(*pipe, kGga);
-    ASSERT_EQ(pipe->PlotPointBase.Count(), 1);
-    ASSERT_EQ(pipe->Heights.Count, 1);
-    ASSERT_GT(pipe->Sky.SnapshotCount, 0);
+    ASSERT_EQ(pipe->PlotPointBase().Count(), 1);
+    ASSERT_EQ(pipe->Heights().Count, 1);
+    ASSERT_GT(pipe->Sky().SnapshotCount, 0);
 
     ASSERT_TRUE(pipe->ClearRunPanels(10));
-    EXPECT_EQ(pipe->PlotPointBase.Count(), 0);
-    EXPECT_EQ(pipe->Heights.Count, 0);
-    EXPECT_EQ(pipe->Sky.SnapshotCount, 0);
+    EXPECT_EQ(pipe->PlotPointBase().Count(), 0);
+    EXPECT_EQ(pipe->Heights().Count, 0);
+    EXPECT_EQ(pipe->Sky().SnapshotCount, 0);
     EXPECT_EQ(*pipe->SatelliteTexts().Rows[0].Used, "");
-    EXPECT_EQ(pipe->SolutionStats.Nall(), 1u); // the statistic is not a run's panel
+    EXPECT_EQ(pipe->SolutionStats().Nall(), 1u); // the statistic is not a run's panel
     pipe->ResetStatistic();
-    EXPECT_EQ(pipe->SolutionStats.Nall(), 0u);
+    EXPECT_EQ(pipe->SolutionStats().Nall(), 0u);
 }
 
 // Without PanelsOn (recording, conversion) the panel rows never run.
@@ -205,7 +205,7 @@ TEST(PipelinePanelsTest, PanelsOffLeavesThePanelsAlone) {
     const PipelineStep step = FeedNmea(*pipe, kGga);
     EXPECT_TRUE(step.Solution);
     EXPECT_EQ(step.Changed, 0u);
-    EXPECT_EQ(pipe->SolutionStats.Nall(), 0u);
+    EXPECT_EQ(pipe->SolutionStats().Nall(), 0u);
 }
 
 // In fast play the satellites panel's texts wait until they are read: read at any moment, they
@@ -216,10 +216,10 @@ TEST(PipelinePanelsTest, WaitingSatelliteTextsReadAsTheBuiltOnes) {
     ASSERT_GT(bytes.size(), 100000u);
     auto built = std::make_unique<Pipeline>();
     auto waiting = std::make_unique<Pipeline>();
-    waiting->DeferPosition = true;
+    waiting->SetDeferPosition(true);
     int solutions = 0;
     for (Pipeline* pipe : {built.get(), waiting.get()})
-        pipe->PanelsOn = true;
+        pipe->SetPanelsOn(true);
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         const int r = built->FeedByte(kProtocolBinr2, b);
@@ -236,7 +236,7 @@ TEST(PipelinePanelsTest, WaitingSatelliteTextsReadAsTheBuiltOnes) {
             EXPECT_EQ(a.Rows[row].Used, b2.Rows[row].Used);
             EXPECT_EQ(a.Rows[row].Bad, b2.Rows[row].Bad);
         }
-        EXPECT_EQ(built->UsedSatellites.UsedCount, waiting->UsedSatellites.UsedCount);
+        EXPECT_EQ(built->UsedSatellites().UsedCount, waiting->UsedSatellites().UsedCount);
     }
     EXPECT_GT(solutions, 100);
 }
