@@ -19,6 +19,7 @@
 #include "core/attitude/attitude_input.h"
 #include "core/geo/position_statistics.h"
 #include "core/panels/connection_status.h"
+#include "core/panels/height_series.h"
 #include "core/panels/position_panel.h"
 #include "core/panels/satellite_list.h"
 #include "core/panels/solution_statistic.h"
@@ -68,6 +69,7 @@ enum PanelChange : unsigned {
     kConnectionChanged = 1u << 9,
     kTimeMarkChanged = 1u << 10,
     kAttitudeChanged = 1u << 11,
+    kHeightsChanged = 1u << 12, // a height for the HEIGHT strip, with every plotted point
 };
 
 // A window that a sentence opens the first time it comes (the window keeps its mark).
@@ -193,6 +195,7 @@ public:
     const PointBase& PlotPointBase() const { return Panels.PlotPointBase; }
     const PlotState& Plot() const { return Panels.Plot; }
     const HeightTrack& Heights() const { return Panels.Heights; }
+    const HeightSeries& HeightStrip() const { return Panels.HeightStrip; }
     const ConnectionStatusTexts& Connection() const { return Panels.Connection; }
     const TimeMarkState& TimeMarks() const { return Panels.TimeMarks; }
     const AttitudeData& Attitude() const { return Panels.Attitude; }
@@ -217,6 +220,10 @@ public:
     void ClearNmeaStatus();
     // The sky list the plot and the S/N strip show is emptied.
     void ClearSky();
+    // The HEIGHT strip starts again empty, as the plot's picture does.
+    void WipeHeightStrip();
+    // The plot's reference height (m), which the HEIGHT strip measures from.
+    void SetHeightReference(double metres);
     // Replaces the satellites panel's texts as a whole.
     void SetSatelliteTexts(SatellitePanelTexts texts);
     // Whether the newest accepted position starts a new piece of the web map's line: the point
@@ -299,6 +306,7 @@ private:
         PointBase PlotPointBase;
         PlotState Plot;
         HeightTrack Heights;
+        HeightSeries HeightStrip;
         ConnectionStatusTexts Connection;
         TimeMarkState TimeMarks;
         AttitudeData Attitude;

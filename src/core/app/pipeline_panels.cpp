@@ -122,6 +122,14 @@ void Pipeline::ClearSky() {
     Panels.Sky.Clear();
 }
 
+void Pipeline::WipeHeightStrip() {
+    Panels.HeightStrip.Wipe();
+}
+
+void Pipeline::SetHeightReference(double metres) {
+    Panels.HeightStrip.SetReference(metres);
+}
+
 void Pipeline::MarkTrackGap(const PipelineStep& step, bool gap) {
     if (gap) Panels.PlotPointBase.MarkNewestAfterGap();
     if (step.Changed & kPlotPointAdded) Panels.Plot.AfterGap = gap;
@@ -188,7 +196,8 @@ void Pipeline::TakeStatistic(const StatisticUpdate& update, PipelineStep& step) 
     Panels.PlotPointBase.AddPoint(Panels.Plot.Latitude, Panels.Plot.Longitude, Panels.Plot.Height,
                                   Panels.Plot.MapColourCode);
     Panels.Heights.Add(Panels.Plot.Height);
-    step.Changed |= kPlotPointAdded;
+    Panels.HeightStrip.Add(Panels.Plot.Height);
+    step.Changed |= kPlotPointAdded | kHeightsChanged;
 }
 
 void Pipeline::TakeAttitude(AttitudeTake take, bool inertial, PipelineStep& step) {

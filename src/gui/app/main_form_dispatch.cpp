@@ -227,6 +227,8 @@ void TMainForm::ShowChangedPanels(unsigned changed, bool marked) {
         if (!marked) Owner.VisualForm->MarkNewest();
         Owner.VisualForm->ShowNewestTexts();
     }
+    // After the plot's marks: the strip measures from the reference they may have set.
+    if (changed & kHeightsChanged) Owner.ProfileForm->ShowHeights();
     if (changed & kPlotCompose) Owner.VisualForm->SatCheckBoxClick();
     if (changed & kConnectionChanged) Owner.CST_Form->ShowConnectionStatus();
     if (changed & kTimeMarkChanged) Owner.TME_Form->ShowTimeMark();

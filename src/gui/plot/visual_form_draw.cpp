@@ -10,9 +10,7 @@
 
 #include "core/geo/units.h"
 #include "core/plot/border_fill.h"
-#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
-#include "gui/panels/profile_form.h"
 #include "gui/plot/point_redraw.h"
 #include "gui/plot/static_map.h"
 #include "gui/plot/tile_background.h"
@@ -132,8 +130,7 @@ void TVisualForm::RebuildPlot() {
     MarkerX = 0;
     MarkerY = 0;
     Density.Clear();
-    PendingHeights.clear(); // the strip is wiped with the plot
-    if (Owner.ProfileForm) Owner.ProfileForm->ClearProfile();
+    Owner.Pipe.WipeHeightStrip(); // the strip is wiped with the plot
     Owner.Pipe.ClearSky();
     if (MapCheckBox->isChecked() && OnMapCenter) {
         OnMapCenter(Reference.RefLatitude * kRadToDeg, Reference.RefLongitude * kRadToDeg, StoredR);
@@ -207,8 +204,9 @@ void TVisualForm::MarkNewest(bool toMap) {
     DrawBlob(marker.X, marker.Y, false);
     MarkerX = marker.X;
     MarkerY = marker.Y;
-    if (Owner.MainForm && Owner.MainForm->ProfileCheckBox->isChecked() && Owner.ProfileForm)
-        PendingHeights.push_back(Reference.RefHeight - current.Height);
+    // The strip draws this position's height, and those before it not drawn yet, from the
+    // reference in force now.
+    Owner.Pipe.SetHeightReference(Reference.RefHeight);
     if (toMap && MapCheckBox->isChecked() && OnMapPoint) {
         const int course = std::isfinite(current.Course) ? static_cast<int>(current.Course) : 0;
         OnMapPoint(current.Latitude * kRadToDeg, current.Longitude * kRadToDeg, course,
@@ -232,10 +230,6 @@ void TVisualForm::ShowNewestTexts() {
     put(dMhLabel, stat.MeanHeight - Reference.RefHeight);
     put(rmsXLabel, 2 * stat.Rms2D);
     put(dMxLabel, std::sqrt(offset.East * offset.East + offset.North * offset.North));
-
-    if (!PendingHeights.empty() && Owner.ProfileForm)
-        Owner.ProfileForm->AddHeights(PendingHeights.data(), PendingHeights.size());
-    PendingHeights.clear();
 }
 
 // Composition.

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RowCase{"solution_with_every_panel", kGga, PanelSwitches{},
                 kPositionChanged | kStatisticChanged | kUsedPointsChanged | kPlotPointAdded |
-                    kPlotCompose,
+                    kHeightsChanged | kPlotCompose,
                 PanelWindow::None},
         RowCase{"solution_with_no_panel", kGga, AllOff(), 0, PanelWindow::None},
         RowCase{"solution_with_position_only", kGga, Only(&PanelSwitches::Position),
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BinaryRowCase{"binr_solution_every_panel", "demo.dat", kProtocolBinr,
                                   kBinrPvtMessage, PanelSwitches{},
                                   kPositionChanged | kStatisticChanged | kSatellitesChanged |
-                                      kPlotPointAdded | kPlotCompose},
+                                      kPlotPointAdded | kHeightsChanged | kPlotCompose},
                     BinaryRowCase{"binr_solution_no_panel", "demo.dat", kProtocolBinr,
                                   kBinrPvtMessage, AllOff(), 0},
                     BinaryRowCase{"binr_satellites_for_the_strip", "demo.dat", kProtocolBinr,
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BinaryRowCase{"binr2_solution_every_panel", "demo.b2", kProtocolBinr2,
                                   kBinr2TimeMessage, PanelSwitches{},
                                   kPositionChanged | kStatisticChanged | kSatellitesChanged |
-                                      kPlotPointAdded | kPlotCompose},
+                                      kPlotPointAdded | kHeightsChanged | kPlotCompose},
                     BinaryRowCase{"binr2_solution_statistic_only", "demo.b2", kProtocolBinr2,
                                   kBinr2TimeMessage, Only(&PanelSwitches::Statistic),
                                   kStatisticChanged},
@@ -199,7 +199,23 @@ TEST(PipelinePanelsTest, ARunStartsFromEmptyPanels) {
     EXPECT_EQ(pipe->SolutionStats().Nall(), 0u);
 }
 
-// Without PanelsOn (recording, conversion) the panel rows never run.
+// Each plotted position leaves its height for the HEIGHT strip, which measures it from the
+// reference the plot gives; without the plot there is nothing to draw.
+TEST(PipelinePanelsTest, PlottedPositionsLeaveTheirHeightsForTheStrip) {
+    for (const bool plotted : {true, false}) {
+        auto pipe = std::make_unique<Pipeline>();
+        pipe->SetPanelsOn(true);
+        pipe->SetPanelSwitches(plotted ? PanelSwitches{} : Only(&PanelSwitches::Statistic));
+        pipe->ClearRunPanels(10);
+        const PipelineStep step = FeedNmea(*pipe, kGga); // at 150.0 m
+        EXPECT_EQ((step.Changed & kHeightsChanged) != 0, plotted);
+        pipe->SetHeightReference(152.5);
+        EXPECT_EQ(pipe->HeightStrip().DifferencesSince(0),
+                  plotted ? std::vector<double>{2.5} : std::vector<double>{});
+    }
+}
+
+// With the panels off (recording, conversion) the panel rows never run.
 TEST(PipelinePanelsTest, PanelsOffLeavesThePanelsAlone) {
     auto pipe = std::make_unique<Pipeline>();
     const PipelineStep step = FeedNmea(*pipe, kGga);
