@@ -84,7 +84,7 @@ protected:
 
 TEST_F(MapTrackTest, PlayedRecordingDrawsItsTrackAndANewRunStartsAfresh) {
     ChooseDemo();
-    Owner->OptionsForm->MaxPoints = 0; // what the page shows comes from the plot alone
+    Owner->Pipe.SetPlotPointLimit(0); // what the page shows comes from the plot alone
     TVisualForm& plot = *Owner->VisualForm;
     plot.MapCheckBox->click();
     TMapForm& map = *Owner->MapForm;
@@ -112,7 +112,7 @@ TEST_F(MapTrackTest, PlayedRecordingDrawsItsTrackAndANewRunStartsAfresh) {
 // points sent live, also after a reload; the next run starts from an empty track.
 TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
     ChooseDemo();
-    Owner->OptionsForm->MaxPoints = 999999;
+    Owner->Pipe.SetPlotPointLimit(999999);
     PlayFast();
     const int stored = Owner->Pipe.PlotPointBase().Count();
     ASSERT_GT(stored, 1000);
@@ -150,7 +150,7 @@ TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
 // points; the line does not cross it.
 TEST_F(MapTrackTest, TheLineBreaksWhereTheRecordingHasAHole) {
     ChooseDemo();
-    Owner->OptionsForm->MaxPoints = 999999;
+    Owner->Pipe.SetPlotPointLimit(999999);
     Owner->VisualForm->MapCheckBox->click();
     TMapForm& map = *Owner->MapForm;
     ASSERT_TRUE(test::WaitFor([&] { return map.MapScriptState >= 0; }));

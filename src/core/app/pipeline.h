@@ -14,6 +14,7 @@
 
 #include "core/app/baud_search.h"
 #include "core/app/protocol_kind.h"
+#include "core/app/settings.h"
 #include "core/attitude/attitude_data.h"
 #include "core/attitude/attitude_display.h"
 #include "core/attitude/attitude_input.h"
@@ -204,8 +205,12 @@ public:
     // A run starts: used satellites cleared, sky list and heights emptied, the point base
     // allocated anew for maxPoints (false when that fails: the plot stores nothing).
     bool ClearRunPanels(int32_t maxPoints);
-    // The plot's point base alone starts again, empty, for maxPoints.
-    bool ClearPlotPoints(int32_t maxPoints);
+    // The plot's point base alone starts again, empty, for PlotPointLimit().
+    bool ClearPlotPoints();
+    // The point base's capacity at its next allocation: the settings' MaxPoints, as the options
+    // window last set it. A change leaves the current points as they are.
+    int32_t PlotPointLimit() const { return PointLimit; }
+    void SetPlotPointLimit(int32_t maxPoints) { PointLimit = maxPoints; }
     // The statistic (with the base-line mean) starts again.
     void ResetStatistic();
     // Which solutions the statistic takes in from the next one on.
@@ -317,6 +322,7 @@ private:
     bool PanelRowsOn = false;
     PanelSwitches Boxes;
     bool DeferTexts = false;
+    int32_t PointLimit = Settings().MaxPoints;
 
     void NmeaPanelRows(int kind, PipelineStep& step);
     void BinrPanelRows(int message, bool syncing, PipelineStep& step);

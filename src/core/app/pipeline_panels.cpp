@@ -94,8 +94,8 @@ void Pipeline::ResetStatistic() {
     Panels.SolutionStats.Reset(Panels.PositionMeans);
 }
 
-bool Pipeline::ClearPlotPoints(int32_t maxPoints) {
-    return Panels.PlotPointBase.AllocatePoints(maxPoints);
+bool Pipeline::ClearPlotPoints() {
+    return Panels.PlotPointBase.AllocatePoints(PointLimit);
 }
 
 void Pipeline::SetStatisticFilter(const StatisticFilter& filter) {

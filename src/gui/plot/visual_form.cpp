@@ -508,7 +508,7 @@ void TVisualForm::ZoomChanged() {
 
 void TVisualForm::ClearButtonClick() {
     RebuildPlot();
-    AllocatePoints(Owner.OptionsForm ? Owner.OptionsForm->MaxPoints : Settings().MaxPoints);
+    Owner.Pipe.ClearPlotPoints();
 }
 
 void TVisualForm::MapTypeItemClick() {
@@ -553,10 +553,6 @@ void TVisualForm::MapCheckBoxClick() {
 
 const PointBase& TVisualForm::Points() const {
     return Owner.Pipe.PlotPointBase();
-}
-
-bool TVisualForm::AllocatePoints(int32_t n) {
-    return Owner.Pipe.ClearPlotPoints(n);
 }
 
 void TVisualForm::RequestRedraw() {

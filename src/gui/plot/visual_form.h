@@ -76,9 +76,8 @@ public:
     void FinishRedraw();
     // Replays the point base onto the rebuilt picture (pausing a played file meanwhile).
     void RequestRedraw();
-    // Point base of the plot (the pipeline's); Play and Record allocate it with MaxPoints.
+    // Point base of the plot (the pipeline's); Play, Record and Clear allocate it anew.
     const PointBase& Points() const;
-    bool AllocatePoints(int32_t n);
 
     // Settings.
     // Reference point and zoom from the settings file, and back.
