@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     const ProtocolKind protocol = ProtocolOf(path);
     main.ProtComboBox->setCurrentIndex(protocol);
     main.ProtComboBoxChange();
-    owner.OptionsForm->MaxPoints = maxPoints;
+    owner.Pipe.SetPlotPointLimit(maxPoints);
     main.PositionCheckBox->setChecked(true);
     if (!positionOnly) {
         for (QCheckBox* box : {main.StatisticCheckBox, main.SatellitesCheckBox, main.VisualCheckBox,
