@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     const ProtocolKind protocol = ProtocolOf(path);
     main.ProtComboBox->setCurrentIndex(protocol);
     main.ProtComboBoxChange();
-    owner.OptionsForm->MaxPoints = maxPoints;
+    owner.Pipe.SetPlotPointLimit(maxPoints);
     main.PositionCheckBox->setChecked(true);
     if (!positionOnly) {
         for (QCheckBox* box : {main.StatisticCheckBox, main.SatellitesCheckBox, main.VisualCheckBox,
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(main.ReceivedBytes),
                 positionOnly ? "POSITION" : "all six", maxPoints, seconds,
                 static_cast<long long>(worstWaitMs), usage.ru_maxrss / 1024.0,
-                owner.Pipe.PlotPoints.Count(), complete ? "" : "  (INCOMPLETE)");
+                owner.Pipe.PlotPointBase().Count(), complete ? "" : "  (INCOMPLETE)");
     if (withMap) {
         const std::map<std::string, long> peaks = DescendantPeaksKb();
         long all = 0;

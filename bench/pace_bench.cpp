@@ -60,15 +60,15 @@ bool MakeRecording(const QString& simulator, const Protocol& protocol, int secon
 // that completes a solution, whose arrival starts its wait; none before the first.
 std::optional<double> SolutionTime(const Pipeline& pipe, ProtocolKind protocol) {
     if (protocol == kProtocolBinr2) {
-        const Binr2Time& t = pipe.Binr2.Time();
+        const Binr2Time& t = pipe.Binr2().Time();
         if (t.Year == 0) return std::nullopt;
         return t.Hour * 3600.0 + t.Minute * 60.0 + t.Second + t.Millisecond / 1000.0;
     }
     if (protocol == kProtocolBinr) {
-        if (pipe.Binr.Pvt().TimeOfWeek == 0) return std::nullopt;
-        return pipe.Binr.Pvt().TimeOfWeek / 1000.0;
+        if (pipe.Binr().Pvt().TimeOfWeek == 0) return std::nullopt;
+        return pipe.Binr().Pvt().TimeOfWeek / 1000.0;
     }
-    const std::string_view utc = pipe.Nmea.Field(kSentenceGga, 1); // hhmmss.ss
+    const std::string_view utc = pipe.Nmea().Field(kSentenceGga, 1); // hhmmss.ss
     if (utc.size() < 6) return std::nullopt;
     const auto number = [&](size_t at, size_t length) {
         return std::stod(std::string(utc.substr(at, length)));

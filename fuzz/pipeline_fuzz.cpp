@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A fresh pipeline per input, so that a finding replays from its file alone.
     auto pipe = std::make_unique<veltrano::Pipeline>();
     veltrano::fuzz::RunPipeline(*pipe, data, size);
-    if (pipe->TimeMarks.Points.size() > veltrano::TimeMarkState::kMaxPoints) std::abort();
+    if (pipe->TimeMarks().Points.size() > veltrano::TimeMarkState::kMaxPoints) std::abort();
     return 0;
 }

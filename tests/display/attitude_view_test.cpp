@@ -18,6 +18,7 @@
 #include "gui/app/veltrano.h"
 #include "gui/attitude/attitude_view.h"
 #include "gui/attitude/gl_widget.h"
+#include "support/pipeline_test_access.h"
 
 namespace veltrano {
 namespace {
@@ -60,7 +61,7 @@ protected:
         const std::optional<Bytes> line = BuildNmeaCommand(text);
         EXPECT_TRUE(line.has_value());
         for (uint8_t b : *line)
-            Owner.Pipe.Nmea.FeedByte(b);
+            PipelineTestAccess::Nmea(Owner.Pipe).FeedByte(b);
         Form.AttitudeSteps(kAttitudeImu);
         AttitudeView* view = Form.View();
         if (view == nullptr) return {};

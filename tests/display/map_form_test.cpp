@@ -20,6 +20,7 @@
 #include "display_test_support.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/tile_store.h"
+#include "support/pipeline_test_access.h"
 
 namespace veltrano {
 namespace {
@@ -97,7 +98,7 @@ protected:
     // Fills the pipeline's point base as a played run would: `n` points on a line north-east
     // from (10 N, 20 E), coloured by their number.
     void StorePoints(int32_t capacity, int n) {
-        PointBase& base = Owner.Pipe.PlotPoints;
+        PointBase& base = PipelineTestAccess::PlotPointBase(Owner.Pipe);
         ASSERT_TRUE(base.AllocatePoints(capacity));
         for (int i = 0; i < n; ++i)
             base.AddPoint((10 + i * 1e-4) * kDegToRad, (20 + i * 1e-4) * kDegToRad, 0,

@@ -68,7 +68,7 @@ protected:
     }
     QVariantList StoredColours() {
         QVariantList n{0, 0, 0, 0};
-        const PointBase& base = Owner->Pipe.PlotPoints;
+        const PointBase& base = Owner->Pipe.PlotPointBase();
         for (const SlotRange& run : base.OldestFirst())
             for (int32_t slot = run.Begin; slot < run.End; ++slot) {
                 const int index = MapTrackPointOf(base.At(slot)).ColourIndex;
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(MapTrackTest, PlayedRecordingDrawsItsTrackAndANewRunStartsAfresh) {
     ChooseDemo();
-    Owner->OptionsForm->MaxPoints = 0; // what the page shows comes from the plot alone
+    Owner->Pipe.SetPlotPointLimit(0); // what the page shows comes from the plot alone
     TVisualForm& plot = *Owner->VisualForm;
     plot.MapCheckBox->click();
     TMapForm& map = *Owner->MapForm;
@@ -112,9 +112,9 @@ TEST_F(MapTrackTest, PlayedRecordingDrawsItsTrackAndANewRunStartsAfresh) {
 // points sent live, also after a reload; the next run starts from an empty track.
 TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
     ChooseDemo();
-    Owner->OptionsForm->MaxPoints = 999999;
+    Owner->Pipe.SetPlotPointLimit(999999);
     PlayFast();
-    const int stored = Owner->Pipe.PlotPoints.Count();
+    const int stored = Owner->Pipe.PlotPointBase().Count();
     ASSERT_GT(stored, 1000);
 
     Owner->VisualForm->MapCheckBox->click();
@@ -129,7 +129,7 @@ TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
     EXPECT_NEAR(Page("map.getCenter().lng").toDouble(), plot.Reference.RefLongitude * kRadToDeg,
                 1e-6);
     EXPECT_EQ(Page("map.getZoom()").toInt(), plot.StoredR);
-    const PointBase& base = Owner->Pipe.PlotPoints;
+    const PointBase& base = Owner->Pipe.PlotPointBase();
     const MapTrackPoint newest = MapTrackPointOf(base.At(base.SlotOf(base.Added() - 1)));
     EXPECT_NEAR(Page("marker.getLatLng().lat").toDouble(), newest.LatDeg, 1e-7);
     EXPECT_NEAR(Page("marker.getLatLng().lng").toDouble(), newest.LonDeg, 1e-7);
@@ -150,7 +150,7 @@ TEST_F(MapTrackTest, MapOpenedAfterARunShowsTheStoredTrack) {
 // points; the line does not cross it.
 TEST_F(MapTrackTest, TheLineBreaksWhereTheRecordingHasAHole) {
     ChooseDemo();
-    Owner->OptionsForm->MaxPoints = 999999;
+    Owner->Pipe.SetPlotPointLimit(999999);
     Owner->VisualForm->MapCheckBox->click();
     TMapForm& map = *Owner->MapForm;
     ASSERT_TRUE(test::WaitFor([&] { return map.MapScriptState >= 0; }));

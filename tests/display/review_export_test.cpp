@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<SolutionCollector> Collect() {
         auto collector = std::make_unique<SolutionCollector>();
         Pipeline pipe;
-        pipe.Statistic.Filter = Owner->Pipe.Statistic.Filter;
+        pipe.SetStatisticFilter(Owner->Pipe.SolutionStats().Filter);
         StartPanelRun(pipe);
         std::ifstream in(Dir.filePath("demo.b2").toStdString(), std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -98,7 +98,9 @@ protected:
 };
 
 TEST_F(ReviewExportTest, TrackAndReportAreTheCoresForTheSameSolutions) {
-    Owner->Pipe.Statistic.Filter.Only3D = true; // the panel's 3D box, ticked
+    StatisticFilter only3D = Owner->Pipe.SolutionStats().Filter; // the panel's 3D box, ticked
+    only3D.Only3D = true;
+    Owner->Pipe.SetStatisticFilter(only3D);
     const std::unique_ptr<SolutionCollector> collector = Collect();
     ASSERT_GT(collector->Records.size(), 1000u);
     for (const auto& [name, format] :

@@ -56,7 +56,7 @@ TEST_F(AttitudeDispatchTest, InertialSentencesOpenTheWindowInInertialMode) {
     EXPECT_EQ(window.windowTitle(), "IMU data");
     EXPECT_NE(window.yaw->text(), "N/A");
     // The heading inputs still steer the plot's arrows.
-    const AttitudePlotValues& plot = Owner->Pipe.AttitudePlot;
+    const AttitudePlotValues& plot = Owner->Pipe.AttitudePlot();
     EXPECT_TRUE(plot.PlotImuYawValid);
     EXPECT_NE(plot.PlotHeadingState, 0);
     EXPECT_GE(plot.PlotHeading, 0.0f);
@@ -72,8 +72,8 @@ TEST_F(AttitudeDispatchTest, HeadingSentenceAloneOpensTheWindowInHeadingMode) {
     EXPECT_TRUE(window.RadioButton_Heading->isChecked());
     EXPECT_EQ(window.windowTitle(), "Heading data");
     EXPECT_EQ(window.pitch->text(), "N/A"); // a true heading carries no pitch
-    EXPECT_EQ(Owner->Pipe.AttitudePlot.PlotHeadingState, 4);
-    EXPECT_FALSE(Owner->Pipe.AttitudePlot.PlotImuYawValid);
+    EXPECT_EQ(Owner->Pipe.AttitudePlot().PlotHeadingState, 4);
+    EXPECT_FALSE(Owner->Pipe.AttitudePlot().PlotImuYawValid);
 }
 
 TEST_F(AttitudeDispatchTest, WithoutPositionBoxNothingOpens) {
@@ -81,8 +81,8 @@ TEST_F(AttitudeDispatchTest, WithoutPositionBoxNothingOpens) {
     Feed(bytes);
     EXPECT_FALSE(Owner->GlWidget->isVisible());
     EXPECT_EQ(Owner->GlWidget->Tag, 0);
-    EXPECT_FALSE(Owner->Pipe.AttitudePlot.PlotImuYawValid);
-    EXPECT_EQ(Owner->Pipe.AttitudePlot.PlotHeadingState, 0);
+    EXPECT_FALSE(Owner->Pipe.AttitudePlot().PlotImuYawValid);
+    EXPECT_EQ(Owner->Pipe.AttitudePlot().PlotHeadingState, 0);
 }
 
 TEST_F(AttitudeDispatchTest, BinrHeadingRecordOpensTheWindowEvenWhileSynchronising) {
@@ -95,7 +95,7 @@ TEST_F(AttitudeDispatchTest, BinrHeadingRecordOpensTheWindowEvenWhileSynchronisi
     ASSERT_TRUE(window.isVisible());
     EXPECT_TRUE(window.RadioButton_Heading->isChecked());
     EXPECT_NE(window.pitch->text(), "N/A");
-    EXPECT_NE(Owner->Pipe.AttitudePlot.PlotHeadingState, 0);
+    EXPECT_NE(Owner->Pipe.AttitudePlot().PlotHeadingState, 0);
 }
 
 } // namespace

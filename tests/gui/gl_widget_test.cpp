@@ -17,6 +17,7 @@
 #include "gui/app/veltrano.h"
 #include "gui/attitude/gl_widget.h"
 #include "gui/plot/visual_form.h"
+#include "support/pipeline_test_access.h"
 
 namespace veltrano {
 namespace {
@@ -34,7 +35,7 @@ protected:
         ASSERT_TRUE(line.has_value());
         int kind = 0;
         for (uint8_t b : *line)
-            kind = Owner.Pipe.Nmea.FeedByte(b);
+            kind = PipelineTestAccess::Nmea(Owner.Pipe).FeedByte(b);
         ASSERT_GT(kind, 1) << text;
     }
     void Steps(const std::string& text, int source) {
@@ -90,8 +91,8 @@ TEST_F(GlWidgetTest, FirstImuSentenceOpensTheWindowWithItsValues) {
     EXPECT_EQ(Form.accm_z->text(), "0.980");
     EXPECT_EQ(Form.Label_yaw->text(), "yaw:");
     EXPECT_FLOAT_EQ(Form.Model.BubbleY, -0.2f);
-    EXPECT_TRUE(Owner.Pipe.AttitudePlot.PlotImuYawValid);
-    EXPECT_FLOAT_EQ(Owner.Pipe.AttitudePlot.PlotImuYaw, 350.25f);
+    EXPECT_TRUE(Owner.Pipe.AttitudePlot().PlotImuYawValid);
+    EXPECT_FLOAT_EQ(Owner.Pipe.AttitudePlot().PlotImuYaw, 350.25f);
 }
 
 TEST_F(GlWidgetTest, RadioButtonIsPickedOnlyWhileTheWindowWaitsToOpen) {
@@ -100,8 +101,8 @@ TEST_F(GlWidgetTest, RadioButtonIsPickedOnlyWhileTheWindowWaitsToOpen) {
     Steps("$PXBLS,1,2,3,4,181.5,-2.5,R", kAttitudeBls);
     EXPECT_TRUE(Form.RadioButton_IMU->isChecked());
     EXPECT_EQ(Form.yaw->text(), "350.25");
-    EXPECT_FLOAT_EQ(Owner.Pipe.AttitudePlot.PlotHeading, 181.5f);
-    EXPECT_EQ(Owner.Pipe.AttitudePlot.PlotHeadingState, 4);
+    EXPECT_FLOAT_EQ(Owner.Pipe.AttitudePlot().PlotHeading, 181.5f);
+    EXPECT_EQ(Owner.Pipe.AttitudePlot().PlotHeadingState, 4);
 
     // Re-armed (POSITION checked again): the next heading input switches the mode.
     Form.Tag = 0;
@@ -152,11 +153,12 @@ TEST_F(GlWidgetTest, HeadingLogAndBinrHeadingShowTheirStates) {
     record.HeadingStatus = 0x01;
     Bytes frame = EncodeBinrHeading(record);
     frame.insert(frame.begin(), kBinrHeadingMessage);
-    ASSERT_EQ(Owner.Pipe.Binr.StoreMessage(frame.data(), frame.size()), kBinrHeadingMessage);
+    ASSERT_EQ(PipelineTestAccess::Binr(Owner.Pipe).StoreMessage(frame.data(), frame.size()),
+              kBinrHeadingMessage);
     Form.BinrHeadingSteps();
     EXPECT_EQ(Shown(Form.yaw), "180.00 #ff0000");
-    EXPECT_FLOAT_EQ(Owner.Pipe.AttitudePlot.PlotHeading, 180.0f);
-    EXPECT_EQ(Owner.Pipe.AttitudePlot.PlotHeadingState, 1);
+    EXPECT_FLOAT_EQ(Owner.Pipe.AttitudePlot().PlotHeading, 180.0f);
+    EXPECT_EQ(Owner.Pipe.AttitudePlot().PlotHeadingState, 1);
 }
 
 TEST_F(GlWidgetTest, UserCloseStopsUpdatesButHidingDoesNot) {
@@ -174,7 +176,7 @@ TEST_F(GlWidgetTest, UserCloseStopsUpdatesButHidingDoesNot) {
     Steps("$PXIMU,4,5,6,0,0,0", kAttitudeImu);
     EXPECT_FALSE(Form.isVisible());
     EXPECT_EQ(Form.yaw->text(), "3.00");
-    EXPECT_FLOAT_EQ(Owner.Pipe.AttitudePlot.PlotImuYaw, 6.0f); // the plot still takes the data
+    EXPECT_FLOAT_EQ(Owner.Pipe.AttitudePlot().PlotImuYaw, 6.0f); // the plot still takes the data
 
     Form.Tag = 0;
     Steps("$PXIMU,7,8,9,0,0,0", kAttitudeImu);

@@ -433,7 +433,7 @@ TEST_F(MainFormTest, Rtcm3IsRecordedAsItComesWithBadFramesAsErrors) {
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "1");
     EXPECT_EQ(Owner->Pipe.Rtcm3Frames(), 3u);
     EXPECT_EQ(Main->ReceivedBytes, stream.size());
-    EXPECT_EQ(Owner->Pipe.Plot.HasPosition, false);
+    EXPECT_FALSE(Owner->Pipe.Plot().HasPosition);
 
     Main->StopButtonClick(true);
     EXPECT_TRUE(Link->Sent.empty());
@@ -476,7 +476,7 @@ TEST_F(MainFormTest, ChunksInStopChangeNothing) {
     Feed(gga);
     EXPECT_EQ(Main->ReceivedBytes, 0u);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "0");
-    EXPECT_EQ(Owner->Pipe.Nmea.GgaCount(), 0u);
+    EXPECT_EQ(Owner->Pipe.Nmea().GgaCount(), 0u);
 }
 
 TEST_F(MainFormTest, NmeaVersionSentenceSetsTheDeviceLabel) {

@@ -1,5 +1,5 @@
-// The Options panel: the count shown with six digits, the count taken from the edit, a cancel
-// that changes nothing, and the modal show.
+// The Options panel: the count shown with six digits, the count taken from the edit for the
+// plot's next Clear, a cancel that changes nothing, and the modal show.
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "gui/app/veltrano.h"
 #include "gui/plot/options_form.h"
+#include "gui/plot/visual_form.h"
 #include "gui_test_support.h"
 
 namespace veltrano {
@@ -20,11 +21,11 @@ protected:
 };
 
 TEST_F(OptionsFormTest, ShowsTheCountWithSixDigits) {
-    EXPECT_EQ(Form.MaxPoints, 10000);
+    EXPECT_EQ(Owner->Pipe.PlotPointLimit(), 10000);
     Form.show();
     EXPECT_EQ(Form.PointsEdit->text().toStdString(), "010000");
     Form.close();
-    Form.MaxPoints = 0;
+    Owner->Pipe.SetPlotPointLimit(0);
     Form.show();
     EXPECT_EQ(Form.PointsEdit->text().toStdString(), "000000");
     Form.close();
@@ -45,22 +46,31 @@ TEST_F(OptionsFormTest, AcceptTakesTheNumberInTheEdit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
-        Form.MaxPoints = 777;
+        Owner->Pipe.SetPlotPointLimit(777);
         Form.show();
         Form.PointsEdit->setText(c.Typed);
         Form.onButton->click();
-        EXPECT_EQ(Form.MaxPoints, c.MaxPoints);
+        EXPECT_EQ(Owner->Pipe.PlotPointLimit(), c.MaxPoints);
         EXPECT_FALSE(Form.isVisible());
     }
 }
 
 TEST_F(OptionsFormTest, CancelKeepsTheCount) {
-    Form.MaxPoints = 2500;
+    Owner->Pipe.SetPlotPointLimit(2500);
     Form.show();
     Form.PointsEdit->setText("000007");
     Form.offButton->click();
-    EXPECT_EQ(Form.MaxPoints, 2500);
+    EXPECT_EQ(Owner->Pipe.PlotPointLimit(), 2500);
     EXPECT_FALSE(Form.isVisible());
+}
+
+// The count accepted is the capacity the plot's Clear allocates next.
+TEST_F(OptionsFormTest, ThePlotsClearTakesTheAcceptedCount) {
+    Form.show();
+    Form.PointsEdit->setText("000050");
+    Form.onButton->click();
+    Owner->VisualForm->ClearButtonClick();
+    EXPECT_EQ(Owner->VisualForm->Points().Capacity(), 50);
 }
 
 TEST_F(OptionsFormTest, ShowModalReturnsWhenClosed) {
@@ -69,7 +79,7 @@ TEST_F(OptionsFormTest, ShowModalReturnsWhenClosed) {
         Form.onButton->click();
     });
     Form.ShowModal();
-    EXPECT_EQ(Form.MaxPoints, 500);
+    EXPECT_EQ(Owner->Pipe.PlotPointLimit(), 500);
     EXPECT_FALSE(Form.isVisible());
 }
 

@@ -22,6 +22,7 @@
 #include "gui_test_support.h"
 #include "io/link_test_support.h"
 #include "owner_fixture.h"
+#include "support/pipeline_test_access.h"
 
 namespace veltrano {
 namespace {
@@ -178,7 +179,7 @@ TEST_F(PortProtocolTest, NmeaPopupItemsSetThePositionSource) {
         {Main->GGAItem, 2}, {Main->RMCItem, 3}, {Main->GNSItem, 10}, {Main->AutoItem, 0}};
     for (const auto& [item, source] : kItems) {
         item->trigger();
-        EXPECT_EQ(Owner->Pipe.Nmea.PositionSource(), source) << item->text().toStdString();
+        EXPECT_EQ(Owner->Pipe.Nmea().PositionSource(), source) << item->text().toStdString();
         for (QAction* other : {Main->AutoItem, Main->GGAItem, Main->RMCItem, Main->GNSItem})
             EXPECT_EQ(other->isChecked(), other == item);
     }
@@ -368,7 +369,7 @@ TEST_F(PortProtocolTest, DebugIndicatorLightsForOneWatchTickAfterADleByte) {
 
     // A disabled box never lights.
     Main->RawDataCheckBox->setEnabled(false);
-    Owner->Pipe.Nmea.SetDleSeen(true);
+    PipelineTestAccess::Nmea(Owner->Pipe).SetDleSeen(true);
     Main->DebugDataIndicator();
     EXPECT_EQ(Main->RawDataCheckBox->text(), "DBG data");
     Main->StopButtonClick(true);

@@ -7,6 +7,7 @@
 #include "gui/app/veltrano.h"
 #include "gui/panels/position_form.h"
 #include "gui_test_support.h"
+#include "support/pipeline_test_access.h"
 
 namespace veltrano {
 namespace {
@@ -16,11 +17,11 @@ TEST(PositionFormTest, DeferredTextsReachTheLabelsWithinAFrame) {
     TPositionForm& panel = *owner->PositionForm;
     EXPECT_EQ(panel.StatusLabel->text(), "OLD");
     EXPECT_EQ(panel.StatusLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    auto& binr2 = owner->Pipe.Binr2;
+    Binr2Decoder& binr2 = PipelineTestAccess::Binr2(owner->Pipe);
     int solutions = 0;
     for (uint8_t b : test::SampleHead("demo.b2", 20000)) {
         if (binr2.FeedByte(b) != kBinr2TimeMessage) continue;
-        owner->Pipe.Position.TakeBinr2(binr2, true);
+        PipelineTestAccess::Position(owner->Pipe).TakeBinr2(binr2, true);
         panel.PositionChanged(true);
         ++solutions;
     }
@@ -30,7 +31,7 @@ TEST(PositionFormTest, DeferredTextsReachTheLabelsWithinAFrame) {
     ASSERT_TRUE(test::RunUntil([&] { return !panel.HasPending(); }, 1000));
     EXPECT_EQ(panel.UTCLabel->text().toStdString(), utc);
     // Shown at once when not deferred.
-    owner->Pipe.Position.Clear();
+    PipelineTestAccess::Position(owner->Pipe).Clear();
     panel.PositionChanged(false);
     EXPECT_EQ(panel.UTCLabel->text(), "00:00:00.00");
 }

@@ -12,6 +12,7 @@
 #include "gui/app/veltrano.h"
 #include "gui/panels/satellites_form.h"
 #include "gui_test_support.h"
+#include "support/pipeline_test_access.h"
 
 namespace veltrano {
 namespace {
@@ -53,9 +54,10 @@ TEST(SatellitesFormTest, BinrFlagsAndLists) {
     s.GalileoUsedMask = 0x1u;
     s.Count = 3;
     s.BadSatId = {7, 64 + 9, 160 + 4};
-    StoreBinr(owner->Pipe.Binr, kBinrPvtStatusMessage, EncodeBinrPvtStatus(s));
+    StoreBinr(PipelineTestAccess::Binr(owner->Pipe), kBinrPvtStatusMessage, EncodeBinrPvtStatus(s));
     Pipeline& pipe = owner->Pipe;
-    pipe.SetSatelliteTexts(pipe.UsedSatellites.TakeBinr(pipe.Binr.PvtStatus()));
+    pipe.SetSatelliteTexts(
+        PipelineTestAccess::UsedSatellites(pipe).TakeBinr(pipe.Binr().PvtStatus()));
     form.ShowSatellites();
 
     std::vector<int> enabled;
@@ -92,7 +94,7 @@ TEST(SatellitesFormTest, BinrFlagsAndLists) {
 TEST(SatellitesFormTest, NmeaStatusLineAndBaseLine) {
     auto owner = std::make_unique<Veltrano>();
     TSatellitesForm form(*owner);
-    const PositionStatistics& means = owner->Pipe.Statistics;
+    const PositionStatistics& means = owner->Pipe.PositionMeans();
     form.ShowStatusInfo(true);
     EXPECT_FALSE(form.StatusInfoLabel->isHidden());
     EXPECT_TRUE(form.obsLabel->isHidden());

@@ -95,7 +95,7 @@ TEST_F(SeekTest, AJumpLandsOnTheFirstSolutionAtOrAfterTheTimeAndStepsGoOnFromThe
         }
         Step();
         EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index[target].TimeS, 86400.0), 1e-6);
-        EXPECT_EQ(Owner->Pipe.Statistic.Nall(), 1u) << "the statistic starts fresh";
+        EXPECT_EQ(Owner->Pipe.SolutionStats().Nall(), 1u) << "the statistic starts fresh";
         Step();
         EXPECT_NEAR(ShownSolutionTime(s), std::fmod(index[target + 1].TimeS, 86400.0), 1e-6);
         // The strip's time is the solution the panels show, not the one being read.
@@ -190,12 +190,12 @@ TEST_F(SeekTest, KeepAccumulatingCarriesTheStatisticAcrossAJump) {
     const std::vector<SeekPoint> index = PlayPaused(s);
     for (int i = 0; i < 3; ++i)
         Step();
-    const uint32_t before = Owner->Pipe.Statistic.Nall();
+    const uint32_t before = Owner->Pipe.SolutionStats().Nall();
     ASSERT_GE(before, 3u);
     Main->Seek->KeepBox->setChecked(true);
     ASSERT_TRUE(Main->JumpTo(index[index.size() / 2].TimeS));
     Step();
-    EXPECT_EQ(Owner->Pipe.Statistic.Nall(), before + 1);
+    EXPECT_EQ(Owner->Pipe.SolutionStats().Nall(), before + 1);
 }
 
 TEST_F(SeekTest, TheSliderJumpsFromKeysOnceTheySettle) {

@@ -20,7 +20,7 @@ TEST_P(SnrStripTest, ShowsTheCompletedCycle) {
         test::ReadBytes(std::string(VELTRANO_TEST_DATA) + "/nmea-logs/" + GetParam());
     ASSERT_FALSE(log.empty());
     test::Dispatch(*owner.MainForm, kProtocolNmea, std::string(log.begin(), log.end()));
-    const SatelliteList& sky = owner.Pipe.Sky;
+    const SatelliteList& sky = owner.Pipe.Sky();
     ASSERT_GT(sky.SnapshotCount, 0);
     TSNRForm expected(owner);
     expected.ClearSnrPanel();

@@ -20,6 +20,7 @@
 #include "gui/panels/status_form.h"
 #include "gui/plot/visual_form.h"
 #include "gui_test_support.h"
+#include "support/pipeline_test_access.h"
 
 namespace veltrano {
 namespace {
@@ -39,7 +40,7 @@ protected:
         std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(body));
         Owner->MainForm->StatisticCheckBox->setChecked(true);
         test::Dispatch(*Owner->MainForm, kProtocolNmea, std::string(body) + tail);
-        ASSERT_EQ(Owner->Pipe.Nmea.GgaCount() > 0, true);
+        ASSERT_EQ(Owner->Pipe.Nmea().GgaCount() > 0, true);
     }
 
     // Keys typed into an edit from its first position, as the user does.
@@ -59,7 +60,7 @@ protected:
 
 TEST_F(StatisticFormTest, NmeaSolutionsFilteredAndShown) {
     // Accepted solutions reach the plot while "VISUAL" is ticked.
-    const HeightTrack& plotted = Owner->Pipe.Heights;
+    const HeightTrack& plotted = Owner->Pipe.Heights();
     Owner->MainForm->VisualCheckBox->setChecked(true);
 
     Gga("120000.80", "1", "0.9", "150.0");
@@ -107,15 +108,15 @@ TEST_F(StatisticFormTest, NmeaSolutionsFilteredAndShown) {
     EXPECT_EQ(Text(Statistic().NLabel), "0");
     EXPECT_EQ(Text(Statistic().NallLabel), "0");
     EXPECT_EQ(Text(Statistic().freqLabel), "5 Hz");
-    EXPECT_EQ(Owner->Pipe.Statistics.Count(), 0);
+    EXPECT_EQ(Owner->Pipe.PositionMeans().Count(), 0);
     // The used points are not a run's statistic.
-    EXPECT_EQ(Owner->Pipe.Points.Total(), 5u);
+    EXPECT_EQ(Owner->Pipe.UsedPointCounts().Total(), 5u);
 }
 
 TEST_F(StatisticFormTest, UsedPointsWindowBaseLineClearAndPlace) {
     Status().CheckBox_StatusFloat->setChecked(false);
-    UsedPoints& points = Owner->Pipe.Points;
-    PositionStatistics& means = Owner->Pipe.Statistics;
+    UsedPoints& points = PipelineTestAccess::UsedPointCounts(Owner->Pipe);
+    PositionStatistics& means = PipelineTestAccess::PositionMeans(Owner->Pipe);
     points.AddBaseLine(std::optional(10.0), kSolutionFix, means);
     points.AddBaseLine(std::optional(12.0), kSolutionFix, means);
     points.AddBaseLine(std::optional(40.0), kSolutionFloat, means);
@@ -126,8 +127,8 @@ TEST_F(StatisticFormTest, UsedPointsWindowBaseLineClearAndPlace) {
     points.CountPoint(kSolution3D);
     Status().ShowCounts();
     Status().Button_Clear->click();
-    EXPECT_EQ(Owner->Pipe.Points.Total(), 0u);
-    EXPECT_EQ(Owner->Pipe.Statistics.BaseLineCount, 0);
+    EXPECT_EQ(Owner->Pipe.UsedPointCounts().Total(), 0u);
+    EXPECT_EQ(Owner->Pipe.PositionMeans().BaseLineCount, 0);
     // The labels keep their texts until the next count.
     EXPECT_EQ(Text(Status().Label_countAll), "       1");
 

@@ -28,6 +28,7 @@
 #include "gui/plot/visual_form_image.h"
 #include "gui_test_support.h"
 #include "support/nmea_line.h"
+#include "support/pipeline_test_access.h"
 #include "tile_test_server.h"
 
 namespace veltrano {
@@ -91,18 +92,19 @@ protected:
                                  NmeaAngle(lon, 3) + ",E," + std::to_string(quality) +
                                  ",12,0.8,150.0,M,14.0,M,,";
         for (char c : test::NmeaLine(body))
-            Owner->Pipe.Nmea.FeedByte(static_cast<uint8_t>(c));
+            PipelineTestAccess::Nmea(Owner->Pipe).FeedByte(static_cast<uint8_t>(c));
         // As the pipeline stores an accepted NMEA position.
         TVisualForm* plot = form ? form : Form.get();
         Pipeline& pipe = Owner->Pipe;
-        pipe.Plot.Take(NmeaPlotPosition(pipe.Nmea, plot->COGCheckBox->isChecked(),
-                                        plot->SOGCheckBox->isChecked()));
-        pipe.PlotPoints.AddPoint(pipe.Plot.Latitude, pipe.Plot.Longitude, pipe.Plot.Height);
+        PipelineTestAccess::Plot(pipe).Take(NmeaPlotPosition(
+            pipe.Nmea(), plot->COGCheckBox->isChecked(), plot->SOGCheckBox->isChecked()));
+        PipelineTestAccess::PlotPointBase(pipe).AddPoint(pipe.Plot().Latitude,
+                                                         pipe.Plot().Longitude, pipe.Plot().Height);
         plot->PositionAdded();
     }
     PlotPixel PixelOfCurrent() const {
-        return PlotTransform(Form->Reference, Form->Scale.PixelsPerMetre, Owner->Pipe.Plot.Latitude,
-                             Owner->Pipe.Plot.Longitude);
+        return PlotTransform(Form->Reference, Form->Scale.PixelsPerMetre,
+                             Owner->Pipe.Plot().Latitude, Owner->Pipe.Plot().Longitude);
     }
     QImage Shown() const { return Form->ShownPicture(); }
 
@@ -134,9 +136,9 @@ TEST_F(VisualFormTest, FirstPositionBecomesTheReferenceOnlyWhenNoneIsStored) {
     GgaAt(30, -40, 1);
     const ReferencePoint first = Form->Reference;
     // As the edits show it: to a millionth of a minute.
-    EXPECT_NEAR(first.RefLatitude, Owner->Pipe.Plot.Latitude, 1e-9);
-    EXPECT_NEAR(first.RefLongitude, Owner->Pipe.Plot.Longitude, 1e-9);
-    EXPECT_NEAR(first.RefHeight, Owner->Pipe.Plot.Height, 1e-3);
+    EXPECT_NEAR(first.RefLatitude, Owner->Pipe.Plot().Latitude, 1e-9);
+    EXPECT_NEAR(first.RefLongitude, Owner->Pipe.Plot().Longitude, 1e-9);
+    EXPECT_NEAR(first.RefHeight, Owner->Pipe.Plot().Height, 1e-3);
     const PlotPixel centre = PixelOfCurrent();
     EXPECT_NEAR(centre.X, 153, 1);
     EXPECT_NEAR(centre.Y, 153, 1);
@@ -167,7 +169,7 @@ TEST_F(VisualFormTest, NoReferenceIsTakenBeforeTheFirstAcceptedSolution) {
     GgaAt(30, -40, 1);
     Form->StoreSettings(saved);
     ASSERT_TRUE(saved.HasReference);
-    EXPECT_NEAR(saved.RefLatitude, Owner->Pipe.Plot.Latitude, 1e-9);
+    EXPECT_NEAR(saved.RefLatitude, Owner->Pipe.Plot().Latitude, 1e-9);
     EXPECT_GT(saved.RefLatitude, Rad(55));
 }
 
@@ -256,7 +258,7 @@ TEST_F(VisualFormTest, PositionsUpdateTheAccuracyLabels) {
 
 TEST_F(VisualFormTest, CourseWedgePointsAlongTheCourse) {
     Form->COGCheckBox->setChecked(true);
-    Owner->Pipe.Plot.Course = 90;
+    PipelineTestAccess::Plot(Owner->Pipe).Course = 90;
     Form->SatCheckBoxClick();
     const QImage shown = Shown();
     EXPECT_EQ(shown.pixel(280, 153), kRed) << "seed, east of the centre";
@@ -268,12 +270,12 @@ TEST_F(VisualFormTest, CourseWedgePointsAlongTheCourse) {
     EXPECT_EQ(CountColour(Form->PlotBitmap, QRect(0, 0, 307, 307), kRed), 0)
         << "the wedge is drawn over a copy";
 
-    Owner->Pipe.Plot.Course = 180;
+    PipelineTestAccess::Plot(Owner->Pipe).Course = 180;
     Form->SatCheckBoxClick();
     EXPECT_EQ(Shown().pixel(153, 280), kRed) << "south";
     EXPECT_NE(Shown().pixel(280, 153), kRed);
 
-    Owner->Pipe.Plot.Course = -1; // no course yet
+    PipelineTestAccess::Plot(Owner->Pipe).Course = -1; // no course yet
     Form->SatCheckBoxClick();
     EXPECT_EQ(CountColour(Shown(), QRect(0, 0, 307, 307), kRed), 0);
 }
@@ -281,7 +283,7 @@ TEST_F(VisualFormTest, CourseWedgePointsAlongTheCourse) {
 TEST_F(VisualFormTest, TheScreenIsComposedWhenPainted) {
     Form->show();
     Form->COGCheckBox->setChecked(true);
-    Owner->Pipe.Plot.Course = 90;
+    PipelineTestAccess::Plot(Owner->Pipe).Course = 90;
     Form->SatCheckBoxClick();
     // Only the paint composes: no other call here asks for the picture.
     EXPECT_TRUE(RunUntil([&] { return Form->Image->Picture().pixel(280, 153) == kRed; }));
@@ -290,23 +292,25 @@ TEST_F(VisualFormTest, TheScreenIsComposedWhenPainted) {
 TEST_F(VisualFormTest, HeadingUnderCourseAndSpeedDial) {
     Form->COGCheckBox->setChecked(true);
     Form->SOGCheckBox->setChecked(true);
-    Owner->Pipe.Plot.Course = 0;
-    Owner->Pipe.AttitudePlot.PlotHeading = 0;
-    Owner->Pipe.AttitudePlot.PlotHeadingState = 4;
-    Owner->Pipe.Plot.Speed = 90; // the dial points north at 90
+    PipelineTestAccess::Plot(Owner->Pipe).Course = 0;
+    PipelineTestAccess::AttitudePlot(Owner->Pipe).PlotHeading = 0;
+    PipelineTestAccess::AttitudePlot(Owner->Pipe).PlotHeadingState = 4;
+    PipelineTestAccess::Plot(Owner->Pipe).Speed = 90; // the dial points north at 90
     Form->SatCheckBoxClick();
     const QImage shown = Shown();
     EXPECT_EQ(shown.pixel(153, 26), kRed) << "the course covers the heading";
     EXPECT_EQ(shown.pixel(153, 77), qRgb(0, 128, 0)) << "speed dial";
-    Owner->Pipe.AttitudePlot.PlotHeading = 270;
+    PipelineTestAccess::AttitudePlot(Owner->Pipe).PlotHeading = 270;
     Form->SatCheckBoxClick();
     EXPECT_EQ(Shown().pixel(26, 153), kBlue) << "heading west";
 }
 
 TEST_F(VisualFormTest, SkyViewDrawsSatellitesOfCheckedSystems) {
-    Owner->Pipe.Sky.SnapshotCount = 2;
-    Owner->Pipe.Sky.Snapshot[0] = {kSystemGps, 5, 40, 0, 1, 30, 45};    // (225, 80), bright, used
-    Owner->Pipe.Sky.Snapshot[1] = {kSystemGlonass, 12, 5, 0, 0, 0, 90}; // (306, 152), dim
+    PipelineTestAccess::Sky(Owner->Pipe).SnapshotCount = 2;
+    PipelineTestAccess::Sky(Owner->Pipe).Snapshot[0] = {
+        kSystemGps, 5, 40, 0, 1, 30, 45}; // (225, 80), bright, used
+    PipelineTestAccess::Sky(Owner->Pipe).Snapshot[1] = {
+        kSystemGlonass, 12, 5, 0, 0, 0, 90}; // (306, 152), dim
     Form->SatCheckBox->setChecked(true);
     Form->SatCheckBoxClick();
     QImage shown = Shown();
@@ -332,11 +336,11 @@ TEST_F(VisualFormTest, SkyViewDrawsSatellitesOfCheckedSystems) {
 }
 
 TEST_F(VisualFormTest, RebuildEmptiesTheSkyList) {
-    Owner->Pipe.Sky.LiveCount = 3;
-    Owner->Pipe.Sky.SnapshotCount = 3;
+    PipelineTestAccess::Sky(Owner->Pipe).LiveCount = 3;
+    PipelineTestAccess::Sky(Owner->Pipe).SnapshotCount = 3;
     Form->RebuildPlot();
-    EXPECT_EQ(Owner->Pipe.Sky.LiveCount, 0);
-    EXPECT_EQ(Owner->Pipe.Sky.SnapshotCount, 0);
+    EXPECT_EQ(Owner->Pipe.Sky().LiveCount, 0);
+    EXPECT_EQ(Owner->Pipe.Sky().SnapshotCount, 0);
 }
 
 TEST_F(VisualFormTest, CopyPutsTheInvertedPlotAndTheTextColumnOnTheClipboard) {

@@ -78,7 +78,7 @@ TEST_F(WindowPlaceGuiTest, EveryWindowTakesItsKeysAndHandsThemBack) {
     EXPECT_EQ(Owner->ProfileForm->StoredMaxAlt, 3);
     EXPECT_EQ(Owner->VisualForm->StoredR, 17);
     EXPECT_TRUE(Owner->SNRForm->StoredAllSat);
-    EXPECT_EQ(Owner->OptionsForm->MaxPoints, 500);
+    EXPECT_EQ(Owner->Pipe.PlotPointLimit(), 500);
     EXPECT_TRUE(Owner->SNRForm->isVisible());
 
     ASSERT_TRUE(QFile::remove(Dir.filePath(kSettingsFileName)));
@@ -103,11 +103,11 @@ TEST_F(WindowPlaceGuiTest, FolderWithoutSettingsUsesTheUsersFile) {
 
     Main->LoadSettings();
     EXPECT_EQ(Main->SettingsFile(), user);
-    EXPECT_EQ(Owner->OptionsForm->MaxPoints, 700);
+    EXPECT_EQ(Owner->Pipe.PlotPointLimit(), 700);
     Settings shown;
     Owner->MapForm->StoreSettings(shown);
     EXPECT_EQ(shown.MapTileUrl, mine.MapTileUrl);
-    Owner->OptionsForm->MaxPoints = 800;
+    Owner->Pipe.SetPlotPointLimit(800);
     Main->SaveSettings();
     IniFile saved;
     ASSERT_EQ(saved.ReadFile(QFile::encodeName(user).toStdString()), IniFileStatus::kOk);
@@ -120,7 +120,7 @@ TEST_F(WindowPlaceGuiTest, FolderWithoutSettingsUsesTheUsersFile) {
     ASSERT_TRUE(WriteIni(kSettingsFileName, folder));
     Main->LoadSettings();
     EXPECT_EQ(Main->SettingsFile(), Dir.filePath(kSettingsFileName));
-    EXPECT_EQ(Owner->OptionsForm->MaxPoints, 900);
+    EXPECT_EQ(Owner->Pipe.PlotPointLimit(), 900);
     Main->SaveSettings();
     ASSERT_EQ(saved.ReadFile(QFile::encodeName(user).toStdString()), IniFileStatus::kOk);
     EXPECT_EQ(ReadSettings(saved).MaxPoints, 800);

@@ -120,7 +120,7 @@ TEST_F(ReceiverRunTest, TwoRunsRecordTwoReceiversSideBySide) {
     binr2->Use.Link.TcpHost = "127.0.0.1";
     binr2->Use.Link.TcpPort = std::to_string(server.serverPort());
     for (ReceiverRun* run : {nmea.get(), binr2.get()}) {
-        run->Pipe().PanelsOn = true;
+        run->Pipe().SetPanelsOn(true);
         StartPanelRun(run->Pipe());
     }
 
@@ -134,10 +134,11 @@ TEST_F(ReceiverRunTest, TwoRunsRecordTwoReceiversSideBySide) {
     const std::vector<uint8_t> right = Sample("demo.b2", 120000);
     // In turns, so that both runs take their chunks in the same event loop.
     for (size_t at = 0; at < 120000; at += 20000) {
-        if (at < left.size())
+        if (at < left.size()) {
             ASSERT_TRUE(pty.WriteAll(
                 {left.begin() + static_cast<long>(at),
                  left.begin() + static_cast<long>(std::min(at + 20000, left.size()))}));
+        }
         peer->write(reinterpret_cast<const char*>(right.data() + at), 20000);
         test::Spin(30);
     }

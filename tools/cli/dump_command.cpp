@@ -57,11 +57,11 @@ int RunDump(int argc, char** argv) {
         // An RTCM 3 frame is given by its message number alone.
         if (result > 0 && protocol != kProtocolRtcm3) {
             if (protocol == kProtocolNmea)
-                json.Fields("fields", decoders->Nmea.LastLine());
+                json.Fields("fields", decoders->Nmea().LastLine());
             else if (protocol == kProtocolBinr)
-                WriteBinrRecord(json, result, decoders->Binr);
+                WriteBinrRecord(json, result, decoders->Binr());
             else
-                WriteBinr2Record(json, result, decoders->Binr2);
+                WriteBinr2Record(json, result, decoders->Binr2());
         }
         json.End();
     };

@@ -189,10 +189,10 @@ void Recorder::Step(const PipelineStep& step) {
     if (Options.Protocol == kProtocolRtcm3) ++Rtcm3Frames; // over every file of the run
     if (!step.Solution || Receiver.State() != ActionState::Rec) return;
     const Pipeline& pipe = Receiver.Pipe();
-    const PositionTexts texts = Options.Protocol == kProtocolBinr ? BinrPositionTexts(pipe.Binr)
+    const PositionTexts texts = Options.Protocol == kProtocolBinr ? BinrPositionTexts(pipe.Binr())
                                 : Options.Protocol == kProtocolBinr2
-                                    ? Binr2PositionTexts(pipe.Binr2)
-                                    : NmeaPositionTexts(pipe.Nmea, false);
+                                    ? Binr2PositionTexts(pipe.Binr2())
+                                    : NmeaPositionTexts(pipe.Nmea(), false);
     if (texts.Status.Set) LastStatus = texts.Status.Text;
     if (Shared) {
         if (const std::optional<PlotPosition> fix = pipe.FixPosition(Options.Protocol))

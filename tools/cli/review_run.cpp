@@ -28,7 +28,8 @@ void AddChoice(std::string& choices, const std::string& text) {
 void AddReviewOptions(CommandLine& line, const std::string& defaultOutput, Pipeline& pipe,
                       ReviewArgs& args) {
     AddInputOptions(line, args.Common);
-    line.Table.Add(StatisticFilterOptions(pipe.Statistic.Filter));
+    args.Filter = pipe.SolutionStats().Filter;
+    line.Table.Add(StatisticFilterOptions(args.Filter));
     const auto bound = [](const char* name, std::optional<TimeBound>& to, std::string& text) {
         return [name, &to, &text](const std::string& value) {
             to = ParseTimeBound(value);
@@ -72,12 +73,13 @@ void AddReviewOptions(CommandLine& line, const std::string& defaultOutput, Pipel
     });
 }
 
-std::optional<int> ParseReviewArgs(const CommandLine& line, int argc, char** argv,
-                                   const Pipeline& pipe, ReviewArgs& args) {
+std::optional<int> ParseReviewArgs(const CommandLine& line, int argc, char** argv, Pipeline& pipe,
+                                   ReviewArgs& args) {
     if (const auto exit = line.Parse(argc, argv)) return exit;
     if (const auto exit = ResolveInput(line, args.Common)) return exit;
+    pipe.SetStatisticFilter(args.Filter);
     std::string& choices = args.Choices;
-    choices = FilterWords(pipe.Statistic.Filter);
+    choices = FilterWords(pipe.SolutionStats().Filter);
     AddChoice(choices,
               "solution types: " + (args.TypesText.empty() ? std::string("all") : args.TypesText));
     if (!args.FromText.empty()) AddChoice(choices, "from " + args.FromText);

@@ -20,6 +20,8 @@ struct ReviewArgs {
     CommandArgs Common;
     std::optional<ExportFormat> Format; // export's --format
     CollectOptions Collect;
+    // The statistic's filters as the options set them, for the pipeline once parsed.
+    StatisticFilter Filter;
     std::string Choices; // the filters, types and span as the report states them
     std::string TypesText, FromText, ToText; // --types, --from and --to as given
 };
@@ -32,8 +34,8 @@ void AddReviewOptions(CommandLine& line, const std::string& defaultOutput, Pipel
 
 // Parses argv with `line`; an exit status when the command is to end now. Then the input and
 // its protocol are known and args.Choices says what was chosen.
-std::optional<int> ParseReviewArgs(const CommandLine& line, int argc, char** argv,
-                                   const Pipeline& pipe, ReviewArgs& args);
+std::optional<int> ParseReviewArgs(const CommandLine& line, int argc, char** argv, Pipeline& pipe,
+                                   ReviewArgs& args);
 
 // The input through `pipe` with every panel on, each step handed to `collector`; an exit
 // status (after a message) when the input cannot be opened or read.

@@ -36,13 +36,15 @@ constexpr const char* kStatsTail =
 
 int RunStats(int argc, char** argv) {
     auto pipe = std::make_unique<Pipeline>();
+    StatisticFilter filter = pipe->SolutionStats().Filter;
     CommandArgs args;
     CommandLine line("stats", kStatsUsage, kStatsTail);
     line.Table.HelpColumn = 18;
     AddInputOptions(line, args);
-    line.Table.Add(StatisticFilterOptions(pipe->Statistic.Filter));
+    line.Table.Add(StatisticFilterOptions(filter));
     if (const auto exit = line.Parse(argc, argv)) return *exit;
     if (const auto exit = ResolveInput(line, args)) return *exit;
+    pipe->SetStatisticFilter(filter);
 
     ByteSource source;
     std::string error;

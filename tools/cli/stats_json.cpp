@@ -64,7 +64,7 @@ void NumberOrNull(JsonWriter& json, std::string_view key, bool has, double value
     }
 }
 
-void WritePosition(JsonWriter& json, PositionPanel& panel) {
+void WritePosition(JsonWriter& json, const PositionPanel& panel) {
     const PositionTexts& t = panel.Texts();
     const std::pair<std::string_view, const LabelText*> labels[] = {
         {"lat", &t.Lat},   {"lon", &t.Lon},   {"alt", &t.Alt},       {"rms2D", &t.Rms2D},
@@ -83,7 +83,7 @@ void WritePosition(JsonWriter& json, PositionPanel& panel) {
 }
 
 void WriteStatistic(JsonWriter& json, const Pipeline& pipe) {
-    const SolutionStatistic& s = pipe.Statistic;
+    const SolutionStatistic& s = pipe.SolutionStats();
     const StatisticTexts& t = s.Texts();
     json.BeginObject("statistic");
     json.Text("lat", t.Lat);
@@ -102,7 +102,7 @@ void WriteStatistic(JsonWriter& json, const Pipeline& pipe) {
     json.Field("rmsEast_m", s.RmsEast);
     json.Field("rmsVertSpeed_mps", s.RmsVertSpeed);
     json.Text("n", t.N);
-    json.Field("n_count", pipe.Statistics.Count());
+    json.Field("n_count", pipe.PositionMeans().Count());
     json.Text("nall", t.Nall);
     json.Field("nall_count", s.Nall());
     json.Text("nanom", t.Nanom);
@@ -125,7 +125,7 @@ void WriteSatellites(JsonWriter& json, const Pipeline& pipe) {
     };
     static constexpr std::string_view kRows[kRowCount] = {"GPS", "GLN", "GLL", "BDS"};
     const SatellitePanelTexts& t = pipe.SatelliteTexts();
-    const UsedSatelliteState& used = pipe.UsedSatellites;
+    const UsedSatelliteState& used = pipe.UsedSatellites();
     json.BeginObject("satellites");
     if (t.Flags) {
         json.BeginObject("flags");
@@ -135,10 +135,10 @@ void WriteSatellites(JsonWriter& json, const Pipeline& pipe) {
     } else {
         json.Null("flags");
     }
-    json.Text("statusInfo", pipe.StatusInfo.Status);
-    OptionalText(json, "ratio", pipe.StatusInfo.Ratio);
-    OptionalText(json, "cpu", pipe.StatusInfo.Cpu);
-    OptionalText(json, "icb", pipe.StatusInfo.Icb);
+    json.Text("statusInfo", pipe.StatusInfo().Status);
+    OptionalText(json, "ratio", pipe.StatusInfo().Ratio);
+    OptionalText(json, "cpu", pipe.StatusInfo().Cpu);
+    OptionalText(json, "icb", pipe.StatusInfo().Icb);
     json.BeginObject("rows");
     for (int row = 0; row < kRowCount; ++row) {
         const SatelliteRowTexts& r = t.Rows[static_cast<size_t>(row)];
@@ -277,8 +277,8 @@ void WriteUsedPoints(JsonWriter& json, const Pipeline& pipe) {
     static constexpr std::pair<std::string_view, int> kTypes[] = {
         {"3D", 1}, {"3Ddiff", 2}, {"Float", 5}, {"Fix", 4}, {"Estimated", 6},
     };
-    const UsedPoints& p = pipe.Points;
-    const PositionStatistics& stats = pipe.Statistics;
+    const UsedPoints& p = pipe.UsedPointCounts();
+    const PositionStatistics& stats = pipe.PositionMeans();
     json.BeginObject("used_points");
     for (const auto& [caption, type] : kTypes) {
         // The type labels read like the total until the first point is counted.
@@ -330,27 +330,27 @@ void WriteAttitude(JsonWriter& json, const AttitudeData& a, const AttitudePlotVa
 
 } // namespace
 
-void WritePanels(JsonWriter& json, Pipeline& pipe) {
+void WritePanels(JsonWriter& json, const Pipeline& pipe) {
     json.BeginObject();
-    WritePosition(json, pipe.Position);
+    WritePosition(json, pipe.Position());
     json.NextLine();
     WriteStatistic(json, pipe);
     json.NextLine();
     WriteSatellites(json, pipe);
     json.NextLine();
-    WriteSnr(json, pipe.Sky);
+    WriteSnr(json, pipe.Sky());
     json.NextLine();
-    WriteSky(json, pipe.Sky);
+    WriteSky(json, pipe.Sky());
     json.NextLine();
-    WriteHeight(json, pipe.Heights);
+    WriteHeight(json, pipe.Heights());
     json.NextLine();
-    WriteTimeMarks(json, pipe.TimeMarks);
+    WriteTimeMarks(json, pipe.TimeMarks());
     json.NextLine();
-    WriteConnection(json, pipe.Connection);
+    WriteConnection(json, pipe.Connection());
     json.NextLine();
     WriteUsedPoints(json, pipe);
     json.NextLine();
-    WriteAttitude(json, pipe.Attitude, pipe.AttitudePlot);
+    WriteAttitude(json, pipe.Attitude(), pipe.AttitudePlot());
     json.EndObject();
     json.Raw("\n");
 }

@@ -13,6 +13,6 @@ class JsonWriter;
 // connection, used_points, attitude) as one object. A label's text is null while the label
 // still shows the caption it starts with; a number beside a text is named after it with its
 // unit: "rms2D" and "rms2D_m".
-void WritePanels(JsonWriter& json, Pipeline& pipe);
+void WritePanels(JsonWriter& json, const Pipeline& pipe);
 
 } // namespace veltrano::cli

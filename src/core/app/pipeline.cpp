@@ -25,30 +25,30 @@ std::string UpToZero(const std::string& text) {
 } // namespace
 
 void Pipeline::ResetDecoders() {
-    Binr.Reset();
-    Nmea.Reset();
-    Binr2.Reset();
+    Decoders.Binr.Reset();
+    Decoders.Nmea.Reset();
+    Decoders.Binr2.Reset();
     Rtcm3.Reset();
     Rtcm3FrameCount = 0;
 }
 
 std::string Pipeline::NmeaVersionText() const {
-    const int fields = Nmea.FieldCount(kSentenceVer);
-    std::string text =
-        std::string(Nmea.Field(kSentenceVer, 2)) + " " + VersionDigits(Nmea.Field(kSentenceVer, 3));
+    const int fields = Decoders.Nmea.FieldCount(kSentenceVer);
+    std::string text = std::string(Decoders.Nmea.Field(kSentenceVer, 2)) + " " +
+                       VersionDigits(Decoders.Nmea.Field(kSentenceVer, 3));
     if (fields >= 5) {
-        text += "  " + std::string(Nmea.Field(kSentenceVer, 4)) + " " +
-                VersionDigits(Nmea.Field(kSentenceVer, 5));
+        text += "  " + std::string(Decoders.Nmea.Field(kSentenceVer, 4)) + " " +
+                VersionDigits(Decoders.Nmea.Field(kSentenceVer, 5));
     }
     return UpToZero(text);
 }
 
 std::string Pipeline::BinrVersionText() const {
-    return std::string(Binr.Version().VersionText.data());
+    return std::string(Decoders.Binr.Version().VersionText.data());
 }
 
 std::string Pipeline::Binr2VersionText() const {
-    const Binr2Version& v = Binr2.Version();
+    const Binr2Version& v = Decoders.Binr2.Version();
     char text[96];
     std::snprintf(text, sizeof text, "%s %s.%s %s", v.DeviceName.data(), v.VersionMajor.data(),
                   v.VersionMinor.data(), v.BuildText.data());
@@ -56,14 +56,16 @@ std::string Pipeline::Binr2VersionText() const {
 }
 
 bool Pipeline::NmeaSolution(int kind) const {
-    const int32_t source = Nmea.PositionSource();
+    const auto source = static_cast<NmeaPositionSource>(Decoders.Nmea.PositionSource());
+    const bool automatic = source == NmeaPositionSource::Auto;
     switch (kind) {
     case kSentenceGga:
-        return (source == 0 && Nmea.GnsCount() == 0) || source == 2;
+        return (automatic && Decoders.Nmea.GnsCount() == 0) || source == NmeaPositionSource::Gga;
     case kSentenceRmc:
-        return (source == 0 && Nmea.GgaCount() == 0 && Nmea.GnsCount() == 0) || source == 3;
+        return (automatic && Decoders.Nmea.GgaCount() == 0 && Decoders.Nmea.GnsCount() == 0) ||
+               source == NmeaPositionSource::Rmc;
     case kSentenceGns:
-        return source == 0 || source == 10;
+        return automatic || source == NmeaPositionSource::Gns;
     default:
         return false;
     }
@@ -86,7 +88,7 @@ PipelineStep Pipeline::DispatchNmea(int k, bool syncing) {
         }
         if (k == kSentenceVer) {
             step.DeviceText = NmeaVersionText();
-            step.RawDataAvailable = Nmea.FieldCount(kSentenceVer) >= 5;
+            step.RawDataAvailable = Decoders.Nmea.FieldCount(kSentenceVer) >= 5;
             step.Rename = VersionRename::UnlessChosen;
         }
         return step;
@@ -98,10 +100,10 @@ PipelineStep Pipeline::DispatchNmea(int k, bool syncing) {
     step.DataHeard = true;
     if (k == kSentenceVer) {
         step.DeviceText = NmeaVersionText();
-        step.RawDataAvailable = Nmea.FieldCount(kSentenceVer) >= 5;
+        step.RawDataAvailable = Decoders.Nmea.FieldCount(kSentenceVer) >= 5;
     }
     step.Solution = NmeaSolution(k);
-    if (PanelsOn) NmeaPanelRows(k, step);
+    if (PanelRowsOn) NmeaPanelRows(k, step);
     return step;
 }
 
@@ -116,7 +118,7 @@ PipelineStep Pipeline::DispatchBinr(int r, bool syncing) {
         step.Rejected = true;
         break;
     case kBinrSatellitesMessage:
-        if (!syncing) NmeaFile.WriteBinrGsv(Binr);
+        if (!syncing) NmeaFile.WriteBinrGsv(Decoders.Binr);
         break;
     case kBinrSyncAnswer:
         // A receiver that speaks up while being searched gets its debug data turned off.
@@ -131,18 +133,18 @@ PipelineStep Pipeline::DispatchBinr(int r, bool syncing) {
             step.Rename = VersionRename::UnlessChosen;
             step.SyncSucceeded = true;
         } else {
-            NmeaFile.WriteBinrVersion(Binr);
+            NmeaFile.WriteBinrVersion(Decoders.Binr);
         }
         break;
     case kBinrPvtMessage:
         if (syncing) break;
         step.Solution = true;
-        NmeaFile.WriteBinrSolution(Binr);
+        NmeaFile.WriteBinrSolution(Decoders.Binr);
         break;
     default:
         break;
     }
-    if (PanelsOn) BinrPanelRows(r, syncing, step);
+    if (PanelRowsOn) BinrPanelRows(r, syncing, step);
     return step;
 }
 
@@ -157,12 +159,12 @@ PipelineStep Pipeline::DispatchBinr2(int r, bool syncing) {
         step.Rejected = true;
         break;
     case kBinr2SatellitesMessage:
-        if (!syncing) NmeaFile.WriteBinr2Gsv(Binr2);
+        if (!syncing) NmeaFile.WriteBinr2Gsv(Decoders.Binr2);
         break;
     case kBinr2TimeMessage:
         if (syncing) break;
         step.Solution = true;
-        NmeaFile.WriteBinr2Solution(Binr2);
+        NmeaFile.WriteBinr2Solution(Decoders.Binr2);
         break;
     case kBinr2VersionMessage:
         step.DeviceText = Binr2VersionText();
@@ -170,16 +172,16 @@ PipelineStep Pipeline::DispatchBinr2(int r, bool syncing) {
             step.Rename = VersionRename::Always;
             step.SyncSucceeded = true;
         } else {
-            NmeaFile.WriteBinr2Version(Binr2);
+            NmeaFile.WriteBinr2Version(Decoders.Binr2);
         }
         break;
     case kBinr2ReplyMessage:
-        if (syncing && Binr2.Reply().ReplyCode == 2) step.PortBaud = Sync.PortAnswered();
+        if (syncing && Decoders.Binr2.Reply().ReplyCode == 2) step.PortBaud = Sync.PortAnswered();
         break;
     default:
         break;
     }
-    if (PanelsOn) Binr2PanelRows(r, syncing, step);
+    if (PanelRowsOn) Binr2PanelRows(r, syncing, step);
     return step;
 }
 
@@ -207,11 +209,11 @@ PipelineStep Pipeline::Dispatch(ProtocolKind protocol, int result, bool syncing)
 int32_t Pipeline::IntervalMs(ProtocolKind protocol) const {
     switch (protocol) {
     case kProtocolBinr:
-        return Binr.IntervalMs();
+        return Decoders.Binr.IntervalMs();
     case kProtocolBinr2:
-        return Binr2.IntervalMs();
+        return Decoders.Binr2.IntervalMs();
     default:
-        return Nmea.IntervalMs();
+        return Decoders.Nmea.IntervalMs();
     }
 }
 
@@ -219,13 +221,13 @@ std::optional<PlotPosition> Pipeline::FixPosition(ProtocolKind protocol) const {
     PlotPosition position;
     switch (protocol) {
     case kProtocolBinr:
-        position = BinrPlotPosition(Binr.Pvt(), false, false);
+        position = BinrPlotPosition(Decoders.Binr.Pvt(), false, false);
         break;
     case kProtocolBinr2:
-        position = Binr2PlotPosition(Binr2.Pvt(), false, false);
+        position = Binr2PlotPosition(Decoders.Binr2.Pvt(), false, false);
         break;
     case kProtocolNmea:
-        position = NmeaPlotPosition(Nmea, false, false);
+        position = NmeaPlotPosition(Decoders.Nmea, false, false);
         break;
     default:
         return std::nullopt;

@@ -1,7 +1,7 @@
 // Pipeline: received bytes through the decoder of the protocol in force and its dispatch rows:
 // protocol errors, the watchdog's "data heard", the receiver's answers while it is being
 // synchronised, its version text, the NMEA file written beside binary data and, with
-// PanelsOn, everything the panels show. The program, `veltrano-cli record` and
+// the panels on, everything the panels show. The program, `veltrano-cli record` and
 // `veltrano-cli stats` feed the same pipeline; what it asks of the world (bytes to send, a rate
 // to set, a label to change, a window to open, a panel to repaint) comes back in a
 // PipelineStep. The windows only draw what it holds.
@@ -16,10 +16,13 @@
 
 #include "core/app/baud_search.h"
 #include "core/app/protocol_kind.h"
+#include "core/app/settings.h"
 #include "core/attitude/attitude_data.h"
+#include "core/attitude/attitude_display.h"
 #include "core/attitude/attitude_input.h"
 #include "core/geo/position_statistics.h"
 #include "core/panels/connection_status.h"
+#include "core/panels/height_series.h"
 #include "core/panels/position_panel.h"
 #include "core/panels/satellite_list.h"
 #include "core/panels/solution_statistic.h"
@@ -63,13 +66,14 @@ enum PanelChange : unsigned {
     kSatellitesChanged = 1u << 2, // used satellites and flags
     kStatusInfoChanged = 1u << 3, // the NMEA status line and the DBG values
     kSkyPublished = 1u << 4,      // a complete set of satellites in view
-    kPlotPointAdded = 1u << 5,    // an accepted position: Plot.Current, stored in PlotPoints
+    kPlotPointAdded = 1u << 5,    // an accepted position: Plot.Current, stored in PlotPointBase
     kPlotCompose = 1u << 6,       // the plot puts its picture on the screen
     kUsedPointsChanged = 1u << 7,
     kBaseLineChanged = 1u << 8,
     kConnectionChanged = 1u << 9,
     kTimeMarkChanged = 1u << 10,
     kAttitudeChanged = 1u << 11,
+    kHeightsChanged = 1u << 12, // a height for the HEIGHT strip, with every plotted point
 };
 
 // A window that a sentence opens the first time it comes (the window keeps its mark).
@@ -145,7 +149,7 @@ struct PipelineStep {
     VersionRename Rename = VersionRename::None;
     bool SyncSucceeded = false; // a binary receiver's version ends synchronisation
 
-    // The panel rows (PanelsOn only).
+    // The panel rows (with the panels on only).
     unsigned Changed = 0; // PanelChange bits
     // The solution the statistic took in, whatever the plot's box: export and report keep it.
     std::optional<AcceptedSolution> Accepted;
@@ -156,46 +160,96 @@ struct PipelineStep {
     bool Alarm = false; // an old solution: the tone and beep when sound is on
 };
 
+// How the NMEA solution is taken: from whichever sentence the receiver sends (GNS first, then
+// GGA, then RMC) or from one kind only. The values are the reader's own codes.
+enum class NmeaPositionSource : int32_t { Auto = 0, Gga = 2, Rmc = 3, Gns = 10 };
+
 class Pipeline {
 public:
-    NmeaReader Nmea;
-    BinrDecoder Binr;
-    Binr2Decoder Binr2;
+    // The NMEA file writer and the baud search are driven by whoever runs the link: they stay
+    // open to it.
     NmeaFileWriter NmeaFile;
     // The baud search of the synchronisation in progress.
     BaudSearch Sync;
 
     // The panel rows run only when this is set; recording and conversion leave it off.
-    bool PanelsOn = false;
-    PanelSwitches Switches;
+    void SetPanelsOn(bool on) { PanelRowsOn = on; }
+    // The boxes that decide which panel rows run, from the next result on.
+    void SetPanelSwitches(const PanelSwitches& switches) { Boxes = switches; }
     // Fast play with sound off: the texts of the position and satellites panels wait until
     // they are read (painted).
-    bool DeferPosition = false;
+    void SetDeferPosition(bool defer) { DeferTexts = defer; }
+
+    // The decoders, as the last byte left them.
+    const NmeaReader& Nmea() const { return Decoders.Nmea; }
+    const BinrDecoder& Binr() const { return Decoders.Binr; }
+    const Binr2Decoder& Binr2() const { return Decoders.Binr2; }
 
     // What the panels show.
-    PositionPanel Position;
-    SolutionStatistic Statistic;
-    PositionStatistics Statistics; // running means, shared by the statistic and the base line
-    UsedSatelliteState UsedSatellites;
+    const PositionPanel& Position() const { return Panels.Position; }
+    const SolutionStatistic& SolutionStats() const { return Panels.SolutionStats; }
+    // Running means, shared by the statistic and the base line.
+    const PositionStatistics& PositionMeans() const { return Panels.PositionMeans; }
+    const UsedSatelliteState& UsedSatellites() const { return Panels.UsedSatellites; }
     // The satellites panel's texts, every field set; built first when a solution's wait.
     const SatellitePanelTexts& SatelliteTexts() const;
-    void SetSatelliteTexts(SatellitePanelTexts texts);
-    StatusInfoTexts StatusInfo;
-    SatelliteList Sky;
-    UsedPoints Points;
-    PointBase PlotPoints;
-    PlotState Plot;
-    HeightTrack Heights;
-    ConnectionStatusTexts Connection;
-    TimeMarkState TimeMarks;
-    AttitudeData Attitude;
-    AttitudePlotValues AttitudePlot;
+    const StatusInfoTexts& StatusInfo() const { return Panels.StatusInfo; }
+    const SatelliteList& Sky() const { return Panels.Sky; }
+    const UsedPoints& UsedPointCounts() const { return Panels.UsedPointCounts; }
+    const PointBase& PlotPointBase() const { return Panels.PlotPointBase; }
+    const PlotState& Plot() const { return Panels.Plot; }
+    const HeightTrack& Heights() const { return Panels.Heights; }
+    const HeightSeries& HeightStrip() const { return Panels.HeightStrip; }
+    const ConnectionStatusTexts& Connection() const { return Panels.Connection; }
+    const TimeMarkState& TimeMarks() const { return Panels.TimeMarks; }
+    const AttitudeData& Attitude() const { return Panels.Attitude; }
+    const AttitudePlotValues& AttitudePlot() const { return Panels.AttitudePlot; }
 
     // A run starts: used satellites cleared, sky list and heights emptied, the point base
     // allocated anew for maxPoints (false when that fails: the plot stores nothing).
     bool ClearRunPanels(int32_t maxPoints);
+    // The plot's point base alone starts again, empty, for PlotPointLimit().
+    bool ClearPlotPoints();
+    // The point base's capacity at its next allocation: the settings' MaxPoints, as the options
+    // window last set it. A change leaves the current points as they are.
+    int32_t PlotPointLimit() const { return PointLimit; }
+    void SetPlotPointLimit(int32_t maxPoints) { PointLimit = maxPoints; }
     // The statistic (with the base-line mean) starts again.
     void ResetStatistic();
+    // Which solutions the statistic takes in from the next one on.
+    void SetStatisticFilter(const StatisticFilter& filter);
+    // The used-points counts start again, and with them the base line's mean.
+    void ClearUsedPointCounts();
+    // Whether the used-points counter counts solutions of `type`.
+    void SetUsedPointTypeIncluded(int type, bool included);
+    // The time-mark window forgets its events and chart; its labels keep their texts.
+    void ClearTimeMarks();
+    // The satellites panel's NMEA status line goes back to "not available".
+    void ClearNmeaStatus();
+    // The sky list the plot and the S/N strip show is emptied.
+    void ClearSky();
+    // The HEIGHT strip starts again empty, as the plot's picture does.
+    void WipeHeightStrip();
+    // The plot's reference height (m), which the HEIGHT strip measures from.
+    void SetHeightReference(double metres);
+    // Replaces the satellites panel's texts as a whole.
+    void SetSatelliteTexts(SatellitePanelTexts texts);
+    // Whether the newest accepted position starts a new piece of the web map's line: the point
+    // base marks its newest point so when `gap`, and a position `step` added keeps the answer.
+    void MarkTrackGap(const PipelineStep& step, bool gap);
+
+    // Which NMEA sentence completes a solution.
+    void SetNmeaPositionSource(NmeaPositionSource source);
+    // The DLE mark of NMEA debug data is taken as seen: the next one sets it again.
+    void ForgetNmeaDebugData();
+
+    // The attitude window's own steps (a source chosen, a heading view): the last attitude
+    // sentence of `source`, or the last BINR heading, taken again.
+    AttitudeTake RetakeAttitudeSentence(int source);
+    AttitudeTake RetakeBinrHeading();
+    // What the attitude window shows of the newest input in `mode` (0 inertial, else heading),
+    // moving its model; the input then counts as shown.
+    AttitudeDisplay ShowAttitude(int mode, AttitudeModel& model, Rgb pitchColour);
 
     // In the order the runs reset them: BINR, NMEA, BINR2.
     void ResetDecoders();
@@ -257,13 +311,45 @@ private:
     Rtcm3Scanner Rtcm3;
     uint64_t Rtcm3FrameCount = 0;
 
+    // Tests that draw a state no recording reaches set it through this (tests/support).
+    friend struct PipelineTestAccess;
+
+    struct DecoderSet {
+        NmeaReader Nmea;
+        BinrDecoder Binr;
+        Binr2Decoder Binr2;
+    };
+    struct PanelState {
+        PositionPanel Position;
+        SolutionStatistic SolutionStats;
+        PositionStatistics PositionMeans;
+        UsedSatelliteState UsedSatellites;
+        StatusInfoTexts StatusInfo;
+        SatelliteList Sky;
+        UsedPoints UsedPointCounts;
+        PointBase PlotPointBase;
+        PlotState Plot;
+        HeightTrack Heights;
+        HeightSeries HeightStrip;
+        ConnectionStatusTexts Connection;
+        TimeMarkState TimeMarks;
+        AttitudeData Attitude;
+        AttitudePlotValues AttitudePlot;
+    };
+    DecoderSet Decoders;
+    PanelState Panels;
+    bool PanelRowsOn = false;
+    PanelSwitches Boxes;
+    bool DeferTexts = false;
+    int32_t PointLimit = Settings().MaxPoints;
+
     void NmeaPanelRows(int kind, PipelineStep& step);
     void BinrPanelRows(int message, bool syncing, PipelineStep& step);
     void Binr2PanelRows(int message, bool syncing, PipelineStep& step);
     void TakeSatelliteTexts(SatellitePanelTexts texts, PipelineStep& step);
 
     mutable SatellitePanelTexts SatelliteShown = ClearedSatelliteTexts();
-    // The BINR2 solution whose satellite texts wait (DeferPosition).
+    // The BINR2 solution whose satellite texts wait (SetDeferPosition).
     struct PendingSatellites {
         Binr2Pvt Pvt;
         Binr2SatMasks Masks;
@@ -284,25 +370,25 @@ size_t Pipeline::FeedDecoder(ProtocolKind protocol, std::span<const uint8_t> chu
         // Whole runs of a line's plain bytes at a time.
         while (i < length) {
             size_t used = 0;
-            const int kind = Nmea.FeedRun(data + i, length - i, used);
+            const int kind = Decoders.Nmea.FeedRun(data + i, length - i, used);
             i += used;
             if (kind != 0 && !onResult(i, kind, 1u)) break;
         }
         break;
     case kProtocolBinr:
         while (i < length) {
-            const int message = Binr.FeedByte(data[i++]);
+            const int message = Decoders.Binr.FeedByte(data[i++]);
             if (message != 0 && !onResult(i, message, 1u)) break;
         }
         break;
     case kProtocolBinr2:
         while (i < length) {
-            if (const size_t noise = Binr2.NoiseRun(data + i, length - i)) {
+            if (const size_t noise = Decoders.Binr2.NoiseRun(data + i, length - i)) {
                 i += noise;
                 if (!onResult(i, -1, static_cast<uint32_t>(noise))) break;
                 continue;
             }
-            const int message = static_cast<int16_t>(Binr2.FeedByte(data[i++]));
+            const int message = static_cast<int16_t>(Decoders.Binr2.FeedByte(data[i++]));
             if (message != 0 && !onResult(i, message, 1u)) break;
         }
         break;

@@ -84,14 +84,75 @@ void TimeMarkState::Clear() {
 }
 
 bool Pipeline::ClearRunPanels(int32_t maxPoints) {
-    SetSatelliteTexts(UsedSatellites.Clear());
-    Sky.Clear();
-    Heights = HeightTrack{};
-    return PlotPoints.AllocatePoints(maxPoints);
+    SetSatelliteTexts(Panels.UsedSatellites.Clear());
+    Panels.Sky.Clear();
+    Panels.Heights = HeightTrack{};
+    return Panels.PlotPointBase.AllocatePoints(maxPoints);
 }
 
 void Pipeline::ResetStatistic() {
-    Statistic.Reset(Statistics);
+    Panels.SolutionStats.Reset(Panels.PositionMeans);
+}
+
+bool Pipeline::ClearPlotPoints() {
+    return Panels.PlotPointBase.AllocatePoints(PointLimit);
+}
+
+void Pipeline::SetStatisticFilter(const StatisticFilter& filter) {
+    Panels.SolutionStats.Filter = filter;
+}
+
+void Pipeline::ClearUsedPointCounts() {
+    Panels.UsedPointCounts.Clear(Panels.PositionMeans);
+}
+
+void Pipeline::SetUsedPointTypeIncluded(int type, bool included) {
+    Panels.UsedPointCounts.SetTypeIncluded(type, included);
+}
+
+void Pipeline::ClearTimeMarks() {
+    Panels.TimeMarks.Clear();
+}
+
+void Pipeline::ClearNmeaStatus() {
+    Panels.StatusInfo.Status = StatusInfoTexts().Status;
+}
+
+void Pipeline::ClearSky() {
+    Panels.Sky.Clear();
+}
+
+void Pipeline::WipeHeightStrip() {
+    Panels.HeightStrip.Wipe();
+}
+
+void Pipeline::SetHeightReference(double metres) {
+    Panels.HeightStrip.SetReference(metres);
+}
+
+void Pipeline::MarkTrackGap(const PipelineStep& step, bool gap) {
+    if (gap) Panels.PlotPointBase.MarkNewestAfterGap();
+    if (step.Changed & kPlotPointAdded) Panels.Plot.AfterGap = gap;
+}
+
+void Pipeline::SetNmeaPositionSource(NmeaPositionSource source) {
+    Decoders.Nmea.SetPositionSource(static_cast<int32_t>(source));
+}
+
+void Pipeline::ForgetNmeaDebugData() {
+    Decoders.Nmea.SetDleSeen(false);
+}
+
+AttitudeTake Pipeline::RetakeAttitudeSentence(int source) {
+    return TakeAttitudeSentence(Decoders.Nmea, source, Panels.Attitude, Panels.AttitudePlot);
+}
+
+AttitudeDisplay Pipeline::ShowAttitude(int mode, AttitudeModel& model, Rgb pitchColour) {
+    return veltrano::ShowAttitude(mode, Panels.Attitude, model, pitchColour);
+}
+
+AttitudeTake Pipeline::RetakeBinrHeading() {
+    return TakeBinrHeading(Decoders.Binr.Heading(), Panels.Attitude, Panels.AttitudePlot);
 }
 
 void Pipeline::TakeSatelliteTexts(SatellitePanelTexts texts, PipelineStep& step) {
@@ -118,23 +179,25 @@ void Pipeline::TakeStatistic(const StatisticUpdate& update, PipelineStep& step) 
     step.Changed |= kStatisticChanged;
     if (update.PointCounted) step.Changed |= kUsedPointsChanged;
     step.Accepted = update.Accepted;
-    if (!update.Accepted || !Switches.Visual) return;
-    const bool course = Switches.CourseArrow;
-    const bool speed = Switches.SpeedArrow;
+    if (!update.Accepted || !Boxes.Visual) return;
+    const bool course = Boxes.CourseArrow;
+    const bool speed = Boxes.SpeedArrow;
     switch (update.Accepted->Protocol) {
     case kProtocolBinr:
-        Plot.Take(BinrPlotPosition(Binr.Pvt(), course, speed));
+        Panels.Plot.Take(BinrPlotPosition(Decoders.Binr.Pvt(), course, speed));
         break;
     case kProtocolBinr2:
-        Plot.Take(Binr2PlotPosition(Binr2.Pvt(), course, speed));
+        Panels.Plot.Take(Binr2PlotPosition(Decoders.Binr2.Pvt(), course, speed));
         break;
     default:
-        Plot.Take(NmeaPlotPosition(Nmea, course, speed));
+        Panels.Plot.Take(NmeaPlotPosition(Decoders.Nmea, course, speed));
         break;
     }
-    PlotPoints.AddPoint(Plot.Latitude, Plot.Longitude, Plot.Height, Plot.MapColourCode);
-    Heights.Add(Plot.Height);
-    step.Changed |= kPlotPointAdded;
+    Panels.PlotPointBase.AddPoint(Panels.Plot.Latitude, Panels.Plot.Longitude, Panels.Plot.Height,
+                                  Panels.Plot.MapColourCode);
+    Panels.Heights.Add(Panels.Plot.Height);
+    Panels.HeightStrip.Add(Panels.Plot.Height);
+    step.Changed |= kPlotPointAdded | kHeightsChanged;
 }
 
 void Pipeline::TakeAttitude(AttitudeTake take, bool inertial, PipelineStep& step) {
@@ -145,12 +208,12 @@ void Pipeline::TakeAttitude(AttitudeTake take, bool inertial, PipelineStep& step
 }
 
 void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
-    const PanelSwitches& on = Switches;
-    if (k != kSentenceGsa) UsedSatellites.NewEpoch = true;
+    const PanelSwitches& on = Boxes;
+    if (k != kSentenceGsa) Panels.UsedSatellites.NewEpoch = true;
     switch (k) {
     case kSentenceGsa:
         if (on.Satellites) {
-            if (auto texts = UsedSatellites.AddGsa(Nmea))
+            if (auto texts = Panels.UsedSatellites.AddGsa(Decoders.Nmea))
                 TakeSatelliteTexts(std::move(*texts), step);
         }
         break;
@@ -158,23 +221,25 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     case kSentenceGlgsv:
     case kSentenceGagsv:
     case kSentenceBdgsv:
-        if ((on.SkyView || on.Snr) && Sky.AddGsvSatellites(Nmea, k, UsedSatellites, on.Snr))
+        if ((on.SkyView || on.Snr) &&
+            Panels.Sky.AddGsvSatellites(Decoders.Nmea, k, Panels.UsedSatellites, on.Snr))
             step.Changed |= kSkyPublished;
         break;
     case kSentenceBss:
         if (on.Position) {
-            Position.TakeBssDiffAge(Nmea);
+            Panels.Position.TakeBssDiffAge(Decoders.Nmea);
             step.Changed |= kPositionChanged;
         }
         if (on.Satellites) {
-            BssInfoTexts t = MakeBssInfoTexts(Nmea);
-            StatusInfo.Status = std::move(t.Status);
-            Keep(StatusInfo.Ratio, std::move(t.Ratio));
-            Keep(StatusInfo.Cpu, std::move(t.Cpu));
-            Keep(StatusInfo.Icb, std::move(t.Icb));
+            BssInfoTexts t = MakeBssInfoTexts(Decoders.Nmea);
+            Panels.StatusInfo.Status = std::move(t.Status);
+            Keep(Panels.StatusInfo.Ratio, std::move(t.Ratio));
+            Keep(Panels.StatusInfo.Cpu, std::move(t.Cpu));
+            Keep(Panels.StatusInfo.Icb, std::move(t.Icb));
             step.Changed |= kStatusInfoChanged;
-            if (t.BaseLine && Points.AddBaseLine(std::optional<double>(t.BaseLine->Distance),
-                                                 t.BaseLine->Quality, Statistics)) {
+            if (t.BaseLine &&
+                Panels.UsedPointCounts.AddBaseLine(std::optional<double>(t.BaseLine->Distance),
+                                                   t.BaseLine->Quality, Panels.PositionMeans)) {
                 step.Changed |= kBaseLineChanged;
             }
         }
@@ -182,26 +247,26 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     case kSentenceCst:
         if (on.Statistic) {
             step.Open = PanelWindow::ConnectionStatus;
-            MergeConnection(Connection, ConnectionStatusFromSentence(Nmea));
+            MergeConnection(Panels.Connection, ConnectionStatusFromSentence(Decoders.Nmea));
             step.Changed |= kConnectionChanged;
         }
         break;
     case kSentenceTme:
         if (on.Statistic) {
             step.Open = PanelWindow::TimeMarks;
-            TimeMarkTexts t = TimeMarks.Statistic.Take(Nmea);
-            ++TimeMarks.Events;
-            if (t.Point) TimeMarks.AddPoint(*t.Point);
+            TimeMarkTexts t = Panels.TimeMarks.Statistic.Take(Decoders.Nmea);
+            ++Panels.TimeMarks.Events;
+            if (t.Point) Panels.TimeMarks.AddPoint(*t.Point);
             // The delta label keeps its text when the event formed no interval.
-            if (!t.Delta) t.Delta = std::move(TimeMarks.Texts.Delta);
-            TimeMarks.Texts = std::move(t);
+            if (!t.Delta) t.Delta = std::move(Panels.TimeMarks.Texts.Delta);
+            Panels.TimeMarks.Texts = std::move(t);
             step.Changed |= kTimeMarkChanged;
         }
         break;
     case kSentenceUsv:
         if (on.Satellites) {
-            UsedSatellites.UsvSeen = true;
-            if (auto texts = UsedSatellites.AddGsa(Nmea))
+            Panels.UsedSatellites.UsvSeen = true;
+            if (auto texts = Panels.UsedSatellites.AddGsa(Decoders.Nmea))
                 TakeSatelliteTexts(std::move(*texts), step);
         }
         break;
@@ -211,8 +276,9 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     case kSentenceHeadinga:
         if (on.Position) {
             const int source = AttitudeSource(k);
-            TakeAttitude(TakeAttitudeSentence(Nmea, source, Attitude, AttitudePlot),
-                         source == kAttitudeImu, step);
+            TakeAttitude(
+                TakeAttitudeSentence(Decoders.Nmea, source, Panels.Attitude, Panels.AttitudePlot),
+                source == kAttitudeImu, step);
         }
         break;
     default:
@@ -220,36 +286,44 @@ void Pipeline::NmeaPanelRows(int k, PipelineStep& step) {
     }
     if (!step.Solution) return;
     if (on.Position) {
-        step.Alarm = Position.TakeNmea(Nmea, Statistic.Filter.Obs);
+        step.Alarm = Panels.Position.TakeNmea(Decoders.Nmea, Panels.SolutionStats.Filter.Obs);
         step.Changed |= kPositionChanged;
     }
-    if (on.Statistic) TakeStatistic(Statistic.UpdateFromNmea(Nmea, Points, Statistics), step);
+    if (on.Statistic)
+        TakeStatistic(Panels.SolutionStats.UpdateFromNmea(Decoders.Nmea, Panels.UsedPointCounts,
+                                                          Panels.PositionMeans),
+                      step);
     if (on.Visual) step.Changed |= kPlotCompose;
 }
 
 void Pipeline::BinrPanelRows(int r, bool syncing, PipelineStep& step) {
-    const PanelSwitches& on = Switches;
+    const PanelSwitches& on = Boxes;
     switch (r) {
     case kBinrSatellitesMessage:
         if (syncing) break;
         if (on.SkyView || on.Snr) {
-            Sky.TakeBinrSatellites(Binr, UsedSatellites, on.Snr);
+            Panels.Sky.TakeBinrSatellites(Decoders.Binr, Panels.UsedSatellites, on.Snr);
             step.Changed |= kSkyPublished;
         }
         break;
     case kBinrHeadingMessage:
         // The heading view follows even while synchronising.
         if (on.Position)
-            TakeAttitude(TakeBinrHeading(Binr.Heading(), Attitude, AttitudePlot), false, step);
+            TakeAttitude(
+                TakeBinrHeading(Decoders.Binr.Heading(), Panels.Attitude, Panels.AttitudePlot),
+                false, step);
         break;
     case kBinrPvtMessage:
         if (syncing) break;
         if (on.Position) {
-            step.Alarm = Position.TakeBinr(Binr, DeferPosition);
+            step.Alarm = Panels.Position.TakeBinr(Decoders.Binr, DeferTexts);
             step.Changed |= kPositionChanged;
         }
-        if (on.Statistic) TakeStatistic(Statistic.UpdateFromBinr(Binr, Statistics), step);
-        if (on.Satellites) TakeSatelliteTexts(UsedSatellites.TakeBinr(Binr.PvtStatus()), step);
+        if (on.Statistic)
+            TakeStatistic(Panels.SolutionStats.UpdateFromBinr(Decoders.Binr, Panels.PositionMeans),
+                          step);
+        if (on.Satellites)
+            TakeSatelliteTexts(Panels.UsedSatellites.TakeBinr(Decoders.Binr.PvtStatus()), step);
         if (on.Visual) step.Changed |= kPlotCompose;
         break;
     default:
@@ -258,27 +332,31 @@ void Pipeline::BinrPanelRows(int r, bool syncing, PipelineStep& step) {
 }
 
 void Pipeline::Binr2PanelRows(int r, bool syncing, PipelineStep& step) {
-    const PanelSwitches& on = Switches;
+    const PanelSwitches& on = Boxes;
     if (syncing) return;
     switch (r) {
     case kBinr2SatellitesMessage:
         if (on.SkyView || on.Snr) {
-            Sky.TakeBinr2Satellites(Binr2, UsedSatellites, on.Snr);
+            Panels.Sky.TakeBinr2Satellites(Decoders.Binr2, Panels.UsedSatellites, on.Snr);
             step.Changed |= kSkyPublished;
         }
         break;
     case kBinr2TimeMessage:
         if (on.Position) {
-            step.Alarm = Position.TakeBinr2(Binr2, DeferPosition);
+            step.Alarm = Panels.Position.TakeBinr2(Decoders.Binr2, DeferTexts);
             step.Changed |= kPositionChanged;
         }
-        if (on.Statistic) TakeStatistic(Statistic.UpdateFromBinr2(Binr2, Statistics), step);
-        if (on.Satellites && DeferPosition) {
-            UsedSatellites.TakeBinr2Used(Binr2.SatMasks());
-            SatellitesWaiting = PendingSatellites{Binr2.Pvt(), Binr2.SatMasks()};
+        if (on.Statistic)
+            TakeStatistic(
+                Panels.SolutionStats.UpdateFromBinr2(Decoders.Binr2, Panels.PositionMeans), step);
+        if (on.Satellites && DeferTexts) {
+            Panels.UsedSatellites.TakeBinr2Used(Decoders.Binr2.SatMasks());
+            SatellitesWaiting = PendingSatellites{Decoders.Binr2.Pvt(), Decoders.Binr2.SatMasks()};
             step.Changed |= kSatellitesChanged;
         } else if (on.Satellites) {
-            TakeSatelliteTexts(UsedSatellites.TakeBinr2(Binr2.Pvt(), Binr2.SatMasks()), step);
+            TakeSatelliteTexts(
+                Panels.UsedSatellites.TakeBinr2(Decoders.Binr2.Pvt(), Decoders.Binr2.SatMasks()),
+                step);
         }
         if (on.Visual) step.Changed |= kPlotCompose;
         break;

@@ -21,13 +21,14 @@ PositionPanel::PositionPanel() {
 PositionPanel::~PositionPanel() = default;
 
 // By value: the texts that are set move into the panel.
-void PositionPanel::Merge(PositionTexts texts) { // NOLINT(performance-unnecessary-value-param)
+void PositionPanel::Merge(
+    PositionTexts texts) const { // NOLINT(performance-unnecessary-value-param)
     for (LabelText PositionTexts::*label : kLabels) {
         if ((texts.*label).Set) Shown.*label = std::move(texts.*label);
     }
 }
 
-void PositionPanel::Resolve() {
+void PositionPanel::Resolve() const {
     const Pending kind = PendingKind;
     PendingKind = Pending::None;
     if (kind == Pending::Binr) Merge(BinrPositionTexts(*PendingBinr));
@@ -82,7 +83,7 @@ void PositionPanel::TakeBssDiffAge(const NmeaReader& r) {
     Shown.DiffAge = BssDiffAgeText(r);
 }
 
-const PositionTexts& PositionPanel::Texts() {
+const PositionTexts& PositionPanel::Texts() const {
     Resolve();
     return Shown;
 }

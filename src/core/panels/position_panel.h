@@ -26,8 +26,9 @@ public:
     bool TakeNmea(const NmeaReader& r, bool obsChecked);
     void TakeBssDiffAge(const NmeaReader& r);
 
-    // Every label with the text of the last solution that set it, or its text at start.
-    const PositionTexts& Texts();
+    // Every label with the text of the last solution that set it, or its text at start; a
+    // waiting solution's texts are built on this first reading.
+    const PositionTexts& Texts() const;
     // A solution taken with `defer` whose texts Texts() has not built yet.
     bool HasPending() const { return PendingKind != Pending::None; }
     // Back to the labels' texts at start.
@@ -36,11 +37,11 @@ public:
 private:
     enum class Pending { None, Binr, Binr2 };
 
-    void Merge(PositionTexts texts);
-    void Resolve();
+    void Merge(PositionTexts texts) const;
+    void Resolve() const;
 
-    PositionTexts Shown;
-    Pending PendingKind = Pending::None;
+    mutable PositionTexts Shown;
+    mutable Pending PendingKind = Pending::None;
     std::unique_ptr<BinrDecoder> PendingBinr; // the store at the last deferred BINR solution
     // For BINR2 the two records its texts read: copying the whole store per solution would
     // cost more than the texts it saves.

@@ -79,7 +79,7 @@ std::optional<int64_t> NmeaDay(std::string_view field) {
 }
 
 bool NmeaEpoch::EndsWith(const Pipeline& pipe, int kind) const {
-    const auto field = TimeField(pipe.Nmea, kind);
+    const auto field = TimeField(pipe.Nmea(), kind);
     if (!Open || !field) return false;
     const auto time = NmeaTimeOfDay(*field);
     if (time && TimeOfDay) return std::fabs(*time - *TimeOfDay) >= kSameTime;
@@ -89,7 +89,7 @@ bool NmeaEpoch::EndsWith(const Pipeline& pipe, int kind) const {
 }
 
 void NmeaEpoch::Take(const Pipeline& pipe, int kind) {
-    const NmeaReader& r = pipe.Nmea;
+    const NmeaReader& r = pipe.Nmea();
     const bool zda = IsZda(r, kind);
     if (kind == kSentenceOther && !zda) return;
     Open = true;
@@ -110,7 +110,7 @@ void NmeaEpoch::Take(const Pipeline& pipe, int kind) {
     } else if (kind == kSentenceRzd) {
         Rms2D = NmeaValueOrNone(r.Field(kSentenceRzd, 2));
     } else if (SkyKind(kind)) {
-        MeanSnr = MeanSnrOf(pipe.Sky);
+        MeanSnr = MeanSnrOf(pipe.Sky());
     }
 }
 

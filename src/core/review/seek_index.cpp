@@ -45,7 +45,7 @@ void SeekIndexBuilder::Feed(std::span<const uint8_t> bytes) {
             (result == kSentenceGga || result == kSentenceRmc || result == kSentenceGns)) {
             // An NMEA epoch is several sentences with one time, in the receiver's order; the
             // first of them starts it, so that a jump decodes the whole epoch.
-            const std::string_view time = Pipe->Nmea.Field(result, 1);
+            const std::string_view time = Pipe->Nmea().Field(result, 1);
             if (time != EpochTime) {
                 EpochTime = time;
                 NextStart = messageStart;

@@ -53,7 +53,7 @@ void SolutionCollector::TakeNmea(const Pipeline& pipe, const PipelineStep& step)
     Epoch.Take(pipe, kind);
     if (!step.Solution) return;
     Epoch.Solved = true;
-    Epoch.SolutionTimeOfDay = NmeaTimeOfDay(pipe.Nmea.Field(kind, 1));
+    Epoch.SolutionTimeOfDay = NmeaTimeOfDay(pipe.Nmea().Field(kind, 1));
     Epoch.Accepted.reset();
     if (step.Accepted) Epoch.Accepted = RecordOf(pipe, *step.Accepted, kind);
 }
@@ -141,8 +141,8 @@ bool IsGap(const SolutionTime& before, const SolutionTime& after, double interva
 }
 
 void StartPanelRun(Pipeline& pipe) {
-    pipe.PanelsOn = true;
-    pipe.DeferPosition = true;
+    pipe.SetPanelsOn(true);
+    pipe.SetDeferPosition(true);
     pipe.ClearRunPanels(0);
     pipe.ResetStatistic();
 }

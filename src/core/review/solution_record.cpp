@@ -125,11 +125,11 @@ int Binr2SolutionType(uint32_t status) {
 SolutionTime SolutionTimeOf(const Pipeline& pipe, ProtocolKind protocol, int message) {
     switch (protocol) {
     case kProtocolBinr:
-        return BinrTime(pipe.Binr);
+        return BinrTime(pipe.Binr());
     case kProtocolBinr2:
-        return Binr2TimeOf(pipe.Binr2.Time());
+        return Binr2TimeOf(pipe.Binr2().Time());
     default:
-        return NmeaTime(pipe.Nmea, message);
+        return NmeaTime(pipe.Nmea(), message);
     }
 }
 
@@ -146,16 +146,16 @@ SolutionRecord RecordOf(const Pipeline& pipe, const AcceptedSolution& accepted, 
     record.Vdop = accepted.Vdop;
     record.Speed = accepted.Speed;
     record.VertSpeed = accepted.VertSpeed;
-    record.MeanSnr = MeanSnrOf(pipe.Sky);
+    record.MeanSnr = MeanSnrOf(pipe.Sky());
     switch (accepted.Protocol) {
     case kProtocolBinr:
-        FillBinr(pipe.Binr, record);
+        FillBinr(pipe.Binr(), record);
         break;
     case kProtocolBinr2:
-        FillBinr2(pipe.Binr2.Pvt(), record);
+        FillBinr2(pipe.Binr2().Pvt(), record);
         break;
     default:
-        FillNmea(pipe.Nmea, message, record);
+        FillNmea(pipe.Nmea(), message, record);
         break;
     }
     return record;

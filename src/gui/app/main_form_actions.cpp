@@ -127,7 +127,7 @@ void TMainForm::ClearRunCounters() {
 
 void TMainForm::ClearRunDecoders() {
     Owner.Pipe.ResetDecoders();
-    Owner.Pipe.ClearRunPanels(Owner.OptionsForm->MaxPoints);
+    Owner.Pipe.ClearRunPanels(Owner.Pipe.PlotPointLimit());
     PlotGaps.Reset();
     ShownTimeOfDay.reset();
     Owner.SatellitesForm->ShowSatellites();

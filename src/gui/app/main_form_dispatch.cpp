@@ -86,22 +86,23 @@ void TMainForm::SolutionPacing() {
 }
 
 void TMainForm::TakePanelSwitches() {
-    PanelSwitches& on = Owner.Pipe.Switches;
+    PanelSwitches on;
     on.Position = PositionCheckBox->isChecked();
     on.Statistic = StatisticCheckBox->isChecked();
     on.Satellites = SatellitesCheckBox->isChecked();
     on.Visual = VisualCheckBox->isChecked();
     on.Snr = SNRCheckBox->isChecked();
     Owner.VisualForm->TakePanelSwitches(on);
+    Owner.Pipe.SetPanelSwitches(on);
     // In fast play with sound off only the last solution before a frame is seen: its texts
     // are built when the panel is painted.
-    Owner.Pipe.DeferPosition = State == ActionState::Ff && !SoundEnabled;
+    Owner.Pipe.SetDeferPosition(State == ActionState::Ff && !SoundEnabled);
 }
 
 void TMainForm::ShowSky() {
     // A complete set of satellites: the strip draws it (sorted when it is shown).
     if (SNRCheckBox->isChecked()) {
-        const SatelliteList& sky = Owner.Pipe.Sky;
+        const SatelliteList& sky = Owner.Pipe.Sky();
         Owner.SNRForm->RedrawSnr(sky.Snapshot.data(), sky.SnapshotCount);
     }
 }
@@ -129,8 +130,7 @@ void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
         NameFileAfterVersion();
     }
     const bool gap = PlotGaps.Take(Owner.Pipe, Protocol, step);
-    if (gap) Owner.Pipe.PlotPoints.MarkNewestAfterGap();
-    if (step.Changed & kPlotPointAdded) Owner.Pipe.Plot.AfterGap = gap;
+    Owner.Pipe.MarkTrackGap(step, gap);
     // The solution's time, read once for the map's gaps, is also the seek strip's.
     if (step.Solution && PlotGaps.NewestSolution().Known)
         ShownTimeOfDay = PlotGaps.NewestSolution().TimeOfDay();
@@ -182,6 +182,8 @@ void TMainForm::ShowChangedPanels(unsigned changed, bool marked) {
         if (!marked) Owner.VisualForm->MarkNewest();
         Owner.VisualForm->ShowNewestTexts();
     }
+    // After the plot's marks: the strip measures from the reference they may have set.
+    if (changed & kHeightsChanged) Owner.ProfileForm->ShowHeights();
     if (changed & kPlotCompose) Owner.VisualForm->SatCheckBoxClick();
     if (changed & kConnectionChanged) Owner.CST_Form->ShowConnectionStatus();
     if (changed & kTimeMarkChanged) Owner.TME_Form->ShowTimeMark();

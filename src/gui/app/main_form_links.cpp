@@ -297,22 +297,22 @@ void TMainForm::SwitchReceiverProtocol(const Bytes& command) {
 
 void TMainForm::AutoItemClick() {
     AutoItem->setChecked(true);
-    Owner.Pipe.Nmea.SetPositionSource(0);
+    Owner.Pipe.SetNmeaPositionSource(NmeaPositionSource::Auto);
 }
 
 void TMainForm::GGAItemClick() {
     GGAItem->setChecked(true);
-    Owner.Pipe.Nmea.SetPositionSource(2);
+    Owner.Pipe.SetNmeaPositionSource(NmeaPositionSource::Gga);
 }
 
 void TMainForm::RMCItemClick() {
     RMCItem->setChecked(true);
-    Owner.Pipe.Nmea.SetPositionSource(3);
+    Owner.Pipe.SetNmeaPositionSource(NmeaPositionSource::Rmc);
 }
 
 void TMainForm::GNSItemClick() {
     GNSItem->setChecked(true);
-    Owner.Pipe.Nmea.SetPositionSource(10);
+    Owner.Pipe.SetNmeaPositionSource(NmeaPositionSource::Gns);
 }
 
 void TMainForm::RawDataCheckBoxClick() {
@@ -324,11 +324,11 @@ void TMainForm::RawDataCheckBoxClick() {
 void TMainForm::DebugDataIndicator() {
     QFont font = RawDataCheckBox->font();
     QPalette palette;
-    if (Owner.Pipe.Nmea.DleSeen() && RawDataCheckBox->isEnabled()) {
+    if (Owner.Pipe.Nmea().DleSeen() && RawDataCheckBox->isEnabled()) {
         RawDataCheckBox->setText("DBG");
         font.setBold(true);
         palette.setColor(QPalette::WindowText, QColor(0, 128, 0));
-        Owner.Pipe.Nmea.SetDleSeen(false);
+        Owner.Pipe.ForgetNmeaDebugData();
     } else {
         RawDataCheckBox->setText("DBG data");
         font.setBold(false);

@@ -210,7 +210,7 @@ void TMainForm::SaveReview(bool report) {
     ReviewJob job;
     job.Input = input.absoluteFilePath();
     job.Protocol = Protocol;
-    job.Filter = Owner.Pipe.Statistic.Filter;
+    job.Filter = Owner.Pipe.SolutionStats().Filter;
     job.Output = output;
     job.Kind = *kind;
     // The plot's reference, when it has one, is the known point the report measures against.

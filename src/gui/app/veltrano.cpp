@@ -56,7 +56,7 @@ Veltrano::Veltrano(bool plainIoMode)
           Sound::Beep();
       }) {
     Pipe.NmeaFile.SetOutput(std::make_unique<OutputFile>());
-    Pipe.PanelsOn = true;
+    Pipe.SetPanelsOn(true);
     MapKeys = std::make_unique<MapKeyStore>(DefaultMapApiKeyFile());
     Tiles = std::make_unique<TileStore>();
     Ntrip = std::make_unique<NtripClient>();

@@ -193,14 +193,11 @@ void TGlWidget::Open(QRadioButton* radio) {
 }
 
 void TGlWidget::AttitudeSteps(int source) {
-    Pipeline& pipe = Owner.Pipe;
-    AttitudeTaken(TakeAttitudeSentence(pipe.Nmea, source, pipe.Attitude, pipe.AttitudePlot),
-                  source == kAttitudeImu);
+    AttitudeTaken(Owner.Pipe.RetakeAttitudeSentence(source), source == kAttitudeImu);
 }
 
 void TGlWidget::BinrHeadingSteps() {
-    Pipeline& pipe = Owner.Pipe;
-    AttitudeTaken(TakeBinrHeading(pipe.Binr.Heading(), pipe.Attitude, pipe.AttitudePlot), false);
+    AttitudeTaken(Owner.Pipe.RetakeBinrHeading(), false);
 }
 
 void TGlWidget::AttitudeTaken(const AttitudeTake& take, bool inertial) {
@@ -218,7 +215,7 @@ void TGlWidget::AttitudeTaken(const AttitudeTake& take, bool inertial) {
 void TGlWidget::ShowAttitude(int mode) {
     if (Tag == 2) return;
     const Rgb pitchNow = ToRgb(pitch->palette().color(QPalette::WindowText));
-    const AttitudeDisplay d = veltrano::ShowAttitude(mode, Owner.Pipe.Attitude, Model, pitchNow);
+    const AttitudeDisplay d = Owner.Pipe.ShowAttitude(mode, Model, pitchNow);
     setWindowTitle(QString::fromStdString(d.Caption));
     SetText(Label_yaw, d.YawCaption);
     SetText(yaw, d.Yaw);

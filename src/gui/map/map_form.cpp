@@ -262,7 +262,7 @@ void TMapForm::ResetQueue() {
 // from now on are sent live, and they wait until the stored ones are in.
 void TMapForm::StartStoredTrack() {
     ResetQueue();
-    const PointBase& base = Owner.Pipe.PlotPoints;
+    const PointBase& base = Owner.Pipe.PlotPointBase();
     StoredEnd = base.Added();
     StoredNext = StoredEnd - static_cast<uint64_t>(base.Count());
     if (base.Count() > 0) {
@@ -276,7 +276,7 @@ void TMapForm::StartStoredTrack() {
 }
 
 void TMapForm::SendStoredChunk() {
-    const PointBase& base = Owner.Pipe.PlotPoints;
+    const PointBase& base = Owner.Pipe.PlotPointBase();
     StoredChunk.clear();
     while (StoredNext < StoredEnd && StoredChunk.size() < kStoredChunk) {
         const int32_t slot = base.SlotOf(StoredNext);

@@ -47,7 +47,7 @@ TCST_Form::TCST_Form(Veltrano& owner)
 }
 
 void TCST_Form::ShowConnectionStatus() {
-    const ConnectionStatusTexts& t = Owner.Pipe.Connection;
+    const ConnectionStatusTexts& t = Owner.Pipe.Connection();
     Put(Label_Roaming, t.Roaming);
     Put(Label_ModemStatus, t.ModemStatus);
     Put(Label_ChannelStatus, t.ChannelStatus);

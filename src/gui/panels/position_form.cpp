@@ -104,7 +104,7 @@ void TPositionForm::Put(QLabel* label, const LabelText& text) {
 
 void TPositionForm::ShowPosition() {
     PendingTimer->stop();
-    const PositionTexts& t = Owner.Pipe.Position.Texts();
+    const PositionTexts& t = Owner.Pipe.Position().Texts();
     for (const auto& [label, text] : kLabelTexts)
         Put(this->*label, t.*text);
 }

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/app/settings.h"
 #include "core/panels/height_profile.h"
+#include "core/panels/height_series.h"
 #include "core/panels/pixel_line.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano {
 
@@ -101,6 +104,25 @@ void TProfileForm::FormShow() {
     Position = ClampHeightStep(StoredMaxAlt);
     Scale = HeightScaleAt(Position);
     ClearProfile();
+    // The trace starts with the next position: those taken while hidden are not drawn.
+    SkipHeights();
+}
+
+void TProfileForm::SkipHeights() {
+    const HeightSeries& series = Owner.Pipe.HeightStrip();
+    HeightsDrawn = series.Count();
+    WipesSeen = series.Wipes();
+}
+
+void TProfileForm::ShowHeights() {
+    const HeightSeries& series = Owner.Pipe.HeightStrip();
+    if (series.Wipes() != WipesSeen) {
+        WipesSeen = series.Wipes();
+        ClearProfile();
+    }
+    const std::vector<double> differences = series.DifferencesSince(HeightsDrawn);
+    HeightsDrawn = series.Count();
+    AddHeights(differences.data(), differences.size());
 }
 
 void TProfileForm::SetStep(int step) {

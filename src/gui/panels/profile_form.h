@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QToolButton>
 
+#include <cstdint>
+
 #include "gui/app/frame_form.h"
 
 namespace veltrano {
@@ -28,6 +30,8 @@ public:
     // The same for many heights in order, with one scroll and one copy onto the screen: the
     // picture ends exactly as after AddHeight of each.
     void AddHeights(const double* heights, size_t count);
+    // The pipeline's heights not drawn yet, on a wiped picture when the plot was rebuilt since.
+    void ShowHeights();
     // One click on an arrow of the up-down control: two steps that way along the ladder.
     void maxAltUpDownClick(Arrow arrow);
     // A wheel turn over the window: one step up for a positive delta, otherwise one down.
@@ -61,7 +65,13 @@ private:
     void ShowBitmap();
     void SetEdgeLabel(QLabel* label, const QString& text, int centreX);
 
+    // Takes what the pipeline holds now as drawn.
+    void SkipHeights();
+
     QImage ProfileBitmap;
+    // The pipeline's height count and wipe count this picture has taken in.
+    uint64_t HeightsDrawn = 0;
+    uint64_t WipesSeen = 0;
     QPoint PenPos; // end of the last line drawn, where the next trace segment starts
     int Position = 0;
     float Scale = 1;     // metres at the top and bottom edges

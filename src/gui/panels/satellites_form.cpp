@@ -142,7 +142,7 @@ void TSatellitesForm::ShowSatellites() {
 }
 
 void TSatellitesForm::ShowBssInfo() {
-    const StatusInfoTexts& t = Owner.Pipe.StatusInfo;
+    const StatusInfoTexts& t = Owner.Pipe.StatusInfo();
     SetText(StatusInfoLabel, t.Status, false);
     const std::pair<QLabel*, const std::optional<std::string>*> dbg[] = {
         {LabelRatio, &t.Ratio}, {LabelCPU, &t.Cpu}, {LabelICB, &t.Icb}};
@@ -155,8 +155,8 @@ void TSatellitesForm::ShowBssInfo() {
 
 void TSatellitesForm::ShowStatusInfo(bool nmea) {
     if (nmea) {
-        Owner.Pipe.StatusInfo.Status = StatusInfoTexts().Status;
-        StatusInfoLabel->setText(QString::fromStdString(Owner.Pipe.StatusInfo.Status));
+        Owner.Pipe.ClearNmeaStatus();
+        StatusInfoLabel->setText(QString::fromStdString(Owner.Pipe.StatusInfo().Status));
     }
     StatusInfoLabel->setVisible(nmea);
     for (QLabel* l : FlagLabels)

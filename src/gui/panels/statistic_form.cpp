@@ -88,18 +88,22 @@ TStatisticForm::TStatisticForm(Veltrano& owner)
     }
     HDOPEdit = DopEdit("HDOPEdit", 345, 20);
     VDOPEdit = DopEdit("VDOPEdit", 345, 32);
-    connect(HDOPEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Stat().Filter.SetHdopLimitText(text.toStdString()); });
-    connect(VDOPEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Stat().Filter.SetVdopLimitText(text.toStdString()); });
+    connect(HDOPEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        ChangeFilter([&](StatisticFilter& f) { f.SetHdopLimitText(text.toStdString()); });
+    });
+    connect(VDOPEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        ChangeFilter([&](StatisticFilter& f) { f.SetVdopLimitText(text.toStdString()); });
+    });
 
-    DiffCheckBox = FilterCheckBox("DiffCheckBox", "DIFF:", 20, Stat().Filter.DiffOnly);
-    ObsCheckBox = FilterCheckBox("ObsCheckBox", "OBS:", 32, Stat().Filter.Obs);
-    _3DCheckBox = FilterCheckBox("_3DCheckBox", "3D:", 44, Stat().Filter.Only3D);
+    DiffCheckBox = FilterCheckBox("DiffCheckBox", "DIFF:", 20, Filter().DiffOnly);
+    ObsCheckBox = FilterCheckBox("ObsCheckBox", "OBS:", 32, Filter().Obs);
+    _3DCheckBox = FilterCheckBox("_3DCheckBox", "3D:", 44, Filter().Only3D);
     connect(DiffCheckBox, &QCheckBox::toggled, this,
-            [this](bool on) { Stat().Filter.DiffOnly = on; });
-    connect(ObsCheckBox, &QCheckBox::toggled, this, [this](bool on) { Stat().Filter.Obs = on; });
-    connect(_3DCheckBox, &QCheckBox::toggled, this, [this](bool on) { Stat().Filter.Only3D = on; });
+            [this](bool on) { ChangeFilter([on](StatisticFilter& f) { f.DiffOnly = on; }); });
+    connect(ObsCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { ChangeFilter([on](StatisticFilter& f) { f.Obs = on; }); });
+    connect(_3DCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { ChangeFilter([on](StatisticFilter& f) { f.Only3D = on; }); });
 }
 
 QLineEdit* TStatisticForm::DopEdit(const char* name, int x, int y) {
@@ -124,12 +128,18 @@ QCheckBox* TStatisticForm::FilterCheckBox(const char* name, const char* caption,
     return box;
 }
 
-SolutionStatistic& TStatisticForm::Stat() {
-    return Owner.Pipe.Statistic;
+const StatisticFilter& TStatisticForm::Filter() const {
+    return Owner.Pipe.SolutionStats().Filter;
+}
+
+template <typename Change> void TStatisticForm::ChangeFilter(Change change) {
+    StatisticFilter filter = Filter();
+    change(filter);
+    Owner.Pipe.SetStatisticFilter(filter);
 }
 
 void TStatisticForm::ShowStatistic() {
-    const StatisticTexts& texts = Owner.Pipe.Statistic.Texts();
+    const StatisticTexts& texts = Owner.Pipe.SolutionStats().Texts();
     for (const auto& [label, text] : kLabelTexts)
         PutRightAligned(this->*label, texts.*text);
 }

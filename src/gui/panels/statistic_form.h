@@ -42,7 +42,9 @@ public:
 private:
     QLineEdit* DopEdit(const char* name, int x, int y);
     QCheckBox* FilterCheckBox(const char* name, const char* caption, int y, bool checked);
-    SolutionStatistic& Stat();
+    const StatisticFilter& Filter() const;
+    // The pipeline's filter with one change made by `change`.
+    template <typename Change> void ChangeFilter(Change change);
 };
 
 } // namespace veltrano

@@ -68,7 +68,7 @@ TStatusForm::TStatusForm(Veltrano& owner)
         box->setGeometry(8, row.Y, 88, kRowHeight);
         const int type = row.Type;
         connect(box, &QCheckBox::toggled, this,
-                [this, type](bool on) { Owner.Pipe.Points.SetTypeIncluded(type, on); });
+                [this, type](bool on) { Owner.Pipe.SetUsedPointTypeIncluded(type, on); });
         *row.BoxField = box;
         *row.CounterField = counter(row.Counter, 104, row.Y, kZeroCount);
         Rows[i] = {*row.CounterField, type};
@@ -91,7 +91,7 @@ TStatusForm::TStatusForm(Veltrano& owner)
 }
 
 void TStatusForm::ShowCounts() {
-    const UsedPoints& used = Owner.Pipe.Points;
+    const UsedPoints& used = Owner.Pipe.UsedPointCounts();
     for (const Row& row : Rows)
         row.Counter->setText(QString::fromStdString(used.TypeText(row.Type)));
     Label_countAll->setText(QString::fromStdString(used.TotalText()));
@@ -99,11 +99,11 @@ void TStatusForm::ShowCounts() {
 
 void TStatusForm::ShowBaseLine() {
     BaseLineLengthLabel->setText(
-        QString::fromStdString(UsedPoints::BaseLineText(Owner.Pipe.Statistics)));
+        QString::fromStdString(UsedPoints::BaseLineText(Owner.Pipe.PositionMeans())));
 }
 
 void TStatusForm::Button_ClearClick() {
-    Owner.Pipe.Points.Clear(Owner.Pipe.Statistics);
+    Owner.Pipe.ClearUsedPointCounts();
 }
 
 void TStatusForm::FormShow() {

@@ -106,7 +106,7 @@ TTME_Form::TTME_Form(Veltrano& owner)
 }
 
 void TTME_Form::ShowTimeMark() {
-    const TimeMarkTexts& t = Owner.Pipe.TimeMarks.Texts;
+    const TimeMarkTexts& t = Owner.Pipe.TimeMarks().Texts;
     if (t.Point && !PointsTimer->isActive()) PointsTimer->start();
     if (t.Delta) SetText(Label_Delta, *t.Delta);
     SetText(Label_Counter, t.Counter);
@@ -118,7 +118,7 @@ void TTME_Form::ShowTimeMark() {
 
 void TTME_Form::ShowPendingPoints() {
     PointsTimer->stop();
-    const std::deque<TimeMarkPoint>& points = Owner.Pipe.TimeMarks.Points;
+    const std::deque<TimeMarkPoint>& points = Owner.Pipe.TimeMarks().Points;
     QList<QPointF> shown;
     shown.reserve(static_cast<qsizetype>(points.size()));
     for (const TimeMarkPoint& p : points)
@@ -128,7 +128,7 @@ void TTME_Form::ShowPendingPoints() {
 }
 
 void TTME_Form::FitAxes() {
-    const std::deque<TimeMarkPoint>& points = Owner.Pipe.TimeMarks.Points;
+    const std::deque<TimeMarkPoint>& points = Owner.Pipe.TimeMarks().Points;
     if (points.empty()) return;
     const auto [low, high] = std::minmax_element(
         points.begin(), points.end(), [](const TimeMarkPoint& a, const TimeMarkPoint& b) {
@@ -139,7 +139,7 @@ void TTME_Form::FitAxes() {
 }
 
 void TTME_Form::Button_ClearStatisticClick() {
-    Owner.Pipe.TimeMarks.Clear();
+    Owner.Pipe.ClearTimeMarks();
     PointsTimer->stop();
     Series_TME->clear();
 }

@@ -7,6 +7,7 @@
 #include "core/app/settings.h"
 #include "core/plot/max_points_text.h"
 #include "gui/app/button_glyphs.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano {
 
@@ -18,8 +19,7 @@ const char* const kPointsMask = "000000;_";
 } // namespace
 
 TOptionsForm::TOptionsForm(Veltrano& owner)
-    : TFrameForm(owner, "OptionsForm", "OPTIONS", QSize(132, 71), Kind::Docked),
-      MaxPoints(Settings().MaxPoints) {
+    : TFrameForm(owner, "OptionsForm", "OPTIONS", QSize(132, 71), Kind::Docked) {
     QFont bold = font();
     bold.setBold(true);
     Label1 = new QLabel("Points:", this);
@@ -56,19 +56,19 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 }
 
 void TOptionsForm::ApplySettings(const Settings& settings) {
-    MaxPoints = settings.MaxPoints;
+    Owner.Pipe.SetPlotPointLimit(settings.MaxPoints);
 }
 
 void TOptionsForm::StoreSettings(Settings& settings) const {
-    settings.MaxPoints = MaxPoints;
+    settings.MaxPoints = Owner.Pipe.PlotPointLimit();
 }
 
 void TOptionsForm::FormShow() {
-    PointsEdit->setText(QString::fromStdString(MaxPointsText(MaxPoints)));
+    PointsEdit->setText(QString::fromStdString(MaxPointsText(Owner.Pipe.PlotPointLimit())));
 }
 
 void TOptionsForm::onButtonClick() {
-    MaxPoints = MaxPointsFromText(PointsEdit->text().toStdString());
+    Owner.Pipe.SetPlotPointLimit(MaxPointsFromText(PointsEdit->text().toStdString()));
     close();
 }
 

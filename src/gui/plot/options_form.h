@@ -21,16 +21,12 @@ public:
     void ApplySettings(const Settings& settings) override;
     void StoreSettings(Settings& settings) const override;
 
-    // The edit shows MaxPoints with six digits.
+    // The edit shows the point limit (the settings' MaxPoints) with six digits.
     void FormShow();
-    // MaxPoints becomes the number in the edit, then the panel closes.
+    // The point limit becomes the number in the edit, then the panel closes.
     void onButtonClick();
     // Closes without a change.
     void offButtonClick();
-
-    // Capacity of the point base at its next allocation (Play, Record, the plot's Clear); a
-    // change leaves the current ring as it is. Kept between runs.
-    int32_t MaxPoints;
 
     QLabel* Label1 = nullptr;
     QLineEdit* PointsEdit = nullptr;

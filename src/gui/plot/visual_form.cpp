@@ -97,7 +97,7 @@ TVisualForm::TVisualForm(Veltrano& owner)
                 [this](const QImage& map, bool complete) { MapArrived(map, complete); });
     }
     Redraw = std::make_unique<PointRedraw>(
-        Owner.Pipe.PlotPoints, PointRedraw::MainFormControls(owner),
+        Owner.Pipe.PlotPointBase(), PointRedraw::MainFormControls(owner),
         [this](const PlotPoint* points, int count) { DrawStoredPoints(points, count); },
         [this] { FinishRedraw(); });
     PaintSystemBoxes(false);
@@ -435,7 +435,7 @@ void TVisualForm::ReferenceChanged() {
 }
 
 void TVisualForm::SetCurrentButtonClick() {
-    const PlotState& current = Owner.Pipe.Plot;
+    const PlotState& current = Owner.Pipe.Plot();
     // Only an accepted solution is a place; before one there is nothing to take.
     if (!current.HasPosition) return;
     Reference = {current.Latitude, current.Longitude, current.Height};
@@ -445,7 +445,7 @@ void TVisualForm::SetCurrentButtonClick() {
 }
 
 void TVisualForm::SetStatisticButtonClick() {
-    const SolutionStatistic& stat = Owner.Pipe.Statistic;
+    const SolutionStatistic& stat = Owner.Pipe.SolutionStats();
     if (!stat.HasMean) return;
     Reference = {stat.MeanLat, stat.MeanLon, stat.MeanHeight};
     HasReference = true;
@@ -508,7 +508,7 @@ void TVisualForm::ZoomChanged() {
 
 void TVisualForm::ClearButtonClick() {
     RebuildPlot();
-    AllocatePoints(Owner.OptionsForm ? Owner.OptionsForm->MaxPoints : Settings().MaxPoints);
+    Owner.Pipe.ClearPlotPoints();
 }
 
 void TVisualForm::MapTypeItemClick() {
@@ -551,12 +551,8 @@ void TVisualForm::MapCheckBoxClick() {
 
 // Point base.
 
-PointBase& TVisualForm::Points() {
-    return Owner.Pipe.PlotPoints;
-}
-
-bool TVisualForm::AllocatePoints(int32_t n) {
-    return Owner.Pipe.PlotPoints.AllocatePoints(n);
+const PointBase& TVisualForm::Points() const {
+    return Owner.Pipe.PlotPointBase();
 }
 
 void TVisualForm::RequestRedraw() {

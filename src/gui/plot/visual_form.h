@@ -59,7 +59,7 @@ public:
     void ShowNewestTexts();
     // The plot's boxes that decide the pipeline's rows: sky view, course and speed arrows.
     void TakePanelSwitches(PanelSwitches& on) const;
-    // Fresh background, grid and scale; marks, density, sky list and height profile cleared.
+    // Fresh background, grid and scale; marks, density, sky list and height strip cleared.
     void RebuildPlot();
     // Puts the current picture on the screen with the sky view and wedges as ticked. The
     // picture is composed when the screen is next painted (or ShownPicture asked), so that a
@@ -69,8 +69,6 @@ public:
     const QImage& ShownPicture();
     // Labels, scale labels and the current marker after a new position or a redraw pass.
     void UpdatePlot();
-    // Heights of the positions marked since the texts were last shown, for the height strip.
-    std::vector<double> PendingHeights;
     // The 12-pixel mark: grey by the density count, or the fix quality colour.
     void DrawBlob(int x, int y, bool densityMode);
     // Stored points drawn again after a rebuild (redraw thread, on the GUI thread).
@@ -78,9 +76,8 @@ public:
     void FinishRedraw();
     // Replays the point base onto the rebuilt picture (pausing a played file meanwhile).
     void RequestRedraw();
-    // Point base of the plot (the pipeline's); Play and Record allocate it with MaxPoints.
-    PointBase& Points();
-    bool AllocatePoints(int32_t n);
+    // Point base of the plot (the pipeline's); Play, Record and Clear allocate it anew.
+    const PointBase& Points() const;
 
     // Settings.
     // Reference point and zoom from the settings file, and back.

@@ -10,10 +10,8 @@
 
 #include "core/geo/units.h"
 #include "core/plot/border_fill.h"
-#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/common/rgb_colour.h"
-#include "gui/panels/profile_form.h"
 #include "gui/plot/point_redraw.h"
 #include "gui/plot/static_map.h"
 #include "gui/plot/tile_background.h"
@@ -129,9 +127,8 @@ void TVisualForm::RebuildPlot() {
     MarkerX = 0;
     MarkerY = 0;
     Density.Clear();
-    PendingHeights.clear(); // the strip is wiped with the plot
-    if (Owner.ProfileForm) Owner.ProfileForm->ClearProfile();
-    Owner.Pipe.Sky.Clear();
+    Owner.Pipe.WipeHeightStrip(); // the strip is wiped with the plot
+    Owner.Pipe.ClearSky();
     if (MapCheckBox->isChecked() && OnMapCenter) {
         OnMapCenter(Reference.RefLatitude * kRadToDeg, Reference.RefLongitude * kRadToDeg, StoredR);
     }
@@ -148,7 +145,7 @@ void TVisualForm::MapArrived(const QImage& map, bool complete) {
 }
 
 void TVisualForm::DrawBlob(int x, int y, bool densityMode) {
-    const QRgb marker = ToQColor(MarkerColour(Owner.Pipe.Plot.FixQuality)).rgb();
+    const QRgb marker = ToQColor(MarkerColour(Owner.Pipe.Plot().FixQuality)).rgb();
     for (const PlotPixel& px : BlobPixels(x, y)) {
         if (!InsidePlot(px.X, px.Y)) continue;
         QRgb colour = marker;
@@ -193,7 +190,7 @@ void TVisualForm::UpdatePlot() {
 }
 
 void TVisualForm::MarkNewest(bool toMap) {
-    const PlotState& current = Owner.Pipe.Plot;
+    const PlotState& current = Owner.Pipe.Plot();
     // A redraw before the first accepted solution has no position to mark or to centre on.
     if (!current.HasPosition) return;
     if (!HasReference) SetCurrentButtonClick();
@@ -204,8 +201,9 @@ void TVisualForm::MarkNewest(bool toMap) {
     DrawBlob(marker.X, marker.Y, false);
     MarkerX = marker.X;
     MarkerY = marker.Y;
-    if (Owner.MainForm && Owner.MainForm->ProfileCheckBox->isChecked() && Owner.ProfileForm)
-        PendingHeights.push_back(Reference.RefHeight - current.Height);
+    // The strip draws this position's height, and those before it not drawn yet, from the
+    // reference in force now.
+    Owner.Pipe.SetHeightReference(Reference.RefHeight);
     if (toMap && MapCheckBox->isChecked() && OnMapPoint) {
         const int course = std::isfinite(current.Course) ? static_cast<int>(current.Course) : 0;
         OnMapPoint(current.Latitude * kRadToDeg, current.Longitude * kRadToDeg, course,
@@ -214,7 +212,7 @@ void TVisualForm::MarkNewest(bool toMap) {
 }
 
 void TVisualForm::ShowNewestTexts() {
-    const SolutionStatistic& stat = Owner.Pipe.Statistic;
+    const SolutionStatistic& stat = Owner.Pipe.SolutionStats();
     const PlotOffset offset = OffsetFromReference(Reference, Scale, stat.MeanLat, stat.MeanLon);
     DrawScaleLabels();
 
@@ -229,10 +227,6 @@ void TVisualForm::ShowNewestTexts() {
     put(dMhLabel, stat.MeanHeight - Reference.RefHeight);
     put(rmsXLabel, 2 * stat.Rms2D);
     put(dMxLabel, std::sqrt(offset.East * offset.East + offset.North * offset.North));
-
-    if (!PendingHeights.empty() && Owner.ProfileForm)
-        Owner.ProfileForm->AddHeights(PendingHeights.data(), PendingHeights.size());
-    PendingHeights.clear();
 }
 
 // Composition.
@@ -266,8 +260,8 @@ void TVisualForm::ComposePicture() {
         return;
     }
     OverlayBitmap = base.copy();
-    const AttitudePlotValues& attitude = Owner.Pipe.AttitudePlot;
-    const PlotState& current = Owner.Pipe.Plot;
+    const AttitudePlotValues& attitude = Owner.Pipe.AttitudePlot();
+    const PlotState& current = Owner.Pipe.Plot();
     if (course) {
         if (attitude.PlotImuYawValid) DrawWedge(ImuYawWedge(attitude.PlotImuYaw));
         if (attitude.PlotHeadingState == 4) DrawWedge(HeadingWedge(attitude.PlotHeading));

@@ -52,10 +52,10 @@ QImage TVisualForm::ReportImage() {
     // The run's device, file and title belong to the main window; the panels' values come
     // from the pipeline they show.
     const TMainForm* main = Owner.MainForm.get();
-    const StatisticTexts& statistic = Owner.Pipe.Statistic.Texts();
+    const StatisticTexts& statistic = Owner.Pipe.SolutionStats().Texts();
     PlotReportCaptions c;
     c.Device = main ? Caption(main->DeviceLabel) : std::string();
-    c.Date = Owner.Pipe.Position.Texts().Date.Text;
+    c.Date = Owner.Pipe.Position().Texts().Date.Text;
     c.Freq = statistic.Freq;
     c.N = statistic.N;
     c.Nall = statistic.Nall;
@@ -63,7 +63,7 @@ QImage TVisualForm::ReportImage() {
     c.Rms2D = statistic.Rms2D;
     c.RmsH = statistic.RmsH;
     c.RmsV = statistic.RmsV;
-    c.RmsVertSpeed = Owner.Pipe.Statistic.RmsVertSpeed;
+    c.RmsVertSpeed = Owner.Pipe.SolutionStats().RmsVertSpeed;
     c.Latitude = LatEdit->displayText().toStdString();
     c.Longitude = LonEdit->displayText().toStdString();
     c.Height = AltEdit->displayText().toStdString();

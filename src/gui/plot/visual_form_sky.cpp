@@ -66,7 +66,7 @@ void TVisualForm::DrawSkyView() {
     TextAt(p, 2 * w / 8 - 1, 2 * h / 8 - 1, QString::fromUtf8("30\u00B0"));
     TextAt(p, 3 * w / 8 - 3, 3 * h / 8 - 3, QString::fromUtf8("60\u00B0"));
     p.end();
-    const SatelliteList& sky = Owner.Pipe.Sky;
+    const SatelliteList& sky = Owner.Pipe.Sky();
     const int count = std::min<int>(sky.SnapshotCount, kSatelliteListSize);
     for (int i = 0; i < count; ++i) {
         if (sky.Snapshot[i].SystemCode > 0) DrawSatellite(sky.Snapshot[i]);

@@ -59,7 +59,7 @@ bool ReviewExport::Start(const ReviewJob& job) {
         // The filters are the statistic panel's of the moment; the rest is the run headless
         // commands make.
         auto pipe = std::make_unique<Pipeline>();
-        pipe->Statistic.Filter = Job.Filter;
+        pipe->SetStatisticFilter(Job.Filter);
         StartPanelRun(*pipe);
         PlaybackFile file;
         bool ok = file.Open(QFile::encodeName(Job.Input).toStdString());

@@ -58,8 +58,8 @@ class PipelineRowTest : public testing::TestWithParam<RowCase> {};
 TEST_P(PipelineRowTest, ChangesTheseDrawsAndOpensTheseWindows) {
     const RowCase& c = GetParam();
     auto pipe = std::make_unique<Pipeline>();
-    pipe->PanelsOn = true;
-    pipe->Switches = c.On;
+    pipe->SetPanelsOn(true);
+    pipe->SetPanelSwitches(c.On);
     pipe->ClearRunPanels(100);
     const PipelineStep step = FeedNmea(*pipe, c.Body);
     EXPECT_EQ(step.Changed, c.Changed);
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RowCase{"solution_with_every_panel", kGga, PanelSwitches{},
                 kPositionChanged | kStatisticChanged | kUsedPointsChanged | kPlotPointAdded |
-                    kPlotCompose,
+                    kHeightsChanged | kPlotCompose,
                 PanelWindow::None},
         RowCase{"solution_with_no_panel", kGga, AllOff(), 0, PanelWindow::None},
         RowCase{"solution_with_position_only", kGga, Only(&PanelSwitches::Position),
@@ -122,8 +122,8 @@ class PipelineBinaryRowTest : public testing::TestWithParam<BinaryRowCase> {};
 TEST_P(PipelineBinaryRowTest, ChangesThesePanels) {
     const BinaryRowCase& c = GetParam();
     auto pipe = std::make_unique<Pipeline>();
-    pipe->PanelsOn = true;
-    pipe->Switches = c.On;
+    pipe->SetPanelsOn(true);
+    pipe->SetPanelSwitches(c.On);
     pipe->ClearRunPanels(100);
     std::optional<PipelineStep> last;
     pipe->Feed(c.Protocol, Sample(c.Sample), false, [&](size_t, const PipelineStep& step) {
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BinaryRowCase{"binr_solution_every_panel", "demo.dat", kProtocolBinr,
                                   kBinrPvtMessage, PanelSwitches{},
                                   kPositionChanged | kStatisticChanged | kSatellitesChanged |
-                                      kPlotPointAdded | kPlotCompose},
+                                      kPlotPointAdded | kHeightsChanged | kPlotCompose},
                     BinaryRowCase{"binr_solution_no_panel", "demo.dat", kProtocolBinr,
                                   kBinrPvtMessage, AllOff(), 0},
                     BinaryRowCase{"binr_satellites_for_the_strip", "demo.dat", kProtocolBinr,
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BinaryRowCase{"binr2_solution_every_panel", "demo.b2", kProtocolBinr2,
                                   kBinr2TimeMessage, PanelSwitches{},
                                   kPositionChanged | kStatisticChanged | kSatellitesChanged |
-                                      kPlotPointAdded | kPlotCompose},
+                                      kPlotPointAdded | kHeightsChanged | kPlotCompose},
                     BinaryRowCase{"binr2_solution_statistic_only", "demo.b2", kProtocolBinr2,
                                   kBinr2TimeMessage, Only(&PanelSwitches::Statistic),
                                   kStatisticChanged},
@@ -166,12 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PipelinePanelsTest, GsvCyclesArePublishedForTheSkyOrTheStrip) {
     for (const bool wanted : {true, false}) {
         auto pipe = std::make_unique<Pipeline>();
-        pipe->PanelsOn = true;
-        pipe->Switches = wanted ? Only(&PanelSwitches::Snr) : Only(&PanelSwitches::Position);
+        pipe->SetPanelsOn(true);
+        pipe->SetPanelSwitches(wanted ? Only(&PanelSwitches::Snr) : Only(&PanelSwitches::Position));
         EXPECT_EQ(FeedNmea(*pipe, "GPGSV,1,1,02,01,40,100,45,07,20,200,38").Changed, 0u);
         const PipelineStep next = FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,46");
         EXPECT_EQ(next.Changed, wanted ? unsigned{kSkyPublished} : 0u);
-        EXPECT_EQ(pipe->Sky.SnapshotCount, wanted ? 2 : 0);
+        EXPECT_EQ(pipe->Sky().SnapshotCount, wanted ? 2 : 0);
     }
 }
 
@@ -179,33 +179,49 @@ TEST(PipelinePanelsTest, GsvCyclesArePublishedForTheSkyOrTheStrip) {
 // fresh point base; the statistic starts again only when asked.
 TEST(PipelinePanelsTest, ARunStartsFromEmptyPanels) {
     auto pipe = std::make_unique<Pipeline>();
-    pipe->PanelsOn = true;
+    pipe->SetPanelsOn(true);
     ASSERT_TRUE(pipe->ClearRunPanels(10));
     FeedNmea(*pipe, "GPGSA,A,3,01,05,12,,,,,,,,,,1.8,0.9,1.5");
     FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,45");
     FeedNmea(*pipe, "GPGSV,1,1,01,01,40,100,45");
     FeedNmea(*pipe, kGga);
-    ASSERT_EQ(pipe->PlotPoints.Count(), 1);
-    ASSERT_EQ(pipe->Heights.Count, 1);
-    ASSERT_GT(pipe->Sky.SnapshotCount, 0);
+    ASSERT_EQ(pipe->PlotPointBase().Count(), 1);
+    ASSERT_EQ(pipe->Heights().Count, 1);
+    ASSERT_GT(pipe->Sky().SnapshotCount, 0);
 
     ASSERT_TRUE(pipe->ClearRunPanels(10));
-    EXPECT_EQ(pipe->PlotPoints.Count(), 0);
-    EXPECT_EQ(pipe->Heights.Count, 0);
-    EXPECT_EQ(pipe->Sky.SnapshotCount, 0);
+    EXPECT_EQ(pipe->PlotPointBase().Count(), 0);
+    EXPECT_EQ(pipe->Heights().Count, 0);
+    EXPECT_EQ(pipe->Sky().SnapshotCount, 0);
     EXPECT_EQ(*pipe->SatelliteTexts().Rows[0].Used, "");
-    EXPECT_EQ(pipe->Statistic.Nall(), 1u); // the statistic is not a run's panel
+    EXPECT_EQ(pipe->SolutionStats().Nall(), 1u); // the statistic is not a run's panel
     pipe->ResetStatistic();
-    EXPECT_EQ(pipe->Statistic.Nall(), 0u);
+    EXPECT_EQ(pipe->SolutionStats().Nall(), 0u);
 }
 
-// Without PanelsOn (recording, conversion) the panel rows never run.
+// Each plotted position leaves its height for the HEIGHT strip, which measures it from the
+// reference the plot gives; without the plot there is nothing to draw.
+TEST(PipelinePanelsTest, PlottedPositionsLeaveTheirHeightsForTheStrip) {
+    for (const bool plotted : {true, false}) {
+        auto pipe = std::make_unique<Pipeline>();
+        pipe->SetPanelsOn(true);
+        pipe->SetPanelSwitches(plotted ? PanelSwitches{} : Only(&PanelSwitches::Statistic));
+        pipe->ClearRunPanels(10);
+        const PipelineStep step = FeedNmea(*pipe, kGga); // at 150.0 m
+        EXPECT_EQ((step.Changed & kHeightsChanged) != 0, plotted);
+        pipe->SetHeightReference(152.5);
+        EXPECT_EQ(pipe->HeightStrip().DifferencesSince(0),
+                  plotted ? std::vector<double>{2.5} : std::vector<double>{});
+    }
+}
+
+// With the panels off (recording, conversion) the panel rows never run.
 TEST(PipelinePanelsTest, PanelsOffLeavesThePanelsAlone) {
     auto pipe = std::make_unique<Pipeline>();
     const PipelineStep step = FeedNmea(*pipe, kGga);
     EXPECT_TRUE(step.Solution);
     EXPECT_EQ(step.Changed, 0u);
-    EXPECT_EQ(pipe->Statistic.Nall(), 0u);
+    EXPECT_EQ(pipe->SolutionStats().Nall(), 0u);
 }
 
 // In fast play the satellites panel's texts wait until they are read: read at any moment, they
@@ -216,10 +232,10 @@ TEST(PipelinePanelsTest, WaitingSatelliteTextsReadAsTheBuiltOnes) {
     ASSERT_GT(bytes.size(), 100000u);
     auto built = std::make_unique<Pipeline>();
     auto waiting = std::make_unique<Pipeline>();
-    waiting->DeferPosition = true;
+    waiting->SetDeferPosition(true);
     int solutions = 0;
     for (Pipeline* pipe : {built.get(), waiting.get()})
-        pipe->PanelsOn = true;
+        pipe->SetPanelsOn(true);
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         int r = 0;
@@ -245,7 +261,7 @@ TEST(PipelinePanelsTest, WaitingSatelliteTextsReadAsTheBuiltOnes) {
             EXPECT_EQ(a.Rows[row].Used, b2.Rows[row].Used);
             EXPECT_EQ(a.Rows[row].Bad, b2.Rows[row].Bad);
         }
-        EXPECT_EQ(built->UsedSatellites.UsedCount, waiting->UsedSatellites.UsedCount);
+        EXPECT_EQ(built->UsedSatellites().UsedCount, waiting->UsedSatellites().UsedCount);
     }
     EXPECT_GT(solutions, 100);
 }

@@ -7,6 +7,7 @@
 
 #include "core/app/pipeline.h"
 #include "core/review/track_gaps.h"
+#include "support/feed.h"
 #include "support/nmea_line.h"
 
 namespace veltrano {
@@ -16,10 +17,14 @@ namespace {
 std::vector<std::string> PiecesStartingAt(const std::vector<std::string>& times,
                                           const char* hdopLimit = "0.0") {
     Pipeline pipe;
-    pipe.PanelsOn = true;
-    pipe.Switches.Statistic = true;
-    pipe.Switches.Visual = true;
-    pipe.Statistic.Filter.SetHdopLimitText(hdopLimit);
+    pipe.SetPanelsOn(true);
+    PanelSwitches boxes;
+    boxes.Statistic = true;
+    boxes.Visual = true;
+    pipe.SetPanelSwitches(boxes);
+    StatisticFilter filter;
+    filter.SetHdopLimitText(hdopLimit);
+    pipe.SetStatisticFilter(filter);
     pipe.ClearRunPanels(1000);
     TrackGaps gaps;
     std::vector<std::string> starts;
@@ -29,11 +34,10 @@ std::vector<std::string> PiecesStartingAt(const std::vector<std::string>& times,
         const std::string line =
             test::NmeaLine("GPGGA," + time + ".00,5545.0000,N,03736.0000,E,1,08," +
                            (odd ? "2.5" : "0.8") + ",150.0,M,14.0,M,,");
-        for (const char c : line) {
-            const int k = pipe.Nmea.FeedByte(static_cast<uint8_t>(c));
-            if (k == 0) continue;
-            if (gaps.Take(pipe, kProtocolNmea, pipe.DispatchNmea(k, false))) starts.push_back(time);
-        }
+        pipe.Feed(kProtocolNmea, test::BytesOf(line), false, [&](size_t, const PipelineStep& step) {
+            if (gaps.Take(pipe, kProtocolNmea, step)) starts.push_back(time);
+            return true;
+        });
     }
     return starts;
 }

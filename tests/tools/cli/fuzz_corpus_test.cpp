@@ -62,7 +62,7 @@ TEST(FuzzCorpus, EveryInputRunsThroughThePanelsAndPrintsValidJson) {
         const std::string input = test::ReadInputFile(file);
         auto pipe = std::make_unique<Pipeline>();
         fuzz::RunPipeline(*pipe, reinterpret_cast<const uint8_t*>(input.data()), input.size());
-        EXPECT_LE(pipe->TimeMarks.Points.size(), TimeMarkState::kMaxPoints);
+        EXPECT_LE(pipe->TimeMarks().Points.size(), TimeMarkState::kMaxPoints);
         const std::string document = StatsDocument(*pipe);
         EXPECT_TRUE(test::JsonCheck::IsValid(document)) << document;
     }
