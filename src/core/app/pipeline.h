@@ -381,17 +381,26 @@ size_t Pipeline::FeedDecoder(ProtocolKind protocol, std::span<const uint8_t> chu
             if (message != 0 && !onResult(i, message, 1u)) break;
         }
         break;
-    case kProtocolBinr2:
+    case kProtocolBinr2: {
+        // Noise can only start where the framer is idle: after a result (or at the start).
+        bool mayIdle = true;
         while (i < length) {
-            if (const size_t noise = Decoders.Binr2.NoiseRun(data + i, length - i)) {
-                i += noise;
-                if (!onResult(i, -1, static_cast<uint32_t>(noise))) break;
-                continue;
+            if (mayIdle) {
+                if (const size_t noise = Decoders.Binr2.NoiseRun(data + i, length - i)) {
+                    i += noise;
+                    if (!onResult(i, -1, static_cast<uint32_t>(noise))) break;
+                    continue;
+                }
+                mayIdle = false;
             }
             const int message = static_cast<int16_t>(Decoders.Binr2.FeedByte(data[i++]));
-            if (message != 0 && !onResult(i, message, 1u)) break;
+            if (message != 0) {
+                mayIdle = true;
+                if (!onResult(i, message, 1u)) break;
+            }
         }
         break;
+    }
     case kProtocolRtcm3: {
         const uint64_t start = Rtcm3.Fed();
         Rtcm3.Feed(chunk, [&](const Rtcm3Frame& frame) {
