@@ -52,11 +52,18 @@ protected:
         Main->InfoLabel->setText("");
         std::unique_ptr<test::FileSizeLimit> limit;
         const auto startLimit = [&] { limit = std::make_unique<test::FileSizeLimit>(limitBytes); };
+        // The page of an earlier save may still be there, waiting to be deleted: the limit
+        // follows the new one.
+        const QList<QWebEnginePage*> earlier = Main->findChildren<QWebEnginePage*>();
         Main->SaveReview(report);
         if (limitBytes > 0 && !name.endsWith(".pdf")) startLimit();
         if (limitBytes > 0 && name.endsWith(".pdf")) {
             QWebEnginePage* page = nullptr;
-            WaitFor([&] { return (page = Main->findChild<QWebEnginePage*>()) != nullptr; });
+            WaitFor([&] {
+                for (QWebEnginePage* candidate : Main->findChildren<QWebEnginePage*>())
+                    if (!earlier.contains(candidate)) page = candidate;
+                return page != nullptr;
+            });
             if (page) QObject::connect(page, &QWebEnginePage::loadFinished, page, startLimit);
         }
         WaitFor(
