@@ -57,13 +57,9 @@ LinkSettings ReceiverRun::Settings(int baud) const {
     return link;
 }
 
-void ReceiverRun::SetStateTo(ActionState state) {
+void ReceiverRun::SetState(ActionState state) {
     Now = state;
     emit StateChanged(state);
-}
-
-void ReceiverRun::SetState(ActionState state) {
-    SetStateTo(state);
 }
 
 void ReceiverRun::ClearCounters() {
@@ -97,7 +93,7 @@ bool ReceiverRun::Synchronize(bool thenRecord) {
     SearchAnswered = false;
     Pipe().ResetDecoders();
     emit RunStarting(ActionState::Sync);
-    SetStateTo(ActionState::Sync);
+    SetState(ActionState::Sync);
     for (const Bytes& frame : request)
         SendToReceiver(frame);
     return true;
@@ -135,21 +131,18 @@ void ReceiverRun::SearchEnded(bool found) {
     ActiveLink->Close();
     const bool record = RecordAfterSync;
     RecordAfterSync = false;
+    SetState(ActionState::Stop);
     if (found) {
         emit Info("Connection Ok");
-        SetStateTo(ActionState::Stop);
         emit SyncSucceeded(FoundBaud != 0 ? FoundBaud : Use.Link.Baud, Use.Link.Baud);
-    } else if (record && Use.RecordUnanswered && HeardProtocol) {
-        // A receiver that only talks is still worth keeping.
-        SetStateTo(ActionState::Stop);
-    } else {
+    } else if (!(record && Use.RecordUnanswered && HeardProtocol)) {
         Device = "unknown";
         emit DeviceTextChanged(QString::fromStdString(Device));
         emit Info("Connection failed");
-        SetStateTo(ActionState::Stop);
         emit SyncFailed(true);
         return;
     }
+    // Found, or a receiver that only talks, which is still worth keeping.
     if (!record) return;
     Wait(kResyncWaitMs);
     // Someone may have stopped or started something meanwhile.
@@ -194,7 +187,7 @@ bool ReceiverRun::Record() {
     WatchTimer.start();
     Pipe().ResetDecoders();
     emit RunStarting(ActionState::Rec);
-    SetStateTo(ActionState::Rec);
+    SetState(ActionState::Rec);
     SendCommandSteps(StartRecordingCommands(Use.Protocol, Use.RawData, Use.BinrCrc));
     if (IsBinaryProtocol(Use.Protocol)) {
         const std::string nmea = NmeaFileNameBeside(name);
@@ -214,13 +207,13 @@ void ReceiverRun::Stop() {
         RecordAfterSync = false;
         SynchroTimer.stop();
         ActiveLink->Close();
-        SetStateTo(ActionState::Stop);
+        SetState(ActionState::Stop);
         break;
     case ActionState::Rec:
         EndRecording({});
         break;
     default:
-        SetStateTo(ActionState::Stop);
+        SetState(ActionState::Stop);
         break;
     }
 }
@@ -232,7 +225,7 @@ void ReceiverRun::EndRecording(const std::string& failure) {
     WatchTimer.stop();
     ActiveLink->Close();
     const bool closed = File.Close();
-    SetStateTo(ActionState::Stop);
+    SetState(ActionState::Stop);
     // A failed write says why; else a close that failed does.
     if (!failure.empty() || !closed) {
         Failure = failure.empty() ? File.FailureText() : failure;
@@ -379,7 +372,7 @@ void ReceiverRun::LinkLost() {
         Device = "unknown";
         emit DeviceTextChanged(QString::fromStdString(Device));
         emit Info("Connection lost");
-        SetStateTo(ActionState::Stop);
+        SetState(ActionState::Stop);
         emit SyncFailed(false);
     }
 }

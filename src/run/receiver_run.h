@@ -162,7 +162,6 @@ signals:
     void SecondPassed();
 
 private:
-    void SetStateTo(ActionState state);
     void SyncTick();
     void WatchTimerTick();
     void Apply(const PipelineStep& step);
