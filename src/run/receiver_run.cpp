@@ -30,7 +30,10 @@ ReceiverRun::ReceiverRun(std::unique_ptr<ReceiverLink> link, bool plainIo, QObje
     if (link) {
         OwnLink = std::move(link);
     } else {
-        const auto chunk = [this](const uint8_t* data, size_t length) { Incoming(data, length); };
+        const auto chunk = [this](const uint8_t* data, size_t length) {
+            emit LinkChunk(data, length);
+            Incoming(data, length);
+        };
         const auto lost = [this] { LinkLost(); };
         Serial = std::make_unique<SerialLink>(
             plainIo, chunk, [this] { CountLinkErrors(); }, lost);
@@ -40,7 +43,7 @@ ReceiverRun::ReceiverRun(std::unique_ptr<ReceiverLink> link, bool plainIo, QObje
     ActiveLink = OwnLink.get();
     Pipeline_->NmeaFile.SetOutput(std::make_unique<OutputFile>());
     SynchroTimer.setInterval(LooksOf(kProtocolNmea)->SynchroIntervalMs);
-    connect(&SynchroTimer, &QTimer::timeout, this, [this] { SyncTick(); });
+    connect(&SynchroTimer, &QTimer::timeout, this, [this] { SearchTick(); });
     WatchTimer.setInterval(1000);
     connect(&WatchTimer, &QTimer::timeout, this, [this] { WatchTimerTick(); });
 }
@@ -65,19 +68,65 @@ void ReceiverRun::SetState(ActionState state) {
 void ReceiverRun::ClearCounters() {
     Received = 0;
     Errors = 0;
+    emit CountersChanged();
+}
+
+void ReceiverRun::UseLink(std::unique_ptr<ReceiverLink> link) {
+    OwnLink = std::move(link);
+    ActiveLink = OwnLink.get();
+}
+
+bool ReceiverRun::Choose() {
+    return !TakeChoice || TakeChoice(Use);
+}
+
+void ReceiverRun::SetDevice(const std::string& text) {
+    Device = text;
+    emit DeviceTextChanged(QString::fromStdString(Device));
+}
+
+void ReceiverRun::StartByTimer() {
+    if (Now == ActionState::Stop) Record();
+}
+
+void ReceiverRun::StopByTimer() {
+    if (Now != ActionState::Rec) return;
+    emit Info({});
+    Stop();
+}
+
+void ReceiverRun::SwitchProtocol(ProtocolKind to) {
+    // The receiver needs this long to take the command before its port is closed.
+    constexpr int kSwitchWaitMs = 200;
+    const std::optional<Bytes> command = ProtocolSwitchCommand(Use.Protocol, to, Use.BinrCrc);
+    const std::string& port = Use.Link.PortName;
+    if (command && port != "TCP" && port != "NONE" && !port.empty() && Use.Link.Baud > 0 &&
+        ActiveLink->Open(Settings(Use.Link.Baud))) {
+        SendToReceiver(*command);
+        Wait(kSwitchWaitMs);
+        ActiveLink->Close();
+    }
+    Use.Protocol = to;
+    if (const std::optional<ProtocolLooks> looks = LooksOf(to))
+        SynchroTimer.setInterval(looks->SynchroIntervalMs);
 }
 
 bool ReceiverRun::Synchronize(bool thenRecord) {
     RecordAfterSync = thenRecord;
     Failure.clear();
+    if (!Choose()) {
+        RecordAfterSync = false;
+        return false;
+    }
     if (!ActiveLink->Open(Settings(Use.Link.Baud))) {
         RecordAfterSync = false;
         const std::string why = ActiveLink->OpenFailureText();
         Failure = why.empty() ? "Connection failed" : why;
-        Device = "unknown";
-        emit DeviceTextChanged(QString::fromStdString(Device));
         // A TCP host that does not answer leaves STOP without a word.
-        if (Use.Link.PortName != "TCP") emit Info(QString::fromStdString(Failure));
+        if (Use.Link.PortName != "TCP") {
+            SetDevice("unknown");
+            emit Info(QString::fromStdString(Failure));
+        }
         emit SyncFailed(false);
         return false;
     }
@@ -87,6 +136,7 @@ bool ReceiverRun::Synchronize(bool thenRecord) {
     const std::vector<Bytes> request = Pipe().Sync.Start(Use.Protocol, Use.Link.Baud, Use.BinrCrc);
     SynchroTimer.start();
     Errors = 0;
+    emit CountersChanged();
     TryingBaud = Use.Link.Baud;
     FoundBaud = 0;
     HeardProtocol = false;
@@ -99,7 +149,7 @@ bool ReceiverRun::Synchronize(bool thenRecord) {
     return true;
 }
 
-void ReceiverRun::SyncTick() {
+void ReceiverRun::SearchTick() {
     if (Now != ActionState::Sync) return;
     const SyncAction action = Pipe().Sync.Tick();
     switch (action.What) {
@@ -136,8 +186,7 @@ void ReceiverRun::SearchEnded(bool found) {
         emit Info("Connection Ok");
         emit SyncSucceeded(FoundBaud != 0 ? FoundBaud : Use.Link.Baud, Use.Link.Baud);
     } else if (!(record && Use.RecordUnanswered && HeardProtocol)) {
-        Device = "unknown";
-        emit DeviceTextChanged(QString::fromStdString(Device));
+        SetDevice("unknown");
         emit Info("Connection failed");
         emit SyncFailed(true);
         return;
@@ -161,6 +210,7 @@ void ReceiverRun::Rename(const std::string& name) {
 bool ReceiverRun::Record() {
     RecordAfterSync = false;
     Failure.clear();
+    if (!Choose()) return false;
     const std::string name = StampRecordFileName(Use.FileName, Clock());
     Rename(name);
     if (!File.Create(name)) {
@@ -207,6 +257,7 @@ void ReceiverRun::Stop() {
         RecordAfterSync = false;
         SynchroTimer.stop();
         ActiveLink->Close();
+        SetDevice("unknown");
         SetState(ActionState::Stop);
         break;
     case ActionState::Rec:
@@ -264,6 +315,8 @@ void ReceiverRun::Incoming(const uint8_t* data, size_t length) {
     // it paused a playback.
     const ActionState arrival = Now;
     const uint64_t cuts = Cuts;
+    const uint64_t errorsBefore = Errors;
+    InChunk = true;
     emit ChunkStarting();
     Pipe().Feed(
         Use.Protocol, {data, length}, [this] { return Now == ActionState::Sync; },
@@ -285,8 +338,20 @@ void ReceiverRun::Incoming(const uint8_t* data, size_t length) {
             }
         }
     }
+    InChunk = false;
     ReportNmeaFileFailure();
+    if (Errors != errorsBefore || arrival == ActionState::Play || arrival == ActionState::Ff ||
+        arrival == ActionState::Rec)
+        emit CountersChanged();
     emit ChunkDone(arrival, length);
+}
+
+void ReceiverRun::Dispatch(ProtocolKind protocol, std::span<const uint8_t> bytes) {
+    Pipe().Feed(protocol, bytes, Now == ActionState::Sync,
+                [this](size_t, const PipelineStep& step) {
+                    Apply(step);
+                    return true;
+                });
 }
 
 void ReceiverRun::Apply(const PipelineStep& step) {
@@ -308,9 +373,8 @@ void ReceiverRun::Apply(const PipelineStep& step) {
         ActiveLink->SetBaud(Use.Link.Baud);
     }
     if (step.DeviceText) {
-        Device = *step.DeviceText;
+        SetDevice(*step.DeviceText);
         SearchAnswered = SearchAnswered || Device != "unknown";
-        emit DeviceTextChanged(QString::fromStdString(Device));
     }
     if (step.RawDataAvailable) {
         Use.RawData.Enabled = true;
@@ -325,6 +389,8 @@ void ReceiverRun::Apply(const PipelineStep& step) {
 
 void ReceiverRun::CountLinkErrors(uint32_t count) {
     Errors += count;
+    // Inside a chunk the count is told once, at its end.
+    if (!InChunk) emit CountersChanged();
 }
 
 void ReceiverRun::WatchTimerTick() {
@@ -369,8 +435,7 @@ void ReceiverRun::LinkLost() {
         SynchroTimer.stop();
         ActiveLink->Close();
         Failure = "Connection lost";
-        Device = "unknown";
-        emit DeviceTextChanged(QString::fromStdString(Device));
+        SetDevice("unknown");
         emit Info("Connection lost");
         SetState(ActionState::Stop);
         emit SyncFailed(false);

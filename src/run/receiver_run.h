@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,12 @@ public:
     std::function<std::tm()> Clock;
     // Blocks for the pauses the receiver needs between commands; tests may shorten them.
     std::function<void(int ms)> Wait;
+    // Asked when a search or recording starts, also one the watchdog or the timer starts: a
+    // window fills `Use` from its selectors here; false (having said why) starts nothing.
+    std::function<bool(RunChoice& use)> TakeChoice;
+
+    // Another link in place of the one there (a stand-in in tests); the run must be stopped.
+    void UseLink(std::unique_ptr<ReceiverLink> link);
 
     Pipeline& Pipe() { return *Pipeline_; }
     const Pipeline& Pipe() const { return *Pipeline_; }
@@ -104,6 +111,13 @@ public:
     void SetState(ActionState state);
     // A new run of any kind: counters cleared.
     void ClearCounters();
+    // The recording timer's minutes: a recording starts from STOP, and ends.
+    void StartByTimer();
+    void StopByTimer();
+    // The receiver is told to talk another protocol, blind on the chosen serial port at the
+    // parity of the protocol in force; the TCP link and a port that does not open send
+    // nothing. The run then reads `to`.
+    void SwitchProtocol(ProtocolKind to);
 
     // Commands to the receiver; false when nothing is open.
     bool SendToReceiver(const Bytes& bytes);
@@ -118,6 +132,16 @@ public:
     void LinkLost();
     // Ends the chunk being dispatched: what follows belongs to a place jumped from.
     void CutChunk() { ++Cuts; }
+    // Bytes through the pipeline at once, whatever the state: nothing counted or written.
+    void Dispatch(ProtocolKind protocol, std::span<const uint8_t> bytes);
+
+    // The search's step (one rate candidate, or the version question) and its timer; the
+    // watchdog's one-second timer. Tests step and quicken them.
+    void SearchTick();
+    QTimer& SearchTimer() { return SynchroTimer; }
+    QTimer& WatchdogTimer() { return WatchTimer; }
+    // The search leads into a recording once the receiver is found.
+    bool RecordsAfterSearch() const { return RecordAfterSync; }
 
 signals:
     void StateChanged(ActionState state);
@@ -160,9 +184,12 @@ signals:
     void CommandSent(const QString& text);
     // A second of the watch timer passed.
     void SecondPassed();
+    // The received or error count changed (once a chunk at most).
+    void CountersChanged();
+    // Bytes as the link brought them, before they are dispatched (for those who share them).
+    void LinkChunk(const uint8_t* data, size_t length);
 
 private:
-    void SyncTick();
     void WatchTimerTick();
     void Apply(const PipelineStep& step);
     void SearchEnded(bool found);
@@ -172,6 +199,8 @@ private:
     bool SearchAnswered = false; // the receiver said what it is since the search began
     void ReportNmeaFileFailure();
     void Rename(const std::string& name);
+    bool Choose();
+    void SetDevice(const std::string& text);
     LinkSettings Settings(int baud) const;
 
     std::unique_ptr<Pipeline> Pipeline_;

@@ -40,7 +40,8 @@ protected:
     void PlayFast() {
         Main->RewindButtonClick(true);
         ASSERT_TRUE(test::WaitFor(
-            [&] { return Main->State == ActionState::Stop && !Main->PlaybackRunning(); }, 120000));
+            [&] { return Owner->Run->State() == ActionState::Stop && !Main->PlaybackRunning(); },
+            120000));
     }
     QVariant Page(const QString& script) {
         return test::RunScript(*Owner->MapForm->Browser()->page(), script).value_or(QVariant());

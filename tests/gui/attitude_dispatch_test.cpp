@@ -37,8 +37,8 @@ protected:
     }
     // Bytes arriving during fast play.
     void Feed(const std::vector<uint8_t>& bytes) {
-        if (Main->State == ActionState::Stop) Main->SetActionState(ActionState::Ff);
-        Main->DispatchIncoming(bytes.data(), bytes.size());
+        if (Owner->Run->State() == ActionState::Stop) Main->SetActionState(ActionState::Ff);
+        Owner->Run->Incoming(bytes.data(), bytes.size());
     }
 };
 

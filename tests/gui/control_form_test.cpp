@@ -151,9 +151,9 @@ TEST_P(ControlSimTest, CommandsReachTheReceiverOnlyWhileRecording) {
         return sim.Log().find(what) != std::string::npos;
     };
 
-    Main->SynchroTimer->setInterval(60000); // SYNC lasts while the buttons are pressed
+    Owner->Run->SearchTimer().setInterval(60000); // SYNC lasts while the buttons are pressed
     Main->SynchroButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Sync);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Sync);
     ClickAllCommandButtons();
     test::Spin(500);
     Main->StopButtonClick(true);
@@ -161,7 +161,7 @@ TEST_P(ControlSimTest, CommandsReachTheReceiverOnlyWhileRecording) {
         EXPECT_FALSE(logged(what)) << what;
 
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     ClickAllCommandButtons();
     if (c.Protocol == kProtocolNmea) {
         for (const char* line : {"PONAV,,,,,33", "hello"}) {
@@ -341,7 +341,10 @@ TEST_F(ControlFormTest, RepeatSendsTheLineUntilStopped) {
 TEST_F(ControlFormTest, RelayCopiesSourceBytesIntoThePortAndReconnectsAfterSilence) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
-    ASSERT_TRUE(Owner->Serial->OpenPort(pty.SlavePath, 115200, false, false));
+    LinkSettings port;
+    port.PortName = pty.SlavePath;
+    port.Baud = 115200;
+    ASSERT_TRUE(Owner->Run->Link().Open(port));
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     Control->Edit_TCPclientPort->setText(QString::number(server.serverPort()));

@@ -19,7 +19,7 @@ protected:
         const std::optional<Bytes> line = BuildNmeaCommand(text);
         ASSERT_TRUE(line.has_value());
         Owner.MainForm->StatisticCheckBox->setChecked(true);
-        test::Dispatch(*Owner.MainForm, kProtocolNmea, std::string(line->begin(), line->end()));
+        test::Dispatch(Owner, kProtocolNmea, std::string(line->begin(), line->end()));
     }
 
     // "text rrggbb" of a label.

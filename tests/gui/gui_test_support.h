@@ -19,6 +19,7 @@
 
 #include "gui/app/frame_form.h"
 #include "gui/app/main_form.h"
+#include "gui/app/veltrano.h"
 
 namespace veltrano::test {
 
@@ -42,13 +43,14 @@ inline void SelectTcpEntry(TMainForm& main, uint16_t port) {
     main.PortComboBox->setCurrentIndex(0);
 }
 
-// Bytes through the main window's dispatcher of `protocol`, with the panel boxes as they are.
-inline void Dispatch(TMainForm& main, ProtocolKind protocol, std::string_view bytes) {
-    main.TakePanelSwitches();
+// Bytes through the run's dispatcher of `protocol` onto the windows, with the panel boxes as
+// they are.
+inline void Dispatch(Veltrano& owner, ProtocolKind protocol, std::string_view bytes) {
+    owner.MainForm->TakePanelSwitches();
     // A byte at a time: a synchronisation that ends inside leaves the rest to the new state.
     for (const char c : bytes) {
         const auto b = static_cast<uint8_t>(c);
-        main.DispatchDecoded(protocol, std::span(&b, 1));
+        owner.Run->Dispatch(protocol, std::span(&b, 1));
     }
 }
 

@@ -29,7 +29,7 @@ protected:
         for (const std::string& h : heights)
             bytes += test::NmeaLine("GPGGA,120000.00,5545.0000,N,03736.0000,E,1,08,0.9," + h +
                                     ",M,14.0,M,,");
-        test::Dispatch(*Owner.MainForm, kProtocolNmea, bytes);
+        test::Dispatch(Owner, kProtocolNmea, bytes);
     }
 
     // A strip of its own, fresh, with these differences (reference minus height) drawn.

@@ -195,12 +195,12 @@ protected:
         relay.SimMode = Relay::Mode::Discard;
         relay.Pump();
         Main->RecordButtonClick(true);
-        if (Main->State != ActionState::Rec) return {};
+        if (Owner->Run->State() != ActionState::Rec) return {};
         const std::string name = Main->FileLabel->text().toStdString();
         relay.SimMode = Relay::Mode::Forward;
-        relay.RunUntil([&] { return Main->ReceivedBytes >= bytes; }, 6000);
+        relay.RunUntil([&] { return Owner->Run->ReceivedBytes() >= bytes; }, 6000);
         relay.SimMode = Relay::Mode::Hold;
-        relay.RunUntil([&] { return Main->ReceivedBytes == relay.Forwarded.size(); }, 2000);
+        relay.RunUntil([&] { return Owner->Run->ReceivedBytes() == relay.Forwarded.size(); }, 2000);
         return name;
     }
 };
@@ -243,8 +243,8 @@ TEST_P(LiveRecordTest, RecordFileHoldsExactlyWhatTheSimulatorSentAfterTheStart) 
 
     const std::string name = RecordThrough(*relay, 3000);
     ASSERT_FALSE(name.empty());
-    EXPECT_EQ(Main->State, ActionState::Rec);
-    EXPECT_EQ(Main->ErrorCount, 0u);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Rec);
+    EXPECT_EQ(Owner->Run->ErrorCount(), 0u);
     EXPECT_FALSE(relay->FromProgramAll.empty()); // the start commands went out
     Main->StopButtonClick(true);
     const Bytes recorded = RecordBytes(name);
@@ -278,18 +278,18 @@ TEST_F(LiveLinkTest, SwitchToBinr2IsObeyedAndDecodedAfterTheNextSynchronisation)
         RunUntil([&] { return sim.Log().find("NMEA -> BINR2") != std::string::npos; }, 2000))
         << sim.Log();
 
-    Main->SynchroTimer->setInterval(250);
+    Owner->Run->SearchTimer().setInterval(250);
     Main->SynchroButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Sync);
-    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Stop; }, 5000));
+    ASSERT_EQ(Owner->Run->State(), ActionState::Sync);
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Stop; }, 5000));
     EXPECT_EQ(Main->InfoLabel->text(), "Connection Ok");
     EXPECT_EQ(Main->FileLabel->text(), "SIMRX_c.b2"); // named by the BINR2 version answer
 
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     const std::string name = Main->FileLabel->text().toStdString();
-    ASSERT_TRUE(RunUntil([&] { return Main->ReceivedBytes > 3000; }, 4000));
-    EXPECT_EQ(Main->ErrorCount, 0u);
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->ReceivedBytes() > 3000; }, 4000));
+    EXPECT_EQ(Owner->Run->ErrorCount(), 0u);
     Main->StopButtonClick(true);
     // GGA lines are written only from decoded BINR2 solutions.
     const Bytes text = RecordBytes(GeneratedNmeaFileName(name));
@@ -306,17 +306,17 @@ TEST_F(LiveLinkTest, PortThatHangsUpDuringRecordingLeavesTheFileIntact) {
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     SelectPort(pty.SlavePath);
-    Main->WatchTimer->setInterval(200);
-    Main->SynchroTimer->setInterval(50);
+    Owner->Run->WatchdogTimer().setInterval(200);
+    Owner->Run->SearchTimer().setInterval(50);
     Relay relay(simulator, pty);
     const std::string name = RecordThrough(relay, 3000);
     ASSERT_FALSE(name.empty());
-    ASSERT_EQ(Main->ReceivedBytes, relay.Forwarded.size());
+    ASSERT_EQ(Owner->Run->ReceivedBytes(), relay.Forwarded.size());
 
     pty.CloseMaster();
     EXPECT_LT(CpuSecondsOverIdleLoop(1000), 0.3);
-    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Stop; }, 3000));
-    EXPECT_FALSE(Owner->Serial->IsOpen());
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Stop; }, 3000));
+    EXPECT_FALSE(Owner->Run->Link().IsOpen());
     const Bytes recorded = RecordBytes(name);
     EXPECT_TRUE(recorded == relay.Forwarded)
         << recorded.size() << " bytes recorded, " << relay.Forwarded.size() << " forwarded";
@@ -328,18 +328,18 @@ TEST_F(LiveLinkTest, SimulatorKilledDuringRecordingLeavesTheFileIntact) {
     const std::string device = sim.NextLine();
     ASSERT_FALSE(device.empty());
     SelectPort(device);
-    Main->WatchTimer->setInterval(200);
-    Main->SynchroTimer->setInterval(50);
+    Owner->Run->WatchdogTimer().setInterval(200);
+    Owner->Run->SearchTimer().setInterval(50);
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     const std::string name = Main->FileLabel->text().toStdString();
-    ASSERT_TRUE(RunUntil([&] { return Main->ReceivedBytes > 2000; }, 4000));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->ReceivedBytes() > 2000; }, 4000));
 
     sim.Stop();
     EXPECT_LT(CpuSecondsOverIdleLoop(1000), 0.3);
-    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Stop; }, 3000));
-    EXPECT_EQ(Main->ErrorCount, 0u);
-    EXPECT_EQ(RecordBytes(name).size(), Main->ReceivedBytes);
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Stop; }, 3000));
+    EXPECT_EQ(Owner->Run->ErrorCount(), 0u);
+    EXPECT_EQ(RecordBytes(name).size(), Owner->Run->ReceivedBytes());
 }
 
 } // namespace

@@ -56,7 +56,7 @@ protected:
         return s;
     }
     void Feed(std::string_view text) {
-        Main->DispatchIncoming(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        Owner->Run->Incoming(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
 
     FakeLink* Link = nullptr;
@@ -163,7 +163,7 @@ TEST_P(PlaybackTest, StartupFilePlaysFastToTheEndWithLabelsCountersAndNmeaFile) 
     QDir::setCurrent(start.path());
 
     Main->OpenStartupFile({Dir.filePath(c.FileName)});
-    EXPECT_EQ(Main->State, ActionState::Ff);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Ff);
     EXPECT_EQ(Main->ProtComboBox->currentIndex(), c.Protocol);
     EXPECT_EQ(Main->FileLabel->text(), c.FileName);
     EXPECT_EQ(QDir::currentPath(), QDir(Dir.path()).canonicalPath());
@@ -172,7 +172,7 @@ TEST_P(PlaybackTest, StartupFilePlaysFastToTheEndWithLabelsCountersAndNmeaFile) 
     ASSERT_TRUE(WaitForStop());
 
     const Expected e = Reference(bytes, c.Protocol, Path("expected.nme"));
-    EXPECT_EQ(Main->ReceivedBytes, bytes.size());
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), bytes.size());
     EXPECT_EQ(Main->ReceiveBytesLabel->text(), "58.6 kB");
     EXPECT_EQ(Main->ErrorBytesLabel->text(), QString::number(e.Errors));
     // Over before the window is looked at: the info line says how to see the panels move.
@@ -206,7 +206,7 @@ TEST_F(MainFormTest, PlayingAMissingFileShowsFileOpenErrorAndChangesNothingElse)
     Main->ErrorBytesLabel->setText("7");
     Main->FileLabel->setText("missing.b2");
     Main->PlayButtonClick(true);
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     EXPECT_EQ(Main->InfoLabel->text(), "File open error");
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "7");
     EXPECT_FALSE(Main->PlaybackRunning());
@@ -250,7 +250,7 @@ TEST_F(MainFormTest, TransportHandlersFollowTheStateTable) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.Legend);
         step.Press();
-        EXPECT_EQ(Main->State, step.State);
+        EXPECT_EQ(Owner->Run->State(), step.State);
         EXPECT_EQ(Controls(), step.Controls);
         EXPECT_EQ(Main->windowTitle(), step.Title);
         if (step.RunAfter) RunUntil([] { return false; }, 20);
@@ -260,7 +260,7 @@ TEST_F(MainFormTest, TransportHandlersFollowTheStateTable) {
     ASSERT_TRUE(WaitForStop());
     // The ending thread's progress is gone; what stays is why no NMEA file was written.
     EXPECT_EQ(Main->InfoLabel->text(), "No NMEA file written: the playback stopped before the end");
-    EXPECT_LT(Main->ReceivedBytes, recording.size());
+    EXPECT_LT(Owner->Run->ReceivedBytes(), recording.size());
 }
 
 TEST_F(MainFormTest, StepModeAdvancesOneSolutionPerPlayUntilFastPlay) {
@@ -276,8 +276,8 @@ TEST_F(MainFormTest, StepModeAdvancesOneSolutionPerPlayUntilFastPlay) {
     for (int solution = 0; solution < 3; ++solution) {
         SCOPED_TRACE(solution);
         Main->PlayButtonClick(true);
-        ASSERT_EQ(Main->State, ActionState::Play);
-        ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Pause; }));
+        ASSERT_EQ(Owner->Run->State(), ActionState::Play);
+        ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Pause; }));
         EXPECT_TRUE(Main->StepMode);
         EXPECT_NE(utc->text(), last);
         last = utc->text();
@@ -287,7 +287,7 @@ TEST_F(MainFormTest, StepModeAdvancesOneSolutionPerPlayUntilFastPlay) {
     Main->RewindButtonClick(true);
     EXPECT_FALSE(Main->StepMode);
     ASSERT_TRUE(WaitForStop());
-    EXPECT_EQ(Main->ReceivedBytes, 200000u);
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), 200000u);
 }
 
 TEST_F(MainFormTest, NewRunWaitsForThePreviousPlaybackToEnd) {
@@ -304,9 +304,9 @@ TEST_F(MainFormTest, NewRunWaitsForThePreviousPlaybackToEnd) {
     Main->StopButtonClick(true);
     ASSERT_TRUE(Main->PlaybackRunning()); // still finishing its block
     Main->RewindButtonClick(true);        // waits for it, then starts a new run
-    EXPECT_EQ(Main->State, ActionState::Ff);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Ff);
     ASSERT_TRUE(WaitForStop());
-    EXPECT_EQ(Main->ReceivedBytes,
+    EXPECT_EQ(Owner->Run->ReceivedBytes(),
               bytes.size()); // the old thread's final Stop did not end this run
 }
 
@@ -331,9 +331,9 @@ TEST_F(MainFormTest, ClosingOrStoppingWhilePlayingStopsFirstAndKeepsTheNmeaFile)
         SCOPED_TRACE(end.Legend);
         Main->FileLabel->setText("run.dat");
         Main->RewindButtonClick(true);
-        RunUntil([&] { return Main->ReceivedBytes > 50000; });
+        RunUntil([&] { return Owner->Run->ReceivedBytes() > 50000; });
         end.End();
-        EXPECT_EQ(Main->State, ActionState::Stop);
+        EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
         EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
         EXPECT_EQ(test::ReadBytes(Path("run.nme")), old);
         EXPECT_EQ(QDir(Dir.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
@@ -349,7 +349,7 @@ TEST_F(MainFormTest, ClosingOrStoppingWhilePlayingStopsFirstAndKeepsTheNmeaFile)
 TEST_F(MainFormTest, NmeaRecordingShowsItsVersionRequestInTheSendLine) {
     Main->FileLabel->setText("rgfile.nme");
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     ASSERT_FALSE(Link->Sent.empty());
     EXPECT_EQ(Link->Sent.front(), *BuildNmeaCommand("$POVER"));
     EXPECT_EQ(Owner->ControlForm->SendEdit->text(), "POVER");
@@ -361,7 +361,7 @@ TEST_F(MainFormTest, RecordingNamesFilesByTheClockAndSendsStartAndEndCommands) {
     Main->BaudComboBox->setCurrentIndex(5);
     Main->FileLabel->setText("rgfile.dat");
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     EXPECT_EQ(Main->FileLabel->text(), "rgfile_20171023_101507.dat");
     EXPECT_TRUE(QFile::exists(Dir.filePath("rgfile_20171023_101507.dat")));
     EXPECT_TRUE(Owner->Pipe.NmeaFile.IsOpen());
@@ -381,7 +381,7 @@ TEST_F(MainFormTest, RecordingNamesFilesByTheClockAndSendsStartAndEndCommands) {
     std::vector<uint8_t> stream;
     for (int chunk = 0; chunk < 10; ++chunk) {
         std::vector<uint8_t> bytes(100, static_cast<uint8_t>(chunk));
-        Main->DispatchIncoming(bytes.data(), bytes.size());
+        Owner->Run->Incoming(bytes.data(), bytes.size());
         stream.insert(stream.end(), bytes.begin(), bytes.end());
         // Every chunk in the first KiB closes and reopens the file, so it is all on disk.
         EXPECT_EQ(test::ReadBytes(Path("rgfile_20171023_101507.dat")), stream);
@@ -392,7 +392,7 @@ TEST_F(MainFormTest, RecordingNamesFilesByTheClockAndSendsStartAndEndCommands) {
     Link->Sent.clear();
     Main->ControlCheckBox->setChecked(true);
     Main->StopButtonClick(true);
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     EXPECT_EQ(Link->Sent, (std::vector<Bytes>{*BuildBinrFrame(0x0E, {})}));
     EXPECT_FALSE(Link->IsOpen());
     EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
@@ -417,7 +417,7 @@ TEST_F(MainFormTest, Rtcm3IsRecordedAsItComesWithBadFramesAsErrors) {
     EXPECT_FALSE(Main->RawDataCheckBox->isEnabled());
     Main->PortComboBox->setItemText(0, "COM3 - test");
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     EXPECT_TRUE(Link->Sent.empty());
     EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
 
@@ -428,11 +428,11 @@ TEST_F(MainFormTest, Rtcm3IsRecordedAsItComesWithBadFramesAsErrors) {
     stream[spoiled + 5] ^= 0x40;
     AppendRtcm3Frame(stream, EncodeRtcm1005(Rtcm1005{.StationId = 14}));
     // In two pieces, the cut inside a frame.
-    Main->DispatchIncoming(stream.data(), 20);
-    Main->DispatchIncoming(stream.data() + 20, stream.size() - 20);
+    Owner->Run->Incoming(stream.data(), 20);
+    Owner->Run->Incoming(stream.data() + 20, stream.size() - 20);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "1");
     EXPECT_EQ(Owner->Pipe.Rtcm3Frames(), 3u);
-    EXPECT_EQ(Main->ReceivedBytes, stream.size());
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), stream.size());
     EXPECT_FALSE(Owner->Pipe.Plot().HasPosition);
 
     Main->StopButtonClick(true);
@@ -448,7 +448,7 @@ TEST_F(MainFormTest, RecordingThatCannotOpenItsLinkEndsInStop) {
     Link->OpenSucceeds = false;
     Main->FileLabel->setText("rgfile.nme");
     Main->RecordButtonClick(true);
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     EXPECT_EQ(Main->FileLabel->text(), "rgfile_20171023_101507.nme");
     EXPECT_TRUE(Link->Sent.empty());
 }
@@ -456,25 +456,25 @@ TEST_F(MainFormTest, RecordingThatCannotOpenItsLinkEndsInStop) {
 TEST_F(MainFormTest, FailedReopenStopsTheRecordingAndWritesNothingMore) {
     Main->FileLabel->setText("rec.nme");
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     const QString name = Main->FileLabel->text();
     Feed("$GPTXT,first*00\r\n");
     // The file is taken away: a folder of the same name stands where it was.
     ASSERT_TRUE(QFile::remove(Dir.filePath(name)));
     ASSERT_TRUE(QDir(Dir.path()).mkdir(name));
     Feed("$GPTXT,second*00\r\n");
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     // The reason is the system's own.
     EXPECT_EQ(Main->InfoLabel->text(), "File write error: Is a directory");
-    const uint64_t counted = Main->ReceivedBytes;
+    const uint64_t counted = Owner->Run->ReceivedBytes();
     Feed("$GPTXT,third*00\r\n");
-    EXPECT_EQ(Main->ReceivedBytes, counted);
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), counted);
 }
 
 TEST_F(MainFormTest, ChunksInStopChangeNothing) {
     const std::string gga = "$GPGGA,093123.00,4805.26,N,01132.57,E,1,08,0.9,520.0,M,,M,,*00\r\n";
     Feed(gga);
-    EXPECT_EQ(Main->ReceivedBytes, 0u);
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), 0u);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "0");
     EXPECT_EQ(Owner->Pipe.Nmea().GgaCount(), 0u);
 }
@@ -496,7 +496,7 @@ TEST_F(MainFormTest, NmeaVersionSentenceSetsTheDeviceLabel) {
         Main->RawDataCheckBox->setEnabled(false);
         Main->SetActionState(ActionState::Ff);
         const Bytes line = *BuildNmeaCommand(c.Sentence);
-        Main->DispatchIncoming(line.data(), line.size());
+        Owner->Run->Incoming(line.data(), line.size());
         EXPECT_EQ(Main->DeviceLabel->text(), c.Device);
         EXPECT_EQ(Main->RawDataCheckBox->isEnabled(), c.RawDataEnabled);
     }
@@ -511,7 +511,7 @@ TEST_F(MainFormTest, RejectedSentencesCountOutsideSynchronisationOnly) {
     Feed(bad);
     Feed(bad);
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "2");
-    EXPECT_EQ(Main->ReceivedBytes, 0u); // decoded but not counted in PAUSE
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), 0u); // decoded but not counted in PAUSE
 }
 
 TEST_F(MainFormTest, PanelCheckBoxesPlaceTheDockedWindowsAndTheTitleBarDragsThem) {
@@ -596,11 +596,11 @@ TEST_F(MainFormTest, DroppedFilesSelectTheProtocolByName) {
         SCOPED_TRACE(c.Name);
         Main->FileLabel->setText("before");
         Main->ProtComboBox->setCurrentIndex(1);
-        Main->Protocol = kProtocolBinr;
+        Owner->Run->Use.Protocol = kProtocolBinr;
         Main->AcceptDroppedFile(Dir.filePath(c.Name));
         EXPECT_EQ(Main->FileLabel->text(), c.Protocol < 0 ? "before" : c.Name);
-        EXPECT_EQ(Main->Protocol, c.Protocol < 0 ? kProtocolBinr : c.Protocol);
-        EXPECT_EQ(Main->State, ActionState::Stop); // nothing starts playing
+        EXPECT_EQ(Owner->Run->Protocol(), c.Protocol < 0 ? kProtocolBinr : c.Protocol);
+        EXPECT_EQ(Owner->Run->State(), ActionState::Stop); // nothing starts playing
     }
 }
 

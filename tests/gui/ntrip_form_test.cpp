@@ -108,7 +108,7 @@ TEST_F(NtripFormTest, CorrectionsReachTheReceiverOnlyWhileRecording) {
     TestReceiver receiver;
     test::SelectTcpEntry(*Main, receiver.Server.serverPort());
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     ASSERT_TRUE(receiver.Accept());
     const std::string during = "\xD3 while recording \x00\xFF";
     caster.Publish(reinterpret_cast<const uint8_t*>(during.data()), during.size());
@@ -238,7 +238,7 @@ TEST_F(NtripFormTest, ReceiverBytesAreSharedAndItsFixGoesToTheCaster) {
     TestReceiver receiver;
     test::SelectTcpEntry(*Main, receiver.Server.serverPort());
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     ASSERT_TRUE(receiver.Accept());
     const std::vector<uint8_t> sample = test::SampleHead("demo_nmea.nme", 30000);
     const QByteArray sent(reinterpret_cast<const char*>(sample.data()),

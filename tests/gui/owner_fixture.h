@@ -39,7 +39,7 @@ protected:
     FakeLink& UseFakeLink() {
         auto link = std::make_unique<FakeLink>();
         FakeLink& fake = *link;
-        Owner->Link = std::move(link);
+        Owner->Run->UseLink(std::move(link));
         return fake;
     }
     // Chosen while the port entry is "NONE", so no switch command goes out.
@@ -50,12 +50,12 @@ protected:
     std::string Path(const QString& name) const { return Dir.filePath(name).toStdString(); }
     bool WaitForStop(int timeoutMs = 20000) {
         return RunUntil(
-            [&] { return Main->State == ActionState::Stop && !Main->PlaybackRunning(); },
+            [&] { return Owner->Run->State() == ActionState::Stop && !Main->PlaybackRunning(); },
             timeoutMs);
     }
     void Feed(const std::vector<uint8_t>& bytes, size_t chunk) {
         for (size_t at = 0; at < bytes.size(); at += chunk)
-            Main->DispatchIncoming(bytes.data() + at, std::min(chunk, bytes.size() - at));
+            Owner->Run->Incoming(bytes.data() + at, std::min(chunk, bytes.size() - at));
     }
 
     QTemporaryDir Dir;

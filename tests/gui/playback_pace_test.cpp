@@ -47,17 +47,17 @@ TEST_F(PlaybackPaceTest, FastPlayFromStopReadsFastFromTheFirstRead) {
     std::optional<uint64_t> firstHandOver;
     {
         FirstTitleChange watch(Main, [&] {
-            RunUntil([&] { return Main->ReceivedBytes > 0; });
-            firstHandOver = Main->ReceivedBytes;
+            RunUntil([&] { return Owner->Run->ReceivedBytes() > 0; });
+            firstHandOver = Owner->Run->ReceivedBytes();
         });
         Main->RewindButtonClick(true);
     }
     ASSERT_TRUE(firstHandOver.has_value());
     // A fast read takes the whole file in one block; a normal one would have taken 10 bytes.
     EXPECT_EQ(*firstHandOver, bytes.size());
-    EXPECT_EQ(Main->State, ActionState::Ff);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Ff);
     ASSERT_TRUE(WaitForStop());
-    EXPECT_EQ(Main->ReceivedBytes, bytes.size());
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), bytes.size());
 }
 
 } // namespace

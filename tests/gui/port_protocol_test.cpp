@@ -21,6 +21,7 @@
 #include "gui/app/veltrano.h"
 #include "gui_test_support.h"
 #include "io/link_test_support.h"
+#include "io/serial_link.h"
 #include "owner_fixture.h"
 #include "support/pipeline_test_access.h"
 
@@ -115,11 +116,11 @@ TEST_F(PortProtocolTest, SwitchCommandsReachThePortAtTheOldProtocolsParity) {
         EXPECT_EQ(line.Speed, B115200);
         EXPECT_EQ(line.OddParity, s.OddParity);
         EXPECT_EQ(Drain(Pty), *ProtocolSwitchCommand(from, s.To, true));
-        EXPECT_FALSE(Owner->Serial->IsOpen()); // closed after the wait
-        EXPECT_EQ(Main->Protocol, s.To);
+        EXPECT_FALSE(Owner->Run->Link().IsOpen()); // closed after the wait
+        EXPECT_EQ(Owner->Run->Protocol(), s.To);
         EXPECT_EQ(Main->FileLabel->text(), s.FileName);
         EXPECT_FALSE(Main->FileChosen);
-        EXPECT_EQ(Main->SynchroTimer->interval(), s.IntervalMs);
+        EXPECT_EQ(Owner->Run->SearchTimer().interval(), s.IntervalMs);
         EXPECT_EQ(Main->RawDataCheckBox->isEnabled(), s.RawDataEnabled);
         EXPECT_EQ(Main->ProtComboBox->contextMenuPolicy() == Qt::CustomContextMenu, s.PopupMenu);
         from = s.To;
@@ -155,7 +156,7 @@ TEST_F(PortProtocolTest, NoPortOrTcpEntrySendsNothingButSwitches) {
         SCOPED_TRACE(c.Legend);
         Main->PortComboBox->setItemText(0, c.Entry);
         Select(to);
-        EXPECT_EQ(Main->Protocol, to);
+        EXPECT_EQ(Owner->Run->Protocol(), to);
         EXPECT_EQ(Main->FileLabel->text(), to == kProtocolBinr ? "rgfile.dat" : "rgfile.nme");
         to = to == kProtocolBinr ? kProtocolNmea : kProtocolBinr;
     }
@@ -168,7 +169,7 @@ TEST_F(PortProtocolTest, UnknownIndexOnlySetsTheProtocol) {
     Main->FileLabel->setText("kept.nme");
     Main->ProtComboBox->setCurrentIndex(-1);
     Main->ProtComboBoxChange();
-    EXPECT_EQ(Main->Protocol, -1);
+    EXPECT_EQ(Owner->Run->Protocol(), -1);
     EXPECT_EQ(Main->FileLabel->text(), "kept.nme");
     EXPECT_EQ(Main->ProtComboBox->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_TRUE(Drain(Pty, 100).empty());
@@ -281,7 +282,7 @@ TEST_F(PortProtocolTest, DevicePathFromTheMenuIsUsedAndKept) {
 
     Main->RawDataCheckBox->setEnabled(false);
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     EXPECT_EQ(Drain(Pty, 200), *BuildNmeaCommand("$POVER"));
     Main->StopButtonClick(true);
 }
@@ -289,14 +290,14 @@ TEST_F(PortProtocolTest, DevicePathFromTheMenuIsUsedAndKept) {
 TEST_F(PortProtocolTest, RecordingOverThePseudoTerminalKeepsEveryByte) {
     Main->RawDataCheckBox->setEnabled(false); // NMEA at start: the version request alone
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     EXPECT_EQ(Drain(Pty, 200), *BuildNmeaCommand("$POVER"));
     const std::vector<uint8_t> stream = test::Pattern(50000, 9);
     ASSERT_TRUE(Pty.WriteAll(stream));
-    ASSERT_TRUE(RunUntil([&] { return Main->ReceivedBytes >= stream.size(); }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->ReceivedBytes() >= stream.size(); }, 5000));
     const std::string name = Main->FileLabel->text().toStdString();
     Main->StopButtonClick(true);
-    EXPECT_FALSE(Owner->Serial->IsOpen());
+    EXPECT_FALSE(Owner->Run->Link().IsOpen());
     EXPECT_EQ(test::ReadBytes(Dir.filePath(QString::fromStdString(name)).toStdString()), stream);
 }
 
@@ -308,8 +309,8 @@ TEST_F(PortProtocolTest, RecordingOverTcpSendsCommandsThereAndKeepsEveryByte) {
     Select(kProtocolBinr2);
 
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
-    EXPECT_TRUE(Owner->Tcp->IsOpen());
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
+    EXPECT_TRUE(Owner->Run->Link().IsOpen());
     EXPECT_EQ(Main->windowTitle(), "VELTRANO - TCP");
     ASSERT_TRUE(RunUntil([&] { return server.hasPendingConnections(); }, 2000));
     QTcpSocket* peer = server.nextPendingConnection();
@@ -333,10 +334,10 @@ TEST_F(PortProtocolTest, RecordingOverTcpSendsCommandsThereAndKeepsEveryByte) {
     const std::vector<uint8_t> stream = test::Pattern(20000, 5);
     peer->write(reinterpret_cast<const char*>(stream.data()), static_cast<qint64>(stream.size()));
     peer->flush();
-    ASSERT_TRUE(RunUntil([&] { return Main->ReceivedBytes >= stream.size(); }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->ReceivedBytes() >= stream.size(); }, 5000));
     const std::string name = Main->FileLabel->text().toStdString();
     Main->StopButtonClick(true);
-    EXPECT_FALSE(Owner->Tcp->IsOpen());
+    EXPECT_FALSE(Owner->Run->Link().IsOpen());
     EXPECT_EQ(test::ReadBytes(Dir.filePath(QString::fromStdString(name)).toStdString()), stream);
     EXPECT_TRUE(
         QFile::exists(Dir.filePath(QString::fromStdString(name).section('.', 0, 0) + ".nme")));
@@ -356,9 +357,9 @@ TEST_F(PortProtocolTest, DebugBoxSendsOnlyOutsideStopAfterThePortListOpened) {
 }
 
 TEST_F(PortProtocolTest, DebugIndicatorLightsForOneWatchTickAfterADleByte) {
-    Main->WatchTimer->setInterval(30);
+    Owner->Run->WatchdogTimer().setInterval(30);
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     Main->RawDataCheckBox->setEnabled(true); // as a version sentence with debug support does
     ASSERT_TRUE(Pty.WriteAll({'$', 'G', 0x10, '\r', '\n'}));
     ASSERT_TRUE(RunUntil([&] { return Main->RawDataCheckBox->text() == "DBG"; }, 2000));
@@ -401,13 +402,13 @@ TEST_F(PortProtocolTest, BaudThatIsNoNumberIsSaidAndNothingElseHappens) {
     Main->BaudComboBox->setEditText("fast");
     const std::vector<std::function<void()>> actions = {
         [&] { Main->RecordButtonClick(true); }, [&] { Main->SynchroButtonClick(true); },
-        [&] { Main->TimerStartRecording(); }, [&] { Main->PortComboBoxDropDown(); }};
+        [&] { Owner->Run->StartByTimer(); }, [&] { Main->PortComboBoxDropDown(); }};
     for (const auto& action : actions) {
         Main->InfoLabel->setText("");
         action();
-        EXPECT_EQ(Main->State, ActionState::Stop);
+        EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
         EXPECT_EQ(Main->InfoLabel->text(), "Baud rate is not a number");
-        EXPECT_FALSE(Owner->Serial->IsOpen());
+        EXPECT_FALSE(Owner->Run->Link().IsOpen());
         EXPECT_TRUE(QDir(Dir.path()).entryList(QDir::Files).isEmpty());
         EXPECT_EQ(Main->PortComboBox->count(), 1);
     }

@@ -29,7 +29,7 @@ protected:
     void PlayFast(const QString& name) {
         Main->FileLabel->setText(name);
         Main->RewindButtonClick(true);
-        ASSERT_EQ(Main->State, ActionState::Ff);
+        ASSERT_EQ(Owner->Run->State(), ActionState::Ff);
         ASSERT_TRUE(WaitForStop());
     }
     // The record, NMEA and binary files in the folder.
@@ -65,7 +65,7 @@ TEST_F(RecordFaultsTest, PlaybackNeverWritesItsNmeaFileOverTheFilePlayed) {
         if (c.LinkToPlayed) std::filesystem::create_symlink(c.Played, Path(c.LinkToPlayed));
 
         PlayFast(c.Played);
-        EXPECT_EQ(Main->ReceivedBytes, bytes.size());
+        EXPECT_EQ(Owner->Run->ReceivedBytes(), bytes.size());
         EXPECT_EQ(test::ReadBytes(Path(c.Played)), bytes);
         const std::string nmea = Text(test::ReadBytes(Path(c.NmeaFile)));
         EXPECT_NE(nmea.find("GGA,"), std::string::npos);
@@ -85,7 +85,7 @@ TEST_F(RecordFaultsTest, RecordingUnderAnNmeaNameKeepsItsRawDataApartFromTheNmea
         SelectProtocol(c.Protocol);
         Main->FileLabel->setText("site.nme");
         Main->RecordButtonClick(true);
-        ASSERT_EQ(Main->State, ActionState::Rec);
+        ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
         const std::string name = std::string("site") + kStamp + ".nme";
         EXPECT_EQ(Main->FileLabel->text().toStdString(), name);
         EXPECT_TRUE(link.IsOpen());
@@ -109,8 +109,8 @@ TEST_F(RecordFaultsTest, TimerStartsWhoseLinkFailsLeaveNoFile) {
         // The timer tries again every second of its start minute.
         for (int second = 0; second < 3; ++second) {
             Owner->Clock = [second] { return test::MakeTime(2017, 10, 23, 10, 15, second); };
-            Main->TimerStartRecording();
-            EXPECT_EQ(Main->State, ActionState::Stop);
+            Owner->Run->StartByTimer();
+            EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
         }
     }
     EXPECT_EQ(DataFiles(), QStringList());
@@ -123,7 +123,7 @@ TEST_F(RecordFaultsTest, NmeaFileThatCannotBeCreatedIsSaidAndThePlaybackGoesOn) 
     ASSERT_TRUE(QDir(Dir.path()).mkdir("run.nme"));
 
     PlayFast("run.b2");
-    EXPECT_EQ(Main->ReceivedBytes, bytes.size());
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), bytes.size());
     EXPECT_EQ(Main->InfoLabel->text().toStdString(), "NMEA file error: " + Reason(EISDIR));
 }
 
@@ -133,10 +133,10 @@ TEST_F(RecordFaultsTest, NmeaFileThatCannotBeCreatedIsSaidAndTheRecordingGoesOn)
     Main->FileLabel->setText("site.b2");
     ASSERT_TRUE(QDir(Dir.path()).mkdir(QString("site") + kStamp + ".nme"));
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     const std::vector<uint8_t> bytes = test::SampleHead("demo.b2", 40000);
     Feed(bytes, 1000);
-    EXPECT_EQ(Main->State, ActionState::Rec);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Rec);
     EXPECT_EQ(Main->InfoLabel->text().toStdString(), "NMEA file error: " + Reason(EISDIR));
     Main->StopButtonClick(false);
     EXPECT_EQ(test::ReadBytes(Path(QString("site") + kStamp + ".b2")), bytes);
@@ -149,7 +149,7 @@ TEST_F(RecordFaultsTest, NmeaFileOnAFullDiskIsSaidAndThePlaybackEndsNormally) {
     std::filesystem::create_symlink("/dev/full", Path("rec.nme"));
 
     PlayFast("rec.b2");
-    EXPECT_EQ(Main->ReceivedBytes, bytes.size());
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), bytes.size());
     EXPECT_EQ(Main->ActionLabel->text(), "STOP");
     EXPECT_EQ(Main->InfoLabel->text().toStdString(), "NMEA file error: " + Reason(ENOSPC));
     EXPECT_EQ(test::ReadBytes(Path("rec.b2")), bytes);
@@ -161,7 +161,7 @@ TEST_F(RecordFaultsTest, NmeaFileThatFailsWhenTheUserStopsTheRecordingIsSaid) {
     Main->FileLabel->setText("site.b2");
     std::filesystem::create_symlink("/dev/full", Path(QString("site") + kStamp + ".nme"));
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     // A few solutions: their sentences wait in memory until the file is closed.
     const std::vector<uint8_t> bytes = test::SampleHead("demo.b2", 4000);
     Feed(bytes, 1000);
@@ -175,7 +175,7 @@ TEST_F(RecordFaultsTest, RecordWriteThatFailsEndsTheRecordingWithEveryEarlierByt
     UseFakeLink();
     Main->FileLabel->setText("rec.nme");
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     const std::string name = Main->FileLabel->text().toStdString();
     constexpr size_t kChunk = 1000;
     std::vector<uint8_t> accepted;
@@ -183,14 +183,14 @@ TEST_F(RecordFaultsTest, RecordWriteThatFailsEndsTheRecordingWithEveryEarlierByt
         // The fifth chunk would cross the limit half-way: none of it may stay in the file.
         test::FileSizeLimit limit(4 * kChunk + kChunk / 2);
         ASSERT_TRUE(limit.Active());
-        for (uint32_t chunk = 0; chunk < 10 && Main->State == ActionState::Rec; ++chunk) {
+        for (uint32_t chunk = 0; chunk < 10 && Owner->Run->State() == ActionState::Rec; ++chunk) {
             const std::vector<uint8_t> bytes = test::Pattern(kChunk, chunk + 1);
-            Main->DispatchIncoming(bytes.data(), bytes.size());
-            if (Main->State == ActionState::Rec)
+            Owner->Run->Incoming(bytes.data(), bytes.size());
+            if (Owner->Run->State() == ActionState::Rec)
                 accepted.insert(accepted.end(), bytes.begin(), bytes.end());
         }
     }
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     EXPECT_EQ(Main->InfoLabel->text().toStdString(), "File write error: " + Reason(EFBIG));
     EXPECT_EQ(accepted.size(), 4 * kChunk);
     EXPECT_EQ(test::ReadBytes(Path(QString::fromStdString(name))), accepted);

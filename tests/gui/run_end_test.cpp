@@ -49,20 +49,20 @@ TEST_F(RunEndTest, StoppedPlaybackStillEndingLeavesTheNextRunGoing) {
     SelectProtocol(kProtocolBinr2);
     test::WriteBytes(Path("run.b2"), test::SampleHead("demo.b2", 500000));
     // Only the end of the playback may end the synchronisation, not its own search.
-    Main->SynchroTimer->setInterval(60000);
+    Owner->Run->SearchTimer().setInterval(60000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Legend);
         Main->FileLabel->setText("run.b2");
         Main->PlayButtonClick(true);
-        ASSERT_TRUE(RunUntil([&] { return Main->ReceivedBytes > 500; }));
+        ASSERT_TRUE(RunUntil([&] { return Owner->Run->ReceivedBytes() > 500; }));
         Main->StopButtonClick(true);
         ASSERT_TRUE(Main->PlaybackRunning()); // it pauses before it closes its file
         RunUntil([] { return false; }, 50);
         c.Start();
-        ASSERT_EQ(Main->State, c.State);
+        ASSERT_EQ(Owner->Run->State(), c.State);
         ASSERT_TRUE(RunUntil([&] { return !Main->PlaybackRunning(); }));
         RunUntil([] { return false; }, 50);
-        EXPECT_EQ(Main->State, c.State);
+        EXPECT_EQ(Owner->Run->State(), c.State);
         Main->StopButtonClick(true);
     }
 }
@@ -73,15 +73,15 @@ TEST_F(RunEndTest, SerialDeviceThatHangsUpEndsTheRecordingWithEveryByteOnDisk) {
     Main->UseDevicePath(QString::fromStdString(pty.SlavePath));
     Main->FileLabel->setText("lost.nme");
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     const std::vector<uint8_t> bytes = test::SampleHead("demo_nmea.nme", 20000);
     ASSERT_TRUE(pty.WriteAll(bytes));
-    ASSERT_TRUE(RunUntil([&] { return Main->ReceivedBytes == bytes.size(); }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->ReceivedBytes() == bytes.size(); }, 5000));
 
     pty.CloseMaster();
-    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Stop; }, 1500));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Stop; }, 1500));
     EXPECT_EQ(Main->InfoLabel->text(), "Connection lost");
-    EXPECT_FALSE(Owner->Serial->IsOpen());
+    EXPECT_FALSE(Owner->Run->Link().IsOpen());
     EXPECT_EQ(RecordBytes(), bytes);
 }
 
@@ -90,15 +90,15 @@ TEST_F(RunEndTest, SerialDeviceThatHangsUpEndsTheSynchronisation) {
     ASSERT_TRUE(pty.Ok());
     Main->UseDevicePath(QString::fromStdString(pty.SlavePath));
     // Only the loss may end it, not the search giving up.
-    Main->SynchroTimer->setInterval(60000);
+    Owner->Run->SearchTimer().setInterval(60000);
     Main->SynchroButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Sync);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Sync);
 
     pty.CloseMaster();
-    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Stop; }, 1500));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Stop; }, 1500));
     EXPECT_EQ(Main->InfoLabel->text(), "Connection lost");
     EXPECT_EQ(Main->DeviceLabel->text(), "unknown");
-    EXPECT_FALSE(Owner->Serial->IsOpen());
+    EXPECT_FALSE(Owner->Run->Link().IsOpen());
 }
 
 TEST_F(RunEndTest, TcpServerThatClosesEndsTheRecordingWithEveryByteItSentOnDisk) {
@@ -108,7 +108,7 @@ TEST_F(RunEndTest, TcpServerThatClosesEndsTheRecordingWithEveryByteItSentOnDisk)
     ASSERT_EQ(Main->SelectedPortName(), "TCP");
     Main->FileLabel->setText("lost.nme");
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     ASSERT_TRUE(server.waitForNewConnection(2000));
     QTcpSocket* peer = server.nextPendingConnection();
 
@@ -121,9 +121,9 @@ TEST_F(RunEndTest, TcpServerThatClosesEndsTheRecordingWithEveryByteItSentOnDisk)
     RunUntil([&] { return peer->bytesToWrite() == 0; });
     peer->readAll();
     peer->disconnectFromHost();
-    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Stop; }, 5000));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Stop; }, 5000));
     EXPECT_EQ(Main->InfoLabel->text(), "Connection lost");
-    EXPECT_EQ(Main->ReceivedBytes, bytes.size());
+    EXPECT_EQ(Owner->Run->ReceivedBytes(), bytes.size());
     EXPECT_EQ(RecordBytes(), bytes);
 }
 
@@ -142,7 +142,7 @@ TEST_F(RunEndTest, DevicePathThatDoesNotExistIsNamed) {
         SCOPED_TRACE(c.Legend);
         Main->InfoLabel->clear();
         c.Start();
-        EXPECT_EQ(Main->State, ActionState::Stop);
+        EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
         EXPECT_EQ(Main->InfoLabel->text(), "No device " + path);
     }
     EXPECT_EQ(Main->DeviceLabel->text(), "unknown");

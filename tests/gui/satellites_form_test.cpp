@@ -35,7 +35,7 @@ void FeedNmea(Veltrano& owner, const std::string& body) {
     std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(line));
     line += tail;
     owner.MainForm->SatellitesCheckBox->setChecked(true);
-    test::Dispatch(*owner.MainForm, kProtocolNmea, line);
+    test::Dispatch(owner, kProtocolNmea, line);
 }
 
 TEST(SatellitesFormTest, BinrFlagsAndLists) {

@@ -62,7 +62,7 @@ protected:
     // One step: play until the next solution pauses again.
     void Step() {
         Main->PlayButtonClick(true);
-        EXPECT_TRUE(RunUntil([&] { return Main->State == ActionState::Pause; }, 10000));
+        EXPECT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Pause; }, 10000));
     }
     QStringList HiddenFiles() const {
         return QDir(Dir.path()).entryList({".*"}, QDir::Hidden | QDir::Files);
@@ -85,7 +85,7 @@ TEST_F(SeekTest, AJumpLandsOnTheFirstSolutionAtOrAfterTheTimeAndStepsGoOnFromThe
         ASSERT_GT(index.size(), 100u);
         const size_t target = index.size() * 2 / 3;
         ASSERT_TRUE(Main->JumpTo(index[target].TimeS - 0.01));
-        EXPECT_EQ(Main->State, ActionState::Pause) << "a jump keeps the pause";
+        EXPECT_EQ(Owner->Run->State(), ActionState::Pause) << "a jump keeps the pause";
         // A jump drops the NMEA file being made: the one there stays as it was.
         EXPECT_FALSE(Owner->Pipe.NmeaFile.IsOpen());
         if (s.Protocol == kProtocolBinr) {
@@ -146,7 +146,7 @@ TEST_F(SeekTest, AfterFastPlayTheStripStartsTheRecordingPausedWhereItJumps) {
     ASSERT_GT(index.size(), 100u);
     const size_t target = index.size() / 3;
     ASSERT_TRUE(Main->JumpTo(index[target].TimeS));
-    EXPECT_EQ(Main->State, ActionState::Pause);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Pause);
     Main->PauseButtonClick(true); // step mode, as the user's Pause gives it
     Step();
     EXPECT_NEAR(ShownSolutionTime(kSamples[2]), std::fmod(index[target].TimeS, 86400.0), 1e-6);

@@ -19,7 +19,7 @@ TEST_P(SnrStripTest, ShowsTheCompletedCycle) {
     const std::vector<uint8_t> log =
         test::ReadBytes(std::string(VELTRANO_TEST_DATA) + "/nmea-logs/" + GetParam());
     ASSERT_FALSE(log.empty());
-    test::Dispatch(*owner.MainForm, kProtocolNmea, std::string(log.begin(), log.end()));
+    test::Dispatch(owner, kProtocolNmea, std::string(log.begin(), log.end()));
     const SatelliteList& sky = owner.Pipe.Sky();
     ASSERT_GT(sky.SnapshotCount, 0);
     TSNRForm expected(owner);

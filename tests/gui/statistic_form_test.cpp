@@ -39,7 +39,7 @@ protected:
         char tail[8];
         std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(body));
         Owner->MainForm->StatisticCheckBox->setChecked(true);
-        test::Dispatch(*Owner->MainForm, kProtocolNmea, std::string(body) + tail);
+        test::Dispatch(*Owner, kProtocolNmea, std::string(body) + tail);
         ASSERT_EQ(Owner->Pipe.Nmea().GgaCount() > 0, true);
     }
 

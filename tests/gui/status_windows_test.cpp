@@ -25,7 +25,7 @@ protected:
     void Send() {
         const std::optional<Bytes> line = BuildNmeaCommand(GetParam().Sentence);
         ASSERT_TRUE(line.has_value());
-        test::Dispatch(*Owner.MainForm, kProtocolNmea, std::string(line->begin(), line->end()));
+        test::Dispatch(Owner, kProtocolNmea, std::string(line->begin(), line->end()));
     }
     // As a click on the box does.
     void TickStatistic(bool on) {

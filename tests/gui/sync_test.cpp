@@ -40,7 +40,7 @@ protected:
         Main->ProtComboBoxChange();
         Main->PortComboBox->setItemText(0, QString::fromStdString(device + " - pty"));
         Main->BaudComboBox->setCurrentIndex(baudIndex);
-        Main->SynchroTimer->setInterval(synchroMs);
+        Owner->Run->SearchTimer().setInterval(synchroMs);
     }
 
     // Every text InfoLabel shows until `done`, in order.
@@ -64,8 +64,9 @@ TEST_F(SyncTest, BinrReceiverAt57600IsMovedToTheSelected115200) {
     Prepare(kProtocolBinr, device, kBaud115200Index, 250);
 
     Main->SynchroButton->click();
-    ASSERT_EQ(Main->State, ActionState::Sync);
-    const auto texts = InfoTextsUntil([&] { return Main->State == ActionState::Stop; }, 8000);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Sync);
+    const auto texts =
+        InfoTextsUntil([&] { return Owner->Run->State() == ActionState::Stop; }, 8000);
     // 115200 is tried at the click and skipped at step 2; the receiver answers at step 4.
     EXPECT_EQ(texts, (std::vector<std::string>{"Connection baud: 115200", "Connection baud: 19200",
                                                "Connection baud: 38400", "Connection baud: 57600",
@@ -73,14 +74,14 @@ TEST_F(SyncTest, BinrReceiverAt57600IsMovedToTheSelected115200) {
     EXPECT_EQ(Main->BaudComboBox->currentText(), "115200");
     EXPECT_EQ(Main->DeviceLabel->text(), "SIMRX 03.05 sim-2405");
     EXPECT_EQ(Main->FileLabel->text(), "SIMRX_c.dat");
-    EXPECT_FALSE(Main->SynchroTimer->isActive());
-    EXPECT_FALSE(Owner->Serial->IsOpen());
+    EXPECT_FALSE(Owner->Run->SearchTimer().isActive());
+    EXPECT_FALSE(Owner->Run->Link().IsOpen());
 
     // The receiver now speaks at 115200: a recording there decodes without a single error.
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
-    ASSERT_TRUE(RunUntil([&] { return Main->ReceivedBytes > 500; }, 4000));
-    EXPECT_EQ(Main->ErrorCount, 0u);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->ReceivedBytes() > 500; }, 4000));
+    EXPECT_EQ(Owner->Run->ErrorCount(), 0u);
     Main->StopButtonClick(true);
 }
 
@@ -91,8 +92,9 @@ TEST_F(SyncTest, NmeaReceiverAt4800LeavesItsRateInTheBaudBox) {
     Prepare(kProtocolNmea, device, kBaud9600Index, 400);
 
     Main->SynchroButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Sync);
-    const auto texts = InfoTextsUntil([&] { return Main->State == ActionState::Stop; }, 8000);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Sync);
+    const auto texts =
+        InfoTextsUntil([&] { return Owner->Run->State() == ActionState::Stop; }, 8000);
     EXPECT_EQ(texts, (std::vector<std::string>{"Connection baud: 9600", "Connection baud: 19200",
                                                "Connection baud: 4800", "Connection Ok"}));
     EXPECT_EQ(Main->BaudComboBox->currentText(), "4800");
@@ -134,34 +136,34 @@ TEST_F(SyncTest, NoReceiverFailsAfterTheLastCandidate) {
         Prepare(c.Protocol, pty.SlavePath, c.BaudIndex, 1000);
         Main->DeviceLabel->setText("SIMRX 03.05");
         Main->SynchroButtonClick(true);
-        ASSERT_EQ(Main->State, ActionState::Sync);
+        ASSERT_EQ(Owner->Run->State(), ActionState::Sync);
         // The ticks are driven by hand, one candidate each.
-        Main->SynchroTimer->stop();
+        Owner->Run->SearchTimer().stop();
         std::vector<int> tried;
         for (int tick = 1; tick < c.Ticks; ++tick) {
-            Main->SynchroTimerTimer();
-            ASSERT_EQ(Main->State, ActionState::Sync) << "tick " << tick;
+            Owner->Run->SearchTick();
+            ASSERT_EQ(Owner->Run->State(), ActionState::Sync) << "tick " << tick;
             tried.push_back(Main->InfoLabel->text().section(' ', 2).toInt());
         }
         EXPECT_EQ(tried, c.Tried);
-        Main->SynchroTimerTimer();
-        EXPECT_EQ(Main->State, ActionState::Stop);
+        Owner->Run->SearchTick();
+        EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
         EXPECT_EQ(Main->InfoLabel->text(), "Connection failed");
         EXPECT_EQ(Main->DeviceLabel->text(), "unknown");
-        EXPECT_FALSE(Owner->Serial->IsOpen());
+        EXPECT_FALSE(Owner->Run->Link().IsOpen());
     }
 }
 
 TEST_F(SyncTest, PortThatDoesNotOpenFailsAtOnce) {
     Prepare(kProtocolNmea, "/nonexistent/ttyVELTRANO", kBaud9600Index, 1000);
-    Main->RecordAfterSync = true;
-    Main->SynchroButtonClick(false);
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    // The watchdog's own search, which would lead into a recording.
+    EXPECT_FALSE(Owner->Run->Synchronize(true));
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     // The info line says what is wrong instead of only "Connection failed".
     EXPECT_EQ(Main->InfoLabel->text(), "No device /nonexistent/ttyVELTRANO");
     EXPECT_EQ(Main->DeviceLabel->text(), "unknown");
-    EXPECT_FALSE(Main->SynchroTimer->isActive());
-    EXPECT_FALSE(Main->RecordAfterSync);
+    EXPECT_FALSE(Owner->Run->SearchTimer().isActive());
+    EXPECT_FALSE(Owner->Run->RecordsAfterSearch());
 }
 
 TEST_F(SyncTest, SilentRecordingIsResynchronisedAndRecordedAgain) {
@@ -171,27 +173,28 @@ TEST_F(SyncTest, SilentRecordingIsResynchronisedAndRecordedAgain) {
     const std::string device = sim.NextLine();
     ASSERT_FALSE(device.empty());
     Prepare(kProtocolNmea, device, kBaud9600Index, 400);
-    Main->WatchTimer->setInterval(200);
+    Owner->Run->WatchdogTimer().setInterval(200);
     std::vector<std::pair<int, int>> alarms;
     Owner->Signal = [&](int hz, int ms) { alarms.emplace_back(hz, ms); };
     Main->SoundButtonClick(true);
     ASSERT_TRUE(Main->SoundEnabled);
 
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     const QString first = Main->FileLabel->text();
-    ASSERT_TRUE(RunUntil([&] { return Main->ReceivedBytes > 0; }, 3000));
-    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Sync; }, 8000));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->ReceivedBytes() > 0; }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Sync; }, 8000));
     EXPECT_GT(QFileInfo(Dir.filePath(first)).size(), 0);
     EXPECT_EQ(alarms, (std::vector<std::pair<int, int>>{{1000, 100}}));
-    EXPECT_TRUE(Main->RecordAfterSync);
+    EXPECT_TRUE(Owner->Run->RecordsAfterSearch());
 
-    ASSERT_TRUE(
-        RunUntil([&] { return Main->State == ActionState::Rec && Main->ReceivedBytes > 0; }, 8000));
+    ASSERT_TRUE(RunUntil(
+        [&] { return Owner->Run->State() == ActionState::Rec && Owner->Run->ReceivedBytes() > 0; },
+        8000));
     const QString second = Main->FileLabel->text();
     EXPECT_NE(second, first);
     EXPECT_TRUE(second.startsWith("SIMRX_c_")) << second.toStdString(); // named by the version
-    EXPECT_FALSE(Main->RecordAfterSync);
+    EXPECT_FALSE(Owner->Run->RecordsAfterSearch());
     Main->StopButtonClick(true);
     EXPECT_GT(QFileInfo(Dir.filePath(second)).size(), 0);
 }

@@ -74,7 +74,7 @@ TEST_F(RecordingSignalTest, SigtermWhileRecordingEndsTheFilesWhole) {
     SelectProtocol(kProtocolBinr2);
     Main->FileLabel->setText("site.b2");
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     ASSERT_TRUE(link.IsOpen());
     const std::string name = std::string("site") + kStamp + ".b2";
     ASSERT_EQ(Main->FileLabel->text().toStdString(), name);
@@ -85,7 +85,7 @@ TEST_F(RecordingSignalTest, SigtermWhileRecordingEndsTheFilesWhole) {
     const std::vector<uint8_t> bytes = test::SampleHead("demo.b2", 200000);
     Feed({bytes.begin(), bytes.begin() + 120000}, 4096);
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-    ASSERT_TRUE(RunUntil([&] { return Main->State == ActionState::Stop; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Stop; }, 10000));
 
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(test::ReadBytes(Path(QString::fromStdString(name))),

@@ -66,38 +66,38 @@ TEST_F(TimerFormTest, StartAndStopMinutesDriveARecording) {
     Form->StartTimeEdit->setText("10:15");
     Form->StartDateEdit->setText("23.10.2017");
     TickAt(10, 15);
-    EXPECT_EQ(Main->State, ActionState::Stop) << "a disarmed timer starts nothing";
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop) << "a disarmed timer starts nothing";
 
     Arm("10:15", "10:17");
     TickAt(10, 14, 59);
     EXPECT_EQ(Form->TimeLabel->text(), "10:14:59");
     EXPECT_EQ(Form->DateLabel->text(), "23.10.2017");
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
 
     TickAt(10, 15, 0);
-    EXPECT_EQ(Main->State, ActionState::Rec);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Rec);
     EXPECT_TRUE(Link->IsOpenNow);
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(Main->FileLabel->text())));
     TickAt(10, 16);
-    EXPECT_EQ(Main->State, ActionState::Rec);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Rec);
     EXPECT_TRUE(Form->Armed());
 
     Main->InfoLabel->setText("Wait...");
     TickAt(10, 17, 0);
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     EXPECT_FALSE(Link->IsOpenNow);
     EXPECT_EQ(Main->InfoLabel->text(), "");
     EXPECT_FALSE(Form->Armed());
     EXPECT_EQ(Main->TimerLabel->text(), "timer off");
     EXPECT_EQ(TextColour(Main->TimerLabel), QColor(255, 0, 0));
     TickAt(10, 15); // disarmed: the start minute no longer counts
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
 }
 
 TEST_F(TimerFormTest, SameMinuteStartsAndStopsInOneTick) {
     Arm("10:15", "10:15");
     TickAt(10, 15);
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     EXPECT_FALSE(Link->IsOpenNow);
     EXPECT_TRUE(QFileInfo::exists(Dir.filePath(Main->FileLabel->text())))
         << "the recording did start";
@@ -108,25 +108,25 @@ TEST_F(TimerFormTest, StartMinuteRetriesAFailedOrStoppedRecording) {
     Arm("10:15", "10:30");
     Link->OpenSucceeds = false; // port busy
     TickAt(10, 15, 0);
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     Link->OpenSucceeds = true;
     TickAt(10, 15, 1);
-    EXPECT_EQ(Main->State, ActionState::Rec);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Rec);
 
     Main->StopButtonClick(true);
     TickAt(10, 15, 2);
-    EXPECT_EQ(Main->State, ActionState::Rec) << "stopped by the user, started again";
+    EXPECT_EQ(Owner->Run->State(), ActionState::Rec) << "stopped by the user, started again";
     TickAt(10, 16);
     Main->StopButtonClick(true);
     TickAt(10, 16, 8);
-    EXPECT_EQ(Main->State, ActionState::Stop) << "past the start minute";
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop) << "past the start minute";
 }
 
 TEST_F(TimerFormTest, StartMatchLeavesOtherStatesAlone) {
     Arm("10:15", "10:30");
     Main->SetActionState(ActionState::Pause);
     TickAt(10, 15);
-    EXPECT_EQ(Main->State, ActionState::Pause);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Pause);
     EXPECT_FALSE(Link->IsOpenNow);
     Main->SetActionState(ActionState::Stop);
 }
@@ -135,7 +135,7 @@ TEST_F(TimerFormTest, StopMatchDisarmsWhenNothingRecords) {
     Arm("10:15", "10:16");
     Main->TimerLabel->setText("timer on");
     TickAt(10, 16);
-    EXPECT_EQ(Main->State, ActionState::Stop);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     EXPECT_FALSE(Form->Armed());
     EXPECT_EQ(Main->TimerLabel->text(), "timer off");
 }
@@ -150,9 +150,9 @@ TEST_F(TimerFormTest, UnfilledPlacesOfTheMasksReadAsShown) {
     EXPECT_EQ(Form->StopDateEdit->displayText(), "__.__.____");
     Form->onButtonClick();
     TickAt(10, 5); // "5_" reads 5
-    EXPECT_EQ(Main->State, ActionState::Rec);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Rec);
     TickAt(0, 0); // "__:__" reads 0:00, but "__.__.____" is no date
-    EXPECT_EQ(Main->State, ActionState::Rec);
+    EXPECT_EQ(Owner->Run->State(), ActionState::Rec);
     EXPECT_TRUE(Form->Armed());
 }
 
@@ -245,10 +245,10 @@ TEST_F(TimerFormTest, OldSolutionSoundsTheSignalWhenSoundIsOn) {
     const std::string noFix =
         Checksummed("GPGGA,101507.00,5545.1234,N,03737.5678,E,0,04,2.5,150.0,M,14.0,M,,");
     auto feed = [&] {
-        Main->DispatchIncoming(reinterpret_cast<const uint8_t*>(noFix.data()), noFix.size());
+        Owner->Run->Incoming(reinterpret_cast<const uint8_t*>(noFix.data()), noFix.size());
     };
     Main->RecordButtonClick(true);
-    ASSERT_EQ(Main->State, ActionState::Rec);
+    ASSERT_EQ(Owner->Run->State(), ActionState::Rec);
     Owner->PositionForm->StatusLabel->setText("");
     feed();
     EXPECT_EQ(Owner->PositionForm->StatusLabel->text(), "OLD");

@@ -25,7 +25,7 @@ protected:
         const std::optional<Bytes> line = BuildNmeaCommand(body);
         ASSERT_TRUE(line.has_value());
         Owner.MainForm->StatisticCheckBox->setChecked(true);
-        test::Dispatch(*Owner.MainForm, kProtocolNmea, std::string(line->begin(), line->end()));
+        test::Dispatch(Owner, kProtocolNmea, std::string(line->begin(), line->end()));
     }
 
     std::string Text(const QLabel* label) const { return label->text().toStdString(); }

@@ -15,10 +15,6 @@
 #include "io/port_list.h"
 #include "io/seek_indexer.h"
 
-#ifndef VELTRANO_VERSION
-#define VELTRANO_VERSION ""
-#endif
-
 namespace veltrano {
 
 TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
@@ -27,20 +23,22 @@ TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
     setFixedSize(421, 154);
     move(620, 312);
     BuildLayout();
-    TopPanel->setText(QStringLiteral("VELTRANO " VELTRANO_VERSION " (Release " __DATE__ ")"));
+    TopPanel->setText(ProgramTitle());
     ActionBitmap = QImage(ActionImage->width(), ActionImage->height(), QImage::Format_RGB32);
-    SetActionState(ActionState::Stop);
+    ShowActionState(ActionState::Stop);
+    ConnectRun();
     SoundButtonClick(false);
     ListSerialPorts = SystemSerialPorts;
     setAcceptDrops(true);
 }
 
 TMainForm::~TMainForm() {
-    if (State != ActionState::Stop) StopButtonClick(false);
+    if (Owner.Run->State() != ActionState::Stop) StopButtonClick(false);
     WaitForPlaybackEnd();
-    Record.Close();
-    CloseGeneratedNmeaFile();
+    Owner.Pipe.NmeaFile.CloseNmeaFile();
     if (StartupDone) SaveSettings();
+    // The run outlives the window: it no longer asks it for its choice.
+    Owner.Run->TakeChoice = nullptr;
 }
 
 void TMainForm::WindowsCreated() {
@@ -52,6 +50,19 @@ void TMainForm::WindowsCreated() {
                                           bool afterGap) {
         Owner.MapForm->MapPoint(lat, lon, course, colour, afterGap);
     };
+    // What the plot and the timer ask of the main window.
+    TVisualForm* plot = Owner.VisualForm.get();
+    connect(plot, &TVisualForm::PlaybackPressed, this, [this](ActionState button) {
+        if (button == ActionState::Pause) PauseButtonClick();
+        if (button == ActionState::Play) PlayButtonClick();
+        if (button == ActionState::Ff) RewindButtonClick();
+    });
+    connect(plot, &TVisualForm::ReviewSaveRequested, this,
+            [this](bool report) { SaveReview(report); });
+    connect(plot, &TVisualForm::MapSettingsRequested, this, [this] { EditMapSettings(); });
+    if (Owner.TimerForm)
+        connect(Owner.TimerForm.get(), &TTimerForm::Stopped, this,
+                [this] { ShowTimerArmed(false); });
     // A change of the screen's size or place puts the docked windows back beside the main one.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         connect(screen, &QScreen::geometryChanged, this, [this] { PlacePanels(); });
@@ -74,7 +85,8 @@ void TMainForm::TitleImageClick() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // A run still going is stopped first, so the record and NMEA files end complete.
-    if (State != ActionState::Stop && State != ActionState::Open) StopButtonClick(false);
+    const ActionState state = Owner.Run->State();
+    if (state != ActionState::Stop && state != ActionState::Open) StopButtonClick(false);
     if (PlaybackRunning() && HandOverDepth > 0) {
         // Called from inside a piece of the playback: the thread can only end after it returns.
         event->ignore();

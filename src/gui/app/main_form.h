@@ -1,6 +1,6 @@
 // TMainForm: the main window: its own title bar, selectors, transport buttons, the black
-// information panel and the check boxes that place the docked windows; the action states, the
-// transport handlers, the entry of incoming bytes and the three protocol dispatchers.
+// information panel and the check boxes that place the docked windows. Its handlers drive the
+// receiver's run (Veltrano::Run) and it shows what the run tells; it plays files.
 #pragma once
 
 #include <QCheckBox>
@@ -26,14 +26,12 @@
 
 #include "core/app/action_state.h"
 #include "core/app/action_state_commands.h"
-#include "core/app/baud_search.h"
 #include "core/app/pipeline.h"
 #include "core/app/play_pace.h"
 #include "core/app/port_list_text.h"
 #include "core/app/protocol_kind.h"
 #include "core/app/settings.h"
 #include "core/review/track_gaps.h"
-#include "io/record_file.h"
 
 namespace veltrano {
 
@@ -81,7 +79,8 @@ public:
     // The map windows take the map fields of `settings` (tile source, attribution, cache, host).
     void ApplyMapSettings(const Settings& settings);
 
-    // Action states and transport handlers (with sender = pressed by the user).
+    // Action states and transport handlers (with sender = pressed by the user). The state is
+    // the run's; SetActionState sets it there.
     void SetActionState(ActionState state);
     void EjectButtonClick(bool byUser = false);
     void PlayButtonClick(bool byUser = false);
@@ -90,18 +89,10 @@ public:
     void StopButtonClick(bool byUser = false);
     void RecordButtonClick(bool byUser = false);
     void SoundButtonClick(bool byUser = false);
-    // Synchronisation: opens the link and searches the receiver's baud rate, one candidate per
-    // synchro-timer tick; the watch timer (WatchTimerTimer) re-synchronises a recording that
-    // went silent.
+    // Synchronisation: the run searches the receiver's rate at the selectors' port.
     void SynchroButtonClick(bool byUser = false);
-    void SynchroTimerTimer();
-    // The serial device went away or the TCP server closed the connection: REC and SYNC end
-    // with "Connection lost"; a recording re-synchronises as the watchdog would, if it may.
-    void LinkLost();
-    // The recording timer: its window, and the start and stop it calls at the set minutes.
+    // The recording timer's window; the timer starts and stops the run itself.
     void ClockButtonClick();
-    void TimerStartRecording();
-    void TimerStopRecording();
 
     // Port list, TCP configuration, protocol change, position source and debug data.
     void PortComboBoxDropDown();
@@ -119,32 +110,16 @@ public:
     // The port entry's text before its first blank ("TCP" for the TCP link).
     std::string SelectedPortName() const;
 
-    // Incoming bytes (main thread only) and the error counter.
-    void DispatchIncoming(const uint8_t* data, size_t length);
-    void CountLinkErrors(uint32_t count = 1);
-    // Bytes through the pipeline and onto the windows at once, whatever the action state.
-    void DispatchDecoded(ProtocolKind protocol, std::span<const uint8_t> bytes);
     // The boxes that decide the pipeline's panel rows, and the deferral of position texts.
     void TakePanelSwitches();
-
-    // Commands to the receiver; false when nothing is open.
-    bool SendToReceiver(const Bytes& bytes);
-    bool SendNmeaCommand(std::string_view text);
 
     // True while a playback thread exists (also while it is ending after Stop).
     bool PlaybackRunning() const { return PlaybackThread != nullptr; }
 
-    // State read and written by the other parts of the program.
-    ActionState State = ActionState::Stop;
-    ProtocolKind Protocol = kProtocolNmea;
-    uint64_t ReceivedBytes = 0;
-    uint64_t ErrorCount = 0; // rejected bytes or sentences since the run began
-    int WatchTicks = 0;
-    bool RecordAfterSync = false;
+    // The user chose the file line's name (an NMEA or BINR version answer leaves it).
     bool FileChosen = false;
     bool StepMode = false;
     bool SoundEnabled = false;
-    bool BinrCrcEnabled = true;
     std::string TcpHost;
     std::string TcpPort;
     // Repaints of the docked windows at most this often during playback and recording (ms);
@@ -201,8 +176,6 @@ public:
     QAction* DevicePathItem = nullptr;
     QString DevicePath;
     std::function<QString()> AskDevicePath;
-    QTimer* SynchroTimer = nullptr;
-    QTimer* WatchTimer = nullptr;
     QImage ActionBitmap;
 
     // Review of a played recording: the position strip under the buttons and the index behind
@@ -237,7 +210,8 @@ private:
     // Puts every ticked window back beside the main one (the screen changed).
     void PlacePanels();
     void ApplyControls(ActionState state);
-    void WatchTimerTimer();
+    // The state's icon, text and title.
+    void ShowActionState(ActionState state);
     void PlayDelay(int32_t intervalMs);
     void FillPortList();
     void DevicePathItemClick();
@@ -247,6 +221,12 @@ private:
     void GNSItemClick();
     // SelectedBaud, and "Baud rate is not a number" in the info line when it is none.
     std::optional<int> BaudOrSay();
+    // The selectors as the run's choice when it starts a search or recording.
+    bool TakeChoice(struct RunChoice& use);
+    // The window hears the run: its state, texts, counters and decoder results.
+    void ConnectRun();
+    // The run went to STOP from `was`: the boxes a recording used are put back.
+    void RunStopped(ActionState was);
 
     void BuildLayout();
     void PaintFace();
@@ -279,22 +259,19 @@ private:
     std::vector<class TFrameForm*> SettingsWindows() const;
 
     // Runs.
-    void ClearRunCounters();
     void ClearRunDecoders();
     void ClearRunStatistics();
-    // The NMEA file beside a binary run; never the played or recorded file itself. A recording
-    // writes it as the data come; a playback writes a replacement that takes the name only when
-    // it reads the file to its end without a jump.
-    void OpenGeneratedNmeaFile(bool playback);
-    void CloseGeneratedNmeaFile();
+    // The NMEA file beside a binary playback: a replacement that takes the name only when the
+    // playback reads the file to its end without a jump (a recording's is the run's).
+    void OpenPlaybackNmeaFile();
+    // The info line names an NMEA file that is not the usual one beside the run's file.
+    void NoteNmeaFileName(const std::string& name);
     // Drops a playback's unfinished NMEA file: the one there stays, and the note says so.
     void KeepOldNmeaFile(const QString& why);
     // "NMEA file error: <reason>" once, when the NMEA file has failed.
     void ReportNmeaFileFailure();
     // Where a renamed NMEA file went, once the run's own messages are over.
     void ShowRunEndNote();
-    // Stop, the alarm, and a synchronisation that leads into a new recording.
-    void Resynchronize();
     bool WaitForPlaybackEnd();
     // Play and fast play from STOP start a run whose thread reads at its pace from the first
     // read; from PAUSE, PLAY and FF the thread takes the pace and goes on. False when no run
@@ -303,24 +280,17 @@ private:
     void StartPlaybackThread(std::unique_ptr<class PlaybackFile> file, bool normalPace);
     void PlaybackPiece(const uint8_t* data, size_t length);
     void PlaybackFinished(TReadCycle* thread, uint64_t run);
-    void SendCommandSteps(const std::vector<CommandStep>& steps);
-    void SwitchReceiverProtocol(const Bytes& command);
     RawDataBox RawData() const;
     void RepaintDocked(bool force);
-    void ShowErrorCount();
+    void ShowCounters();
+    void ShowTimerArmed(bool armed);
     void SetInfo(const QString& text);
     // A run's routine text ("Receive...", the progress, the end's empty line): it never covers
     // a failure of the NMEA file said during the run.
     void SetRunInfo(const QString& text);
-    void ResetDecoders();
-    void SendFrames(const std::vector<Bytes>& frames);
     void SelectBaud(int baud);
-    // The end of a synchronisation that found the receiver.
-    void SyncSucceeded();
-    // FileLabel after a version answer in SYNC.
-    void NameFileAfterVersion();
-    // What the pipeline asks of the windows for one decoder result, in its order.
-    void ApplyPipelineStep(const PipelineStep& step);
+    // What one decoder result asks of the windows, after the run took its part.
+    void TakeStep(const PipelineStep& step);
     // The panels a step changed draw the pipeline's state; a window opens the first time.
     // While a received chunk is dispatched only what cannot wait happens at once (sound,
     // opening windows, the plot's marks, attitude); the rest is gathered and shown once per
@@ -365,7 +335,7 @@ private:
     PlayPace Pace;
     QString NmeaFileNote;
     int64_t PlaybackLength = 0;
-    RecordFile Record;
+    ActionState ShownState = ActionState::Stop;
     QPoint DragOrigin;
     bool Dragging = false;
     std::vector<QPointer<QWidget>> MinimizedWindows; // minimised with the main window

@@ -1,5 +1,5 @@
-// Main window: action states, transport handlers, clearing a run, recording and the playback
-// thread glue.
+// Main window: the action state's looks, the transport handlers, clearing a run, and the
+// playback thread glue; searching and recording are the run's.
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/app/action_state.h"
 #include "core/app/file_names.h"
 #include "core/geo/coordinate_format.h"
 #include "gui/app/main_form.h"
@@ -41,7 +42,10 @@ constexpr int kPlaybackEndWaitMs = 10000;
 } // namespace
 
 void TMainForm::SetActionState(ActionState state) {
-    State = state;
+    Owner.Run->SetState(state);
+}
+
+void TMainForm::ShowActionState(ActionState state) {
     const ActionIcon icon = ActionIconShape(state, ActionBitmap.width(), ActionBitmap.height());
     ActionBitmap.fill(Qt::black);
     {
@@ -70,7 +74,7 @@ void TMainForm::SetActionState(ActionState state) {
 }
 
 void TMainForm::ApplyControls(ActionState state) {
-    const ControlEnables e = ControlsAfter(state, Protocol);
+    const ControlEnables e = ControlsAfter(state, Owner.Run->Protocol());
     Apply(SynchroButton, e.Synchro);
     Apply(EjectButton, e.Eject);
     Apply(PlayButton, e.Play);
@@ -98,7 +102,8 @@ void TMainForm::EjectButtonClick(bool) {
         "NMEA files (*.nme);;All files (*)", "BINR files (*.dat);;All files (*)",
         "BINR2 files (*.b2);;All files (*)", "RTCM 3 files (*.rtcm3);;All files (*)"};
     static const char* const kExtensions[] = {".nme", ".dat", ".b2", ".rtcm3"};
-    const int p = (Protocol >= 0 && Protocol <= 3) ? Protocol : 0;
+    const int protocol = Owner.Run->Protocol();
+    const int p = (protocol >= 0 && protocol <= 3) ? protocol : 0;
     std::optional<QString> chosen;
     if (OpenDialog) {
         chosen = OpenDialog(kFilters[p], QDir::currentPath());
@@ -118,11 +123,11 @@ void TMainForm::EjectButtonClick(bool) {
     SetActionState(ActionState::Stop);
 }
 
-void TMainForm::ClearRunCounters() {
-    ReceivedBytes = 0;
-    ErrorCount = 0;
-    ReceiveBytesLabel->setText("0 kB");
-    ErrorBytesLabel->setText("0");
+void TMainForm::ShowCounters() {
+    const uint64_t received = Owner.Run->ReceivedBytes();
+    ReceiveBytesLabel->setText(received == 0 ? QString("0 kB")
+                                             : QString::fromStdString(ReceivedSizeText(received)));
+    ErrorBytesLabel->setText(QString::number(Owner.Run->ErrorCount()));
 }
 
 void TMainForm::ClearRunDecoders() {
@@ -141,19 +146,20 @@ void TMainForm::ClearRunStatistics() {
     Owner.StatisticForm->ResetStatistic();
 }
 
-void TMainForm::OpenGeneratedNmeaFile(bool playback) {
-    const std::string source = FileLabel->text().toStdString();
-    const std::string name = NmeaFileNameBeside(source);
+void TMainForm::NoteNmeaFileName(const std::string& name) {
     // Said where the run ends, since the run's own messages take the info line until then.
-    NmeaFileNote = name == GeneratedNmeaFileName(source)
+    NmeaFileNote = name == GeneratedNmeaFileName(FileLabel->text().toStdString())
                        ? QString()
                        : "NMEA file: " + QString::fromStdString(name);
-    NmeaFileWriter& file = Owner.Pipe.NmeaFile;
-    // A recording's file must hold every sentence at once, should the program die; a playback
-    // makes again a file that may be there complete, and must not spoil it by ending early.
-    if (!(playback ? file.OpenNmeaFileReplacement(name) : file.OpenNmeaFile(name)))
-        ReportNmeaFileFailure();
     if (!NmeaFileNote.isEmpty()) SetInfo(NmeaFileNote);
+}
+
+void TMainForm::OpenPlaybackNmeaFile() {
+    const std::string name = NmeaFileNameBeside(FileLabel->text().toStdString());
+    // The playback makes again a file that may be there complete, and must not spoil it by
+    // ending early: it writes a replacement.
+    if (!Owner.Pipe.NmeaFile.OpenNmeaFileReplacement(name)) ReportNmeaFileFailure();
+    NoteNmeaFileName(name);
 }
 
 void TMainForm::KeepOldNmeaFile(const QString& why) {
@@ -169,11 +175,6 @@ void TMainForm::ReportNmeaFileFailure() {
     // The run goes on without the NMEA file; the user hears why once.
     if (const std::optional<std::string> reason = Owner.Pipe.NmeaFile.TakeFailure())
         SetInfo("NMEA file error: " + QString::fromStdString(*reason));
-}
-
-void TMainForm::CloseGeneratedNmeaFile() {
-    Owner.Pipe.NmeaFile.CloseNmeaFile();
-    ReportNmeaFileFailure();
 }
 
 void TMainForm::ShowRunEndNote() {
@@ -203,7 +204,7 @@ void TMainForm::PlayButtonClick(bool byUser) {
 }
 
 void TMainForm::RewindButtonClick(bool byUser) {
-    if (State == ActionState::Stop && PlaybackThread && HandOverDepth > 0) {
+    if (Owner.Run->State() == ActionState::Stop && PlaybackThread && HandOverDepth > 0) {
         QTimer::singleShot(20, this, [this, byUser] { RewindButtonClick(byUser); });
         return;
     }
@@ -214,11 +215,11 @@ void TMainForm::RewindButtonClick(bool byUser) {
 }
 
 bool TMainForm::StartPlaying(bool normalPace, bool byUser) {
-    if (State != ActionState::Stop) {
+    if (Owner.Run->State() != ActionState::Stop) {
         if (PlaybackThread) {
             // Set before the resume, so that the first read after a pause is at this pace.
             PlaybackThread->SetNormalPace(normalPace);
-            if (State == ActionState::Pause) PlaybackThread->Resume();
+            if (Owner.Run->State() == ActionState::Pause) PlaybackThread->Resume();
         }
         return true;
     }
@@ -233,7 +234,8 @@ bool TMainForm::StartPlaying(bool normalPace, bool byUser) {
         return false;
     }
     auto file = std::make_unique<PlaybackFile>();
-    if (!file->Open(FileLabel->text().toStdString())) {
+    Owner.Run->Use.FileName = FileLabel->text().toStdString();
+    if (!file->Open(Owner.Run->Use.FileName)) {
         SetInfo("File open error");
         return false;
     }
@@ -242,9 +244,9 @@ bool TMainForm::StartPlaying(bool normalPace, bool byUser) {
     ++RunNumber;
     NmeaFileNote.clear();
     SetInfo("File reading... 0%");
-    ClearRunCounters();
+    Owner.Run->ClearCounters();
     ClearRunDecoders();
-    if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile(true);
+    if (IsBinaryProtocol(Owner.Run->Protocol())) OpenPlaybackNmeaFile();
     ClearRunStatistics();
     StartPlaybackThread(std::move(file), normalPace);
     return true;
@@ -260,12 +262,7 @@ void TMainForm::PauseButtonClick(bool byUser) {
 void TMainForm::StopButtonClick(bool byUser) {
     // Emptied first, so that a file that fails to close while stopping still says so.
     if (byUser) SetInfo("");
-    switch (State) {
-    case ActionState::Sync:
-        if (byUser) DeviceLabel->setText("unknown");
-        SynchroTimer->stop();
-        Owner.Link->Close();
-        break;
+    switch (Owner.Run->State()) {
     case ActionState::Play:
     case ActionState::Ff:
     case ActionState::Pause:
@@ -275,106 +272,38 @@ void TMainForm::StopButtonClick(bool byUser) {
         }
         // A playback that read to the end has closed its NMEA file already.
         KeepOldNmeaFile("the playback stopped before the end");
+        SetActionState(ActionState::Stop);
         break;
-    case ActionState::Rec:
-        SendCommandSteps(EndRecordingCommands(Protocol, RawData(), BinrCrcEnabled));
-        if (Protocol == kProtocolNmea && RawDataCheckBox->isEnabled()) {
+    default:
+        // A search or recording ends as the run ends it.
+        Owner.Run->Stop();
+        break;
+    }
+    if (byUser) ShowRunEndNote();
+}
+
+void TMainForm::RunStopped(ActionState was) {
+    if (was == ActionState::Rec) {
+        if (Owner.Run->Protocol() == kProtocolNmea && RawDataCheckBox->isEnabled()) {
             RawDataCheckBox->setText("DBG data");
             QFont regular = RawDataCheckBox->font();
             regular.setBold(false);
             RawDataCheckBox->setFont(regular);
             RawDataCheckBox->setPalette(QPalette());
         }
-        CloseGeneratedNmeaFile();
-        WatchTimer->stop();
         ControlCheckBox->setChecked(false);
         ControlCheckBox->setEnabled(false);
-        Owner.Link->Close();
-        if (!Record.Close()) SetInfo(QString::fromStdString(Record.FailureText()));
-        break;
-    case ActionState::Open:
-    case ActionState::Stop:
-        break;
     }
-    if (byUser) ShowRunEndNote();
-    SetActionState(ActionState::Stop);
-    ApplyControls(ActionState::Stop);
     StepMode = false;
-    if (IsBinaryProtocol(Protocol)) RawDataCheckBox->setEnabled(true);
+    if (IsBinaryProtocol(Owner.Run->Protocol())) RawDataCheckBox->setEnabled(true);
 }
 
 RawDataBox TMainForm::RawData() const {
     return {RawDataCheckBox->isEnabled(), RawDataCheckBox->isChecked()};
 }
 
-bool TMainForm::SendToReceiver(const Bytes& bytes) {
-    if (bytes.empty() || !Owner.Link || !Owner.Link->IsOpen()) return false;
-    return Owner.Link->Send(bytes);
-}
-
-bool TMainForm::SendNmeaCommand(std::string_view text) {
-    if (Owner.ControlForm) Owner.ControlForm->ShowSentCommand(text);
-    const auto frame = BuildNmeaCommand(text);
-    return frame && SendToReceiver(*frame);
-}
-
-void TMainForm::SendCommandSteps(const std::vector<CommandStep>& steps) {
-    // The waits block the window, as the receiver needs the pauses between commands.
-    for (const CommandStep& step : steps) {
-        if (step.WaitBeforeMs > 0) QThread::msleep(step.WaitBeforeMs);
-        if (!step.NmeaText.empty()) {
-            SendNmeaCommand(step.NmeaText);
-        } else if (!step.Frame.empty()) {
-            SendToReceiver(step.Frame);
-        }
-    }
-}
-
 void TMainForm::RecordButtonClick(bool) {
-    RecordAfterSync = false;
-    // Nothing is created or opened at a rate that is no number.
-    const std::optional<int> baud = BaudOrSay();
-    if (!baud) return;
-    const std::tm now = Owner.Clock();
-    const std::string name = StampRecordFileName(FileLabel->text().toStdString(), now);
-    FileLabel->setText(QString::fromStdString(name));
-    if (!Record.Create(name)) {
-        SetInfo(QString::fromStdString(Record.FailureText()));
-        return;
-    }
-    LinkSettings link;
-    const QString port = PortComboBox->currentText();
-    link.PortName =
-        port.left(port.indexOf(' ') < 0 ? port.size() : port.indexOf(' ')).toStdString();
-    link.Baud = *baud;
-    link.OddParity = Protocol == kProtocolBinr;
-    link.TcpHost = TcpHost;
-    link.TcpPort = TcpPort;
-    if (!Owner.Link->Open(link)) {
-        // A recording that never started leaves no empty file behind (the timer retries
-        // every second while its start minute lasts).
-        Record.Discard();
-        if (const std::string why = Owner.Link->OpenFailureText(); !why.empty())
-            SetInfo(QString::fromStdString(why));
-        return;
-    }
-    ++RunNumber;
-    NmeaFileNote.clear();
-    ReceivedBytes = 0;
-    ErrorCount = 0;
-    ReceiveBytesLabel->setText("0 kB");
-    ErrorBytesLabel->setText("0");
-    SetInfo("Wait...");
-    WatchTicks = 0;
-    WatchTimer->start();
-    ClearRunDecoders();
-    SetActionState(ActionState::Rec);
-    ApplyControls(ActionState::Rec);
-    StepMode = false;
-    ControlCheckBox->setEnabled(true);
-    ClearRunStatistics();
-    SendCommandSteps(StartRecordingCommands(Protocol, RawData(), BinrCrcEnabled));
-    if (IsBinaryProtocol(Protocol)) OpenGeneratedNmeaFile(false);
+    Owner.Run->Record();
 }
 
 void TMainForm::SoundButtonClick(bool byUser) {
@@ -388,23 +317,12 @@ void TMainForm::ClockButtonClick() {
     if (!timer) return;
     timer->move(pos() + InfoPanel->mapTo(this, QPoint(0, 0)));
     timer->ShowModal();
-    const bool armed = timer->Armed();
+    ShowTimerArmed(timer->Armed());
+}
+
+void TMainForm::ShowTimerArmed(bool armed) {
     TimerLabel->setText(armed ? "timer on" : "timer off");
     SetLabelColour(TimerLabel, armed ? QColor(0, 255, 0) : QColor(255, 0, 0));
-}
-
-void TMainForm::TimerStartRecording() {
-    if (State == ActionState::Stop) RecordButtonClick(false);
-}
-
-void TMainForm::TimerStopRecording() {
-    if (State == ActionState::Rec) {
-        SetInfo("");
-        StopButtonClick(false);
-    }
-    if (Owner.TimerForm) Owner.TimerForm->Disarm();
-    TimerLabel->setText("timer off");
-    SetLabelColour(TimerLabel, QColor(255, 0, 0));
 }
 
 void TMainForm::PlayDelay(int32_t intervalMs) {
@@ -416,7 +334,7 @@ void TMainForm::PlayDelay(int32_t intervalMs) {
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
-        if (left <= 0 || State != ActionState::Play) break;
+        if (left <= 0 || Owner.Run->State() != ActionState::Play) break;
         QThread::msleep(static_cast<unsigned long>(std::min<long long>(left, 100)));
         QCoreApplication::processEvents();
     }
@@ -439,10 +357,10 @@ void TMainForm::StartPlaybackThread(std::unique_ptr<PlaybackFile> file, bool nor
 void TMainForm::PlaybackPiece(const uint8_t* data, size_t length) {
     ++HandOverDepth;
     const uint64_t seeks = SeekCount;
-    DispatchIncoming(data, length);
+    Owner.Run->Incoming(data, length);
     // After a jump inside the piece the reading goes on from the jump's place.
     if (seeks == SeekCount) PlayOffset += length;
-    if (State != ActionState::Stop)
+    if (Owner.Run->State() != ActionState::Stop)
         SetRunInfo(QString::fromStdString(PlaybackProgressText(PlayOffset, PlaybackLength)) +
                    IndexNote());
     --HandOverDepth;
@@ -454,7 +372,8 @@ void TMainForm::PlaybackFinished(TReadCycle* thread, uint64_t run) {
     if (thread != PlaybackThread || run != RunNumber) return;
     SetRunInfo("");
     // Read to the end with no jump (a jump dropped the file): the new NMEA file is complete.
-    CloseGeneratedNmeaFile();
+    Owner.Pipe.NmeaFile.CloseNmeaFile();
+    ReportNmeaFileFailure();
     StopButtonClick(false);
     ShowRunEndNote();
     if (run == StartupRun && InfoLabel->text().isEmpty())

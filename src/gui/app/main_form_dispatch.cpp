@@ -1,7 +1,5 @@
-// Main window: the entry of incoming bytes into the pipeline, the error counter, and carrying
-// out what each decoder result asks of the windows.
-#include "core/app/baud_search.h"
-#include "core/app/protocol_switch.h"
+// Main window: what the run tells, shown: its state, texts and counters, and what each decoder
+// result asks of the windows.
 #include "core/geo/units.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
@@ -22,66 +20,74 @@
 
 namespace veltrano {
 
-void TMainForm::DispatchIncoming(const uint8_t* data, size_t length) {
-    if (State == ActionState::Stop) return;
-    // Counting and writing follow the state the chunk arrived in, even when a solution inside
-    // it paused the playback.
-    const ActionState arrival = State;
-    // A jump made inside the chunk (the user, while a solution waits its turn) ends it: the
-    // rest belongs to the place jumped from.
-    const uint64_t seeks = SeekCount;
-    const auto errorsBefore = ErrorCount;
-    TakePanelSwitches();
-    GatherPanelChanges = true;
-    Owner.Pipe.Feed(
-        Protocol, {data, length}, [this] { return State == ActionState::Sync; },
-        [&](size_t, const PipelineStep& step) {
-            ApplyPipelineStep(step);
-            // A jump inside the chunk ends it: the rest belongs to the place jumped from.
-            return seeks == SeekCount;
-        });
-    // Every byte of a binary protocol or an RTCM 3 stream is a sign of life: once a chunk.
-    if (Protocol != kProtocolNmea && length > 0) WatchTicks = 0;
-    // The counter's label once a chunk: text for every rejected byte would cost more than
-    // decoding it.
-    if (ErrorCount != errorsBefore) ShowErrorCount();
-    if (arrival == ActionState::Play || arrival == ActionState::Ff || arrival == ActionState::Rec) {
-        ReceivedBytes += length;
-        if (arrival == ActionState::Rec && State == ActionState::Rec) {
-            SetRunInfo("Receive...");
-            // A failed write or safe point ends the recording on this chunk: the file keeps
-            // every byte before it, and the user reads why.
-            if (!Record.Append(data, length, ReceivedBytes)) {
-                SetInfo(QString::fromStdString(Record.FailureText()));
-                StopButtonClick(false);
-            }
-        }
-        ReceiveBytesLabel->setText(QString::fromStdString(ReceivedSizeText(ReceivedBytes)));
-    }
-    GatherPanelChanges = false;
-    // A pause or stop inside the chunk (step mode, the end of a file) leaves the panels still:
-    // they show where it stopped at once.
-    if (State == ActionState::Pause || State == ActionState::Stop) ShowGatheredChanges();
-    ReportNmeaFileFailure();
-    RepaintDocked(false);
-}
+namespace {
 
-void TMainForm::ShowErrorCount() {
-    ErrorBytesLabel->setText(QString::number(ErrorCount));
-}
+// The watchdog's alarm.
+constexpr int kAlarmHz = 1000;
+constexpr int kAlarmMs = 100;
 
-void TMainForm::CountLinkErrors(uint32_t count) {
-    ErrorCount += count;
-    // Inside a chunk the label is set once, at its end.
-    if (!GatherPanelChanges) ShowErrorCount();
+} // namespace
+
+void TMainForm::ConnectRun() {
+    ReceiverRun* run = Owner.Run.get();
+    run->TakeChoice = [this](RunChoice& use) { return TakeChoice(use); };
+    connect(run, &ReceiverRun::StateChanged, this, [this](ActionState state) {
+        const ActionState was = std::exchange(ShownState, state);
+        ShowActionState(state);
+        // The run's own moves set the buttons here; the playback handlers set theirs, and the
+        // file dialog's OPEN leaves them.
+        if (state == ActionState::Open || was == ActionState::Open) return;
+        if (state == ActionState::Sync || state == ActionState::Rec || state == ActionState::Stop)
+            ApplyControls(state);
+        if (state == ActionState::Stop) RunStopped(was);
+    });
+    connect(run, &ReceiverRun::Info, this, [this](const QString& text) { SetInfo(text); });
+    connect(run, &ReceiverRun::DeviceTextChanged, DeviceLabel, &QLabel::setText);
+    connect(run, &ReceiverRun::FileNameChanged, FileLabel, &QLabel::setText);
+    connect(run, &ReceiverRun::BaudSelected, this, [this](int baud) { SelectBaud(baud); });
+    connect(run, &ReceiverRun::RawDataAvailable, this,
+            [this] { RawDataCheckBox->setEnabled(true); });
+    connect(run, &ReceiverRun::CountersChanged, this, [this] { ShowCounters(); });
+    connect(run, &ReceiverRun::RunStarting, this, [this](ActionState state) {
+        ++RunNumber;
+        NmeaFileNote.clear();
+        if (state != ActionState::Rec) return;
+        ClearRunDecoders();
+        ClearRunStatistics();
+    });
+    connect(run, &ReceiverRun::RecordingStarted, this, [this] {
+        StepMode = false;
+        ControlCheckBox->setEnabled(true);
+    });
+    connect(run, &ReceiverRun::NmeaFileOpened, this,
+            [this](const QString& name) { NoteNmeaFileName(name.toStdString()); });
+    connect(run, &ReceiverRun::Resynchronizing, this, [this] {
+        if (SoundEnabled && Owner.Signal) Owner.Signal(kAlarmHz, kAlarmMs);
+    });
+    connect(run, &ReceiverRun::SecondPassed, this, [this] { DebugDataIndicator(); });
+    connect(run, &ReceiverRun::ChunkStarting, this, [this] {
+        TakePanelSwitches();
+        GatherPanelChanges = true;
+    });
+    connect(run, &ReceiverRun::StepTaken, this,
+            [this](const PipelineStep& step) { TakeStep(step); });
+    connect(run, &ReceiverRun::ChunkDone, this, [this](ActionState arrival, size_t) {
+        const ActionState now = Owner.Run->State();
+        if (arrival == ActionState::Rec && now == ActionState::Rec) SetRunInfo("Receive...");
+        GatherPanelChanges = false;
+        // A pause or stop inside the chunk (step mode, the end of a file) leaves the panels
+        // still: they show where it stopped at once.
+        if (now == ActionState::Pause || now == ActionState::Stop) ShowGatheredChanges();
+        RepaintDocked(false);
+    });
 }
 
 void TMainForm::SolutionPacing() {
-    if (State != ActionState::Play) return;
+    if (Owner.Run->State() != ActionState::Play) return;
     if (StepMode) {
         PauseButtonClick(false);
     } else {
-        PlayDelay(Owner.Pipe.IntervalMs(Protocol));
+        PlayDelay(Owner.Pipe.IntervalMs(Owner.Run->Protocol()));
     }
 }
 
@@ -96,7 +102,7 @@ void TMainForm::TakePanelSwitches() {
     Owner.Pipe.SetPanelSwitches(on);
     // In fast play with sound off only the last solution before a frame is seen: its texts
     // are built when the panel is painted.
-    Owner.Pipe.SetDeferPosition(State == ActionState::Ff && !SoundEnabled);
+    Owner.Pipe.SetDeferPosition(Owner.Run->State() == ActionState::Ff && !SoundEnabled);
 }
 
 void TMainForm::ShowSky() {
@@ -107,40 +113,19 @@ void TMainForm::ShowSky() {
     }
 }
 
-void TMainForm::NameFileAfterVersion() {
-    FileLabel->setText(QString::fromStdString(VersionFileName(
-        DeviceLabel->text().toStdString(), PortComboBox->currentText().toStdString(), Protocol)));
-}
-
-void TMainForm::ApplyPipelineStep(const PipelineStep& step) {
-    if (step.Rejected) CountLinkErrors(step.Rejected);
-    if (step.DataHeard) WatchTicks = 0;
-    if (!step.SendNmeaText.empty()) {
-        SendNmeaCommand(step.SendNmeaText);
-    } else if (!step.Send.empty()) {
-        SendToReceiver(step.Send);
-    }
-    if (step.BaudToSelect) SelectBaud(*step.BaudToSelect);
-    // The receiver has moved its port to the rate in the baud box; ours follows.
-    if (step.PortBaud) Owner.Serial->SetPortBaud(SelectedBaud().value_or(*step.PortBaud));
-    if (step.DeviceText) DeviceLabel->setText(QString::fromStdString(*step.DeviceText));
-    if (step.RawDataAvailable) RawDataCheckBox->setEnabled(true);
-    if (step.Rename == VersionRename::Always ||
-        (step.Rename == VersionRename::UnlessChosen && !FileChosen)) {
-        NameFileAfterVersion();
-    }
-    const bool gap = PlotGaps.Take(Owner.Pipe, Protocol, step);
+void TMainForm::TakeStep(const PipelineStep& step) {
+    const ProtocolKind protocol = Owner.Run->Protocol();
+    const bool gap = PlotGaps.Take(Owner.Pipe, protocol, step);
     Owner.Pipe.MarkTrackGap(step, gap);
     // The solution's time, read once for the map's gaps, is also the seek strip's.
     if (step.Solution && PlotGaps.NewestSolution().Known)
         ShownTimeOfDay = PlotGaps.NewestSolution().TimeOfDay();
     if (step.Changed != 0 || step.Attitude) ShowPanelChanges(step);
-    if (step.SyncSucceeded) SyncSucceeded();
     if (step.Solution) {
         // The caster's GGA and the shared station's position: the receiver's newest fix while
         // it is recorded, whatever the panels show.
-        if (State == ActionState::Rec) {
-            if (const std::optional<PlotPosition> fix = Owner.Pipe.FixPosition(Protocol))
+        if (Owner.Run->State() == ActionState::Rec) {
+            if (const std::optional<PlotPosition> fix = Owner.Pipe.FixPosition(protocol))
                 Owner.NtripForm->RoverPosition(fix->Latitude * kRadToDeg,
                                                fix->Longitude * kRadToDeg, fix->Height);
         }
@@ -171,7 +156,8 @@ void TMainForm::ShowGatheredChanges() {
 }
 
 void TMainForm::ShowChangedPanels(unsigned changed, bool marked) {
-    if (changed & kPositionChanged) Owner.PositionForm->PositionChanged(State == ActionState::Ff);
+    if (changed & kPositionChanged)
+        Owner.PositionForm->PositionChanged(Owner.Run->State() == ActionState::Ff);
     if (changed & kStatisticChanged) Owner.StatisticForm->ShowStatistic();
     if (changed & kUsedPointsChanged) Owner.StatusForm->ShowCounts();
     if (changed & kBaseLineChanged) Owner.StatusForm->ShowBaseLine();
@@ -187,14 +173,6 @@ void TMainForm::ShowChangedPanels(unsigned changed, bool marked) {
     if (changed & kPlotCompose) Owner.VisualForm->SatCheckBoxClick();
     if (changed & kConnectionChanged) Owner.CST_Form->ShowConnectionStatus();
     if (changed & kTimeMarkChanged) Owner.TME_Form->ShowTimeMark();
-}
-
-void TMainForm::DispatchDecoded(ProtocolKind protocol, std::span<const uint8_t> bytes) {
-    Owner.Pipe.Feed(protocol, bytes, State == ActionState::Sync,
-                    [this](size_t, const PipelineStep& step) {
-                        ApplyPipelineStep(step);
-                        return true;
-                    });
 }
 
 } // namespace veltrano

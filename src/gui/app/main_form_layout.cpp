@@ -222,10 +222,6 @@ void TMainForm::BuildTimers() {
         t->setInterval(interval);
         return t;
     };
-    SynchroTimer = timer("SynchroTimer", 1000);
-    WatchTimer = timer("WatchTimer", 1000);
-    connect(SynchroTimer, &QTimer::timeout, this, [this] { SynchroTimerTimer(); });
-    connect(WatchTimer, &QTimer::timeout, this, [this] { WatchTimerTimer(); });
     GatheredChangesTimer = timer("GatheredChangesTimer", RepaintIntervalMs);
     GatheredChangesTimer->setSingleShot(true);
     connect(GatheredChangesTimer, &QTimer::timeout, this, [this] { RepaintDocked(false); });

@@ -1,10 +1,7 @@
-// Main window: the port list and its popup menu, the TCP configuration window, the baud search
-// of the synchronisation and the recording watchdog, the protocol change with its switch
-// command, the NMEA position source and the "DBG data" box.
+// Main window: the port list and its popup menu, the TCP configuration window, the selectors as
+// the run's choice, the protocol change, the NMEA position source and the "DBG data" box.
 #include <QInputDialog>
-#include <QThread>
 
-#include "core/app/baud_search.h"
 #include "core/app/port_list_text.h"
 #include "core/app/protocol_switch.h"
 #include "gui/app/main_form.h"
@@ -19,15 +16,7 @@ namespace veltrano {
 
 namespace {
 
-// The receiver needs this long to take a switch command before its port is closed.
-constexpr int kSwitchWaitMs = 200;
 constexpr int kCustomBaudIndex = 9;
-// Pause between a successful synchronisation and the recording it leads into, and between a
-// silent recording's stop and the new synchronisation.
-constexpr int kResyncWaitMs = 500;
-// The watchdog's alarm.
-constexpr int kAlarmHz = 1000;
-constexpr int kAlarmMs = 100;
 
 } // namespace
 
@@ -120,15 +109,6 @@ void TMainForm::TcpConfigItemClick() {
     }
 }
 
-void TMainForm::ResetDecoders() {
-    Owner.Pipe.ResetDecoders();
-}
-
-void TMainForm::SendFrames(const std::vector<Bytes>& frames) {
-    for (const Bytes& frame : frames)
-        SendToReceiver(frame);
-}
-
 void TMainForm::SelectBaud(int baud) {
     for (int i = 0; i < BaudComboBox->count(); ++i) {
         if (BaudComboBox->itemText(i).trimmed().toInt() == baud) {
@@ -138,161 +118,51 @@ void TMainForm::SelectBaud(int baud) {
     }
 }
 
-void TMainForm::SynchroButtonClick(bool byUser) {
-    // Only the watchdog's own synchronisation leads into a recording; one that ended before
-    // its answer must not start a recording at the user's next synchronisation.
-    if (byUser) RecordAfterSync = false;
+bool TMainForm::TakeChoice(RunChoice& use) {
+    // Nothing is created or opened at a rate that is no number.
     const std::optional<int> baud = BaudOrSay();
-    if (!baud) return;
-    LinkSettings link;
-    link.PortName = SelectedPortName();
-    link.Baud = *baud;
-    link.OddParity = Protocol == kProtocolBinr;
-    link.TcpHost = TcpHost;
-    link.TcpPort = TcpPort;
-    if (!Owner.Link->Open(link)) {
-        RecordAfterSync = false;
-        // A TCP host that does not answer leaves STOP without a word.
-        if (link.PortName == "TCP") return;
-        DeviceLabel->setText("unknown");
-        const std::string why = Owner.Link->OpenFailureText();
-        SetInfo(why.empty() ? QString("Connection failed") : QString::fromStdString(why));
-        return;
-    }
-    ++RunNumber;
-    SetInfo("Connection baud: " + BaudComboBox->currentText());
-    const std::vector<Bytes> request = Owner.Pipe.Sync.Start(Protocol, *baud, BinrCrcEnabled);
-    SynchroTimer->start();
-    ErrorCount = 0;
-    ShowErrorCount();
-    ResetDecoders();
-    SetActionState(ActionState::Sync);
-    ApplyControls(ActionState::Sync);
-    SendFrames(request);
+    if (!baud) return false;
+    use.Link.PortName = SelectedPortName();
+    use.Link.Baud = *baud;
+    use.Link.TcpHost = TcpHost;
+    use.Link.TcpPort = TcpPort;
+    use.FileName = FileLabel->text().toStdString();
+    use.FileChosen = FileChosen;
+    use.RawData = RawData();
+    return true;
 }
 
-void TMainForm::SyncSucceeded() {
-    SynchroTimer->stop();
-    SetInfo("Connection Ok");
-    StopButtonClick(false);
-    if (RecordAfterSync) {
-        QThread::msleep(kResyncWaitMs);
-        RecordButtonClick(false);
-    }
-}
-
-void TMainForm::SynchroTimerTimer() {
-    const SyncAction action = Owner.Pipe.Sync.Tick();
-    switch (action.What) {
-    case SyncAction::Kind::Succeeded:
-        ErrorCount = 0;
-        ShowErrorCount();
-        SyncSucceeded();
-        break;
-    case SyncAction::Kind::AskVersion:
-        if (action.WaitBeforeMs > 0) QThread::msleep(action.WaitBeforeMs);
-        SendFrames(action.Frames);
-        break;
-    case SyncAction::Kind::Failed:
-        RecordAfterSync = false;
-        DeviceLabel->setText("unknown");
-        SetInfo("Connection failed");
-        StopButtonClick(false);
-        break;
-    case SyncAction::Kind::TryBaud:
-        SetInfo(QString::fromStdString(ConnectionBaudText(action.Baud)));
-        Owner.Serial->SetPortBaud(action.Baud); // the TCP link has no rate
-        ResetDecoders();
-        SendFrames(action.Frames);
-        break;
-    }
-}
-
-void TMainForm::WatchTimerTimer() {
-    // A quiet stream holds no sentence of the NMEA file longer than a second.
-    Owner.Pipe.NmeaFile.Flush();
-    ReportNmeaFileFailure();
-    const bool resynchronize = Owner.ControlForm->ResynchronizeCheckBox->isChecked();
-    const WatchTick tick =
-        WatchdogTick(WatchTicks, State == ActionState::Rec, resynchronize, Owner.Tcp->IsOpen());
-    WatchTicks = tick.WatchTicks;
-    if (tick.Resynchronize) Resynchronize();
-    DebugDataIndicator();
-}
-
-void TMainForm::Resynchronize() {
-    RecordAfterSync = true;
-    StopButtonClick(false);
-    if (SoundEnabled && Owner.Signal) Owner.Signal(kAlarmHz, kAlarmMs);
-    QThread::msleep(kResyncWaitMs);
-    // A base station is never asked anything: its stream is recorded again at once.
-    if (Protocol == kProtocolRtcm3) {
-        RecordAfterSync = false;
-        RecordButtonClick(false);
-        return;
-    }
-    SynchroButtonClick(false);
-}
-
-void TMainForm::LinkLost() {
-    // What the link had received is through the pipeline and on disk by now.
-    if (State == ActionState::Rec) {
-        SetInfo("Connection lost");
-        if (Owner.ControlForm->ResynchronizeCheckBox->isChecked()) {
-            Resynchronize();
-        } else {
-            StopButtonClick(false);
-        }
-    } else if (State == ActionState::Sync) {
-        RecordAfterSync = false;
-        DeviceLabel->setText("unknown");
-        SetInfo("Connection lost");
-        StopButtonClick(false);
-    }
+void TMainForm::SynchroButtonClick(bool) {
+    Owner.Run->Synchronize(false);
 }
 
 void TMainForm::ProtComboBoxChange() {
     const int n = ProtComboBox->currentIndex();
-    if (n == Protocol) return;
-    if (const std::optional<ProtocolLooks> looks = LooksOf(n)) {
+    if (n == Owner.Run->Protocol()) return;
+    if (const std::optional<ProtocolLooks> looks = LooksOf(n))
         FileLabel->setText(looks->DefaultFileName);
-        SynchroTimer->setInterval(looks->SynchroIntervalMs);
-    }
-    // A base station's RTCM 3 is not switched to or from: nothing is sent.
-    if (const std::optional<Bytes> command = ProtocolSwitchCommand(Protocol, n, BinrCrcEnabled))
-        SwitchReceiverProtocol(*command);
-    Protocol = static_cast<ProtocolKind>(n);
+    // The switch command goes out on the port the selectors name, where a rate is set.
+    RunChoice& use = Owner.Run->Use;
+    use.Link.PortName = SelectedPortName();
+    use.Link.Baud = SelectedBaud().value_or(0);
+    Owner.Run->SwitchProtocol(static_cast<ProtocolKind>(n));
     ApplyProtocolLooks();
     FileChosen = false;
 }
 
 void TMainForm::ApplyProtocolLooks() {
-    if (const std::optional<ProtocolLooks> looks = LooksOf(Protocol)) {
+    const ProtocolKind protocol = Owner.Run->Protocol();
+    if (const std::optional<ProtocolLooks> looks = LooksOf(protocol)) {
         ProtComboBox->setContextMenuPolicy(looks->NmeaPopupMenu ? Qt::CustomContextMenu
                                                                 : Qt::NoContextMenu);
         RawDataCheckBox->setEnabled(looks->RawDataEnabled);
         // A base station is only listened to: there is no receiver to search for.
-        if (State == ActionState::Stop) SynchroButton->setEnabled(Protocol != kProtocolRtcm3);
+        if (Owner.Run->State() == ActionState::Stop)
+            SynchroButton->setEnabled(protocol != kProtocolRtcm3);
         Owner.SatellitesForm->ShowStatusInfo(looks->SatellitesInfoShown);
-        Owner.ControlForm->SetSendLine(Protocol);
-        if (Owner.NtripForm) Owner.NtripForm->StreamProtocol(Protocol);
+        Owner.ControlForm->SetSendLine(protocol);
+        if (Owner.NtripForm) Owner.NtripForm->StreamProtocol(protocol);
     }
-}
-
-void TMainForm::SwitchReceiverProtocol(const Bytes& command) {
-    // Sent blind on the selected serial port, at the parity of the protocol in force. The TCP
-    // entry, the start-up entry "NONE" (no port yet) and a port that does not open send nothing
-    // and report nothing.
-    LinkSettings link;
-    link.PortName = SelectedPortName();
-    const std::optional<int> baud = SelectedBaud();
-    if (link.PortName == "TCP" || link.PortName == "NONE" || !baud) return;
-    link.Baud = *baud;
-    link.OddParity = Protocol == kProtocolBinr;
-    if (!Owner.Link->Open(link)) return;
-    SendToReceiver(command);
-    QThread::msleep(kSwitchWaitMs);
-    Owner.Link->Close();
 }
 
 void TMainForm::AutoItemClick() {
@@ -318,7 +188,8 @@ void TMainForm::GNSItemClick() {
 void TMainForm::RawDataCheckBoxClick() {
     // In STOP with the port list opened the box is read when the next recording starts.
     if (RecordButton->isEnabled()) return;
-    SendToReceiver(DebugDataCommand(RawDataCheckBox->isChecked(), BinrCrcEnabled));
+    Owner.Run->SendToReceiver(
+        DebugDataCommand(RawDataCheckBox->isChecked(), Owner.Run->Use.BinrCrc));
 }
 
 void TMainForm::DebugDataIndicator() {

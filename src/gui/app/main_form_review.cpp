@@ -41,7 +41,8 @@ void TMainForm::BuildSeekPanel() {
 QString TMainForm::IndexKey(const QString& path) const {
     const QFileInfo file(path);
     return file.absoluteFilePath() + '|' + QString::number(file.size()) + '|' +
-           file.lastModified().toString(Qt::ISODateWithMs) + '|' + QString::number(Protocol);
+           file.lastModified().toString(Qt::ISODateWithMs) + '|' +
+           QString::number(Owner.Run->Protocol());
 }
 
 void TMainForm::StartReviewIndex(const QString& path) {
@@ -56,7 +57,8 @@ void TMainForm::StartReviewIndex(const QString& path) {
     Indexer.reset();
     Seek->Clear();
     IndexedFile = key;
-    Indexer = std::make_unique<SeekIndexer>(file.absoluteFilePath().toStdString(), Protocol);
+    Indexer =
+        std::make_unique<SeekIndexer>(file.absoluteFilePath().toStdString(), Owner.Run->Protocol());
     connect(
         Indexer.get(), &SeekIndexer::Progressed, this, [this] { ShowIndexProgress(); },
         Qt::QueuedConnection);
@@ -87,13 +89,14 @@ void TMainForm::ShowIndexProgress() {
 
 bool TMainForm::ReviewActive() const {
     return PlaybackThread != nullptr &&
-           (State == ActionState::Play || State == ActionState::Ff || State == ActionState::Pause);
+           (Owner.Run->State() == ActionState::Play || Owner.Run->State() == ActionState::Ff ||
+            Owner.Run->State() == ActionState::Pause);
 }
 
 bool TMainForm::SeekUsable() const {
     if (ReviewActive()) return true;
     // Stopped with the recording of the index still chosen: a jump starts it there, paused.
-    return State == ActionState::Stop && Indexer && !IndexedFile.isEmpty() &&
+    return Owner.Run->State() == ActionState::Stop && Indexer && !IndexedFile.isEmpty() &&
            IndexedFile == IndexKey(FileLabel->text());
 }
 
@@ -135,6 +138,7 @@ bool TMainForm::JumpTo(double timeS) {
     if (!point) return false;
     PlaybackThread->Seek(static_cast<int64_t>(point->Offset));
     ++SeekCount;
+    Owner.Run->CutChunk();
     PlayOffset = point->Offset;
     if (Seek->KeepAccumulating()) {
         Owner.Pipe.ResetDecoders();
@@ -162,7 +166,7 @@ void TMainForm::SaveReview(bool report) {
         SetInfo("Nothing to save: open or play a recording first");
         return;
     }
-    if (State == ActionState::Rec || State == ActionState::Sync) {
+    if (Owner.Run->State() == ActionState::Rec || Owner.Run->State() == ActionState::Sync) {
         SetInfo("Save it once the recording has stopped");
         return;
     }
@@ -209,7 +213,7 @@ void TMainForm::SaveReview(bool report) {
     }
     ReviewJob job;
     job.Input = input.absoluteFilePath();
-    job.Protocol = Protocol;
+    job.Protocol = Owner.Run->Protocol();
     job.Filter = Owner.Pipe.SolutionStats().Filter;
     job.Output = output;
     job.Kind = *kind;

@@ -82,7 +82,7 @@ void TMainForm::ApplySettings(const Settings& s) {
     ProtComboBox->setCurrentIndex(s.ProtComboBoxIndex);
     RawDataCheckBox->setChecked(s.RawDataChecked);
     AllComItem->setChecked(s.AllComChecked);
-    RawDataCheckBox->setEnabled(Protocol != kProtocolNmea);
+    RawDataCheckBox->setEnabled(Owner.Run->Protocol() != kProtocolNmea);
     ProtComboBoxChange();
     TcpHost = s.TcpHost;
     TcpPort = s.TcpPort;

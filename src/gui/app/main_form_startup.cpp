@@ -38,11 +38,11 @@ void TMainForm::OpenStartupFile(const QStringList& arguments) {
     const auto protocol = ProtocolFromFileName(name);
     if (!protocol) return;
     ProtComboBox->setCurrentIndex(*protocol);
-    Protocol = *protocol;
+    Owner.Run->Use.Protocol = *protocol;
     ApplyProtocolLooks();
     FileLabel->setText(file.fileName());
     RewindButtonClick(false);
-    if (State == ActionState::Ff) StartupRun = RunNumber;
+    if (Owner.Run->State() == ActionState::Ff) StartupRun = RunNumber;
 }
 
 void TMainForm::AcceptDroppedFile(const QString& path) {
@@ -51,7 +51,7 @@ void TMainForm::AcceptDroppedFile(const QString& path) {
     const auto protocol = ProtocolFromFileName(file.fileName().toStdString());
     if (!protocol) return;
     ProtComboBox->setCurrentIndex(*protocol);
-    Protocol = *protocol;
+    Owner.Run->Use.Protocol = *protocol;
     ApplyProtocolLooks();
     FileLabel->setText(file.fileName());
 }

@@ -5,7 +5,6 @@
 #include <QPainterPath>
 
 #include "gui/app/button_glyphs.h"
-#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 
 namespace veltrano {
@@ -104,10 +103,12 @@ void TTimerForm::TimerTimer() {
     const TimerTick tick = Schedule.Tick(Owner.Clock());
     TimeLabel->setText(QString::fromStdString(tick.TimeText));
     DateLabel->setText(QString::fromStdString(tick.DateText));
-    TMainForm* main = Owner.MainForm.get();
-    if (!main) return;
-    if (tick.Start) main->TimerStartRecording();
-    if (tick.Stop) main->TimerStopRecording();
+    if (tick.Start) Owner.Run->StartByTimer();
+    if (tick.Stop) {
+        Owner.Run->StopByTimer();
+        Disarm();
+        emit Stopped();
+    }
 }
 
 // The edits as shown, with "_" in the empty places, which the minute tests read by position.

@@ -29,6 +29,11 @@ public:
     bool Armed() const { return Schedule.Armed(); }
     void Disarm() { Schedule.Disarm(); }
 
+signals:
+    // The stop minute came: the recording ended and the timer is off.
+    void Stopped();
+
+public:
     QLabel* Label11 = nullptr;
     QLabel* TimeLabel = nullptr;
     QLabel* DateLabel = nullptr;

@@ -23,44 +23,40 @@
 #include "gui/plot/visual_form.h"
 #include "io/local_clock.h"
 #include "io/ntrip_client.h"
-#include "io/output_file.h"
 #include "io/stream_server.h"
-#include "run/port_entry_link.h"
 
 #include <tuple>
 #include <type_traits>
 
+#ifndef VELTRANO_VERSION
+#define VELTRANO_VERSION ""
+#endif
+
 namespace veltrano {
 
+QString ProgramTitle() {
+    return QStringLiteral("VELTRANO " VELTRANO_VERSION " (Release " __DATE__ ")");
+}
+
 Veltrano::Veltrano(bool plainIoMode)
-    : PlainIoMode(plainIoMode),
-      Serial(std::make_unique<SerialLink>(
-          plainIoMode, [this](const uint8_t* data, size_t length) { LinkReceived(data, length); },
-          [this] {
-              if (MainForm) MainForm->CountLinkErrors();
-          },
-          [this] {
-              if (MainForm) MainForm->LinkLost();
-          })),
-      Tcp(std::make_unique<TcpLink>(
-          [this](const uint8_t* data, size_t length) { LinkReceived(data, length); },
-          [this] {
-              if (MainForm) MainForm->LinkLost();
-          })),
-      Link(std::make_unique<PortEntryLink>(*Serial, *Tcp)), Clock(LocalNow),
-      Signal([this](int frequencyHz, int durationMs) {
+    : PlainIoMode(plainIoMode), Run(std::make_unique<ReceiverRun>(nullptr, plainIoMode)),
+      Pipe(Run->Pipe()), Clock(LocalNow), Signal([this](int frequencyHz, int durationMs) {
           // The audio output opens at the first tone: asking the sound server for it holds up
           // the start, and most runs never sound.
           if (!SoundOutput) SoundOutput = std::make_unique<Sound>(Sound::DefaultDevice());
           SoundOutput->PlayTone(frequencyHz, durationMs);
           Sound::Beep();
       }) {
-    Pipe.NmeaFile.SetOutput(std::make_unique<OutputFile>());
+    Run->Clock = [this] { return Clock(); };
     Pipe.SetPanelsOn(true);
     MapKeys = std::make_unique<MapKeyStore>(DefaultMapApiKeyFile());
     Tiles = std::make_unique<TileStore>();
     Ntrip = std::make_unique<NtripClient>();
     Share = std::make_unique<StreamServer>();
+    // What the receiver sends is shared as it comes, before it is dispatched.
+    QObject::connect(Run.get(), &ReceiverRun::LinkChunk, [this](const uint8_t* data, size_t n) {
+        if (Share->Listening()) Share->Publish(data, n);
+    });
     std::apply([this](auto&... window) { (MakeWindow(window), ...); }, WindowsOf(*this));
     MainForm->WindowsCreated();
 }
@@ -75,12 +71,6 @@ Veltrano::~Veltrano() {
 
 void Veltrano::TerminationRequested() {
     if (MainForm) MainForm->close();
-}
-
-void Veltrano::LinkReceived(const uint8_t* data, size_t length) {
-    if (!MainForm) return; // the windows are being taken down
-    if (Share->Listening()) Share->Publish(data, length);
-    MainForm->DispatchIncoming(data, length);
 }
 
 QWidget* Veltrano::MainWindow() const {

@@ -1,6 +1,7 @@
-// Veltrano: the owner of everything that lives for the whole run: the eighteen windows, the
-// pipeline (decoders, their stores, the NMEA file writer), the running position statistics and
-// the receiver link. Every window reaches the others through it.
+// Veltrano: the owner of everything the program's windows share for as long as it runs: the
+// receiver's run (its link, files and pipeline, which the windows show), the sound, the map
+// keys and tiles, the NTRIP client, the stream server and the eighteen windows. Every window
+// reaches the run and the others through it.
 #pragma once
 
 #include <QStringList>
@@ -16,9 +17,7 @@
 #include "gui/app/frame_form.h"
 #include "gui/app/sound.h"
 #include "gui/app/timer_form.h"
-#include "io/receiver_link.h"
-#include "io/serial_link.h"
-#include "io/tcp_link.h"
+#include "run/receiver_run.h"
 
 namespace veltrano {
 
@@ -44,6 +43,9 @@ class StreamServer;
 class MapKeyStore;
 class TileStore;
 
+// "VELTRANO <version> (Release <build date>)": the main window's title bar and the report's.
+QString ProgramTitle();
+
 class Veltrano {
 public:
     explicit Veltrano(bool plainIoMode = false);
@@ -54,19 +56,16 @@ public:
     // Set by "-u": the serial link uses plain blocking I/O.
     const bool PlainIoMode;
 
-    // Received bytes through the decoders and every dispatch row; what the panels show.
-    Pipeline Pipe;
+    // The receiver's run: its link, search, recording and playback; the windows drive it and
+    // show what it did.
+    std::unique_ptr<ReceiverRun> Run;
+    // The run's pipeline: received bytes through the decoders; what the panels show.
+    Pipeline& Pipe;
 
-    // The receiver's serial port and TCP client; what they receive goes to the main window.
-    std::unique_ptr<SerialLink> Serial;
-    std::unique_ptr<TcpLink> Tcp;
-    // Where commands leave and what synchronisation and recording open: the one of the two the
-    // port entry names (tests put a stand-in here).
-    std::unique_ptr<ReceiverLink> Link;
-    // Local time now; tests put a fixed clock here.
+    // Local time now (the run's and the timer's); tests put a fixed clock here.
     std::function<std::tm()> Clock;
     // The sound signal: a square-wave tone (Hz, ms) followed by the system beep. Callers check
-    // the main window's SoundEnabled; tests put a recorder here.
+    // the main window's sound switch; tests put a recorder here.
     std::function<void(int frequencyHz, int durationMs)> Signal;
     // The audio output of the tones, opened by the first tone and kept for the rest of the run;
     // it outlives the windows.
@@ -114,9 +113,6 @@ public:
     // The main window as a plain window, for those that only place themselves by it; nullptr
     // once it is gone.
     QWidget* MainWindow() const;
-
-    // A chunk the receiver link brought: shared as it came, then dispatched.
-    void LinkReceived(const uint8_t* data, size_t length);
 
     // A logout, a shutdown or Ctrl-C: the main window closes as the user would close it, so a
     // recording ends with its files complete and the settings are saved.

@@ -6,7 +6,6 @@
 
 #include "core/app/protocol_switch.h"
 #include "core/control/send_line.h"
-#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/ntrip/ntrip_form.h"
 #include "gui/panels/dialog_helpers.h"
@@ -228,6 +227,12 @@ void TControlForm::BuildServiceRows() {
     ResynchronizeCheckBox->setLayoutDirection(Qt::RightToLeft); // caption on the left
     ResynchronizeCheckBox->setGeometry(kRowX + 2, 291, 360, kBoxHeight);
     ResynchronizeCheckBox->setChecked(true);
+    // The send line shows every NMEA command the run sends.
+    connect(Owner.Run.get(), &ReceiverRun::CommandSent, this,
+            [this](const QString& text) { ShowSentCommand(text.toStdString()); });
+    // The run's watchdog reads the box at each tick.
+    connect(ResynchronizeCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { Owner.Run->Use.Resynchronize = on; });
 
     BeginSendLabel = Caption(this, "NMEA Send:    $", kRowX + 2, 314, 80);
     BeginSendLabel->setObjectName("BeginSendLabel");
@@ -253,7 +258,7 @@ void TControlForm::BuildServiceRows() {
 }
 
 int TControlForm::Protocol() const {
-    return Owner.MainForm ? Owner.MainForm->Protocol : kProtocolNmea;
+    return Owner.Run->Protocol();
 }
 
 ControlValues TControlForm::Values() const {
@@ -284,28 +289,27 @@ void TControlForm::ShowMessage(const std::string& text) {
 
 void TControlForm::Send(const ReceiverCommand& command) {
     ShowMessage(command.Refusal);
-    TMainForm* main = Owner.MainForm.get();
-    if (!main) return;
+    ReceiverRun& run = *Owner.Run;
     switch (command.What) {
     case ReceiverCommand::Kind::None:
         return;
     case ReceiverCommand::Kind::Nmea:
         // Through the NMEA sender, which also shows the command in the line.
-        main->SendNmeaCommand(command.Text);
+        run.SendNmeaCommand(command.Text);
         return;
     case ReceiverCommand::Kind::RawText:
     case ReceiverCommand::Kind::Binr:
     case ReceiverCommand::Kind::Binr2:
-        main->SendToReceiver(command.Frame);
+        run.SendToReceiver(command.Frame);
         return;
     }
 }
 
 void TControlForm::SendWhileRecording(ControlButton button) {
-    TMainForm* main = Owner.MainForm.get();
+    const ReceiverRun& run = *Owner.Run;
     // Outside a recording the command is dropped without a word.
-    if (!main || main->State != ActionState::Rec) return;
-    Send(BuildControlCommand(button, Values(), main->Protocol, main->BinrCrcEnabled));
+    if (run.State() != ActionState::Rec) return;
+    Send(BuildControlCommand(button, Values(), run.Protocol(), run.Use.BinrCrc));
 }
 
 void TControlForm::RestartSpeedButtonClick() {
@@ -345,9 +349,8 @@ void TControlForm::NtripButtonClick() {
 }
 
 void TControlForm::SendButtonClick() {
-    TMainForm* main = Owner.MainForm.get();
-    if (!main) return;
-    Send(SendLineCommand(main->Protocol, SendEdit->text().toStdString(), main->BinrCrcEnabled));
+    const ReceiverRun& run = *Owner.Run;
+    Send(SendLineCommand(run.Protocol(), SendEdit->text().toStdString(), run.Use.BinrCrc));
 }
 
 void TControlForm::SetSendLine(int protocol) {

@@ -63,8 +63,8 @@ void TControlForm::Timer_TCPTimer() {
         const qint64 got = TcpClient_to_COM->read(RelayBuffer.data(), kRelayChunk);
         if (got > 0) {
             // Straight into the serial port; with no port open the bytes are lost silently.
-            Owner.Serial->WritePort(reinterpret_cast<const uint8_t*>(RelayBuffer.data()),
-                                    static_cast<size_t>(got));
+            const auto* from = reinterpret_cast<const uint8_t*>(RelayBuffer.data());
+            Owner.Run->SendToReceiver(Bytes(from, from + got));
             EmptyPolls = 0;
         } else if (Timer_TCP->interval() * ++EmptyPolls > kRelaySilenceMs) {
             // A source that is silent, gone or not there yet: start over.

@@ -6,7 +6,6 @@
 
 #include "core/app/settings.h"
 #include "core/ntrip/ntrip_url.h"
-#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/ntrip/sourcetable_dialog.h"
 #include "gui/panels/dialog_helpers.h"
@@ -252,10 +251,9 @@ void TNtripForm::ConnectButtonClick() {
 }
 
 void TNtripForm::CorrectionData(const QByteArray& bytes) {
-    TMainForm* main = Owner.MainForm.get();
+    ReceiverRun& run = *Owner.Run;
     // Like every command, corrections go to the receiver only while it is recorded.
-    if (main && main->State == ActionState::Rec &&
-        main->SendToReceiver(Bytes(bytes.begin(), bytes.end()))) {
+    if (run.State() == ActionState::Rec && run.SendToReceiver(Bytes(bytes.begin(), bytes.end()))) {
         SentBytes += static_cast<uint64_t>(bytes.size());
     } else {
         HeldBytes += static_cast<uint64_t>(bytes.size());
@@ -267,8 +265,7 @@ void TNtripForm::ShowStatus() {
     const NtripClient& client = *Owner.Ntrip;
     const NtripClientStatus status = client.Status();
     QString text = QString::fromStdString(NtripStatusText(status));
-    const TMainForm* main = Owner.MainForm.get();
-    if (client.Active() && !(main && main->State == ActionState::Rec))
+    if (client.Active() && Owner.Run->State() != ActionState::Rec)
         text += "; not recording: corrections not sent";
     // GGA comes from the positions the plot accepts; until one comes a network sends nothing.
     if (client.Active() && GgaSpin->value() > 0 && !Rover) text += "; no fix for GGA yet";

@@ -3,9 +3,6 @@
 
 #include <utility>
 
-#include "gui/app/main_form.h"
-#include "gui/app/veltrano.h"
-
 namespace veltrano {
 
 namespace {
@@ -15,19 +12,6 @@ void Press(const std::function<void()>& button) {
 }
 
 } // namespace
-
-PointRedraw::PlaybackControls PointRedraw::MainFormControls(Veltrano& owner) {
-    return {[&owner] { return owner.MainForm ? owner.MainForm->State : ActionState::Stop; },
-            [&owner] {
-                if (owner.MainForm) owner.MainForm->PauseButtonClick();
-            },
-            [&owner] {
-                if (owner.MainForm) owner.MainForm->PlayButtonClick();
-            },
-            [&owner] {
-                if (owner.MainForm) owner.MainForm->RewindButtonClick();
-            }};
-}
 
 PointRedraw::PointRedraw(const PointBase& points, PlaybackControls playback,
                          std::function<void(const PlotPoint* points, int count)> drawStoredPoints,

@@ -26,9 +26,6 @@ public:
         std::function<void()> RewindButtonClick;
     };
 
-    // The owner's main window; a window not (or no longer) there reads as STOP.
-    static PlaybackControls MainFormControls(Veltrano& owner);
-
     // Both callbacks run on the GUI thread: the drawing of stored points, and the update and
     // composition after the last point of a pass.
     PointRedraw(const PointBase& points, PlaybackControls playback,

@@ -12,7 +12,6 @@
 #include "core/app/settings.h"
 #include "core/geo/units.h"
 #include "core/plot/reference_text.h"
-#include "gui/app/main_form.h"
 #include "gui/app/screen_place.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
@@ -97,7 +96,12 @@ TVisualForm::TVisualForm(Veltrano& owner)
                 [this](const QImage& map, bool complete) { MapArrived(map, complete); });
     }
     Redraw = std::make_unique<PointRedraw>(
-        Owner.Pipe.PlotPointBase(), PointRedraw::MainFormControls(owner),
+        Owner.Pipe.PlotPointBase(),
+        // A pass pauses a playback and resumes it as it was, by the main window's buttons.
+        PointRedraw::PlaybackControls{[this] { return Owner.Run->State(); },
+                                      [this] { emit PlaybackPressed(ActionState::Pause); },
+                                      [this] { emit PlaybackPressed(ActionState::Play); },
+                                      [this] { emit PlaybackPressed(ActionState::Ff); }},
         [this](const PlotPoint* points, int count) { DrawStoredPoints(points, count); },
         [this] { FinishRedraw(); });
     PaintSystemBoxes(false);
@@ -236,14 +240,11 @@ void TVisualForm::BuildImagePopupMenu() {
     // Linux desktops often keep no clipboard manager: a copy dies with the program.
     SaveReportItem = ImagePopupMenu->addAction(QString::fromUtf8("Save plot picture\u2026"), this,
                                                [this] { SaveReportItemClick(); });
-    ExportTrackItem =
-        ImagePopupMenu->addAction(QString::fromUtf8("Export track\u2026"), this, [this] {
-            if (Owner.MainForm) Owner.MainForm->SaveReview(false);
-        });
+    ExportTrackItem = ImagePopupMenu->addAction(QString::fromUtf8("Export track\u2026"), this,
+                                                [this] { emit ReviewSaveRequested(false); });
     AccuracyReportItem =
-        ImagePopupMenu->addAction(QString::fromUtf8("Save accuracy report\u2026"), this, [this] {
-            if (Owner.MainForm) Owner.MainForm->SaveReview(true);
-        });
+        ImagePopupMenu->addAction(QString::fromUtf8("Save accuracy report\u2026"), this,
+                                  [this] { emit ReviewSaveRequested(true); });
     ImagePopupMenu->addSeparator();
     SetCurrentItem =
         ImagePopupMenu->addAction("Set Current", this, [this] { SetCurrentButtonClick(); });
@@ -261,9 +262,8 @@ void TVisualForm::BuildImagePopupMenu() {
         RebuildPlot();
         RequestRedraw();
     });
-    MapSettingsItem = ImagePopupMenu->addAction("Map Settings...", this, [this] {
-        if (Owner.MainForm) Owner.MainForm->EditMapSettings();
-    });
+    MapSettingsItem =
+        ImagePopupMenu->addAction("Map Settings...", this, [this] { emit MapSettingsRequested(); });
     OptionsItem = ImagePopupMenu->addAction("Options...", this, [this] { OptionsItemClick(); });
     Image->PopupMenu = ImagePopupMenu;
 }

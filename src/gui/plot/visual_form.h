@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/app/action_state.h"
 #include "core/panels/satellite_entry.h"
 #include "core/plot/density_map.h"
 #include "core/plot/plot_geometry.h"
@@ -191,6 +192,13 @@ public:
     QAction* MapTypeItem = nullptr;
     QAction* MapSettingsItem = nullptr;
     QAction* OptionsItem = nullptr;
+
+signals:
+    // The plot asks the main window for what is its own: a playback button pressed (a redraw
+    // pauses a playback and resumes it as it was), a track or report saved, the map settings.
+    void PlaybackPressed(ActionState button);
+    void ReviewSaveRequested(bool report);
+    void MapSettingsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

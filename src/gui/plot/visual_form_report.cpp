@@ -11,7 +11,6 @@
 #include <QPainter>
 
 #include "core/plot/plot_report.h"
-#include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
 #include "io/output_file.h"
 
@@ -51,10 +50,9 @@ QImage TVisualForm::ReportImage() {
 
     // The run's device, file and title belong to the main window; the panels' values come
     // from the pipeline they show.
-    const TMainForm* main = Owner.MainForm.get();
     const StatisticTexts& statistic = Owner.Pipe.SolutionStats().Texts();
     PlotReportCaptions c;
-    c.Device = main ? Caption(main->DeviceLabel) : std::string();
+    c.Device = Owner.Run->DeviceText();
     c.Date = Owner.Pipe.Position().Texts().Date.Text;
     c.Freq = statistic.Freq;
     c.N = statistic.N;
@@ -76,12 +74,11 @@ QImage TVisualForm::ReportImage() {
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(Qt::white);
     p.setPen(QColor(0, 128, 0));
-    TextAt(p, w / 2 - 40, 0,
-           (main ? main->TopPanel->text() : QString()) + QString::fromUtf8("\u00AE"));
+    TextAt(p, w / 2 - 40, 0, ProgramTitle() + QString::fromUtf8("\u00AE"));
     p.setPen(Qt::black);
     for (const PlotReportLine& line : PlotReportLines(c))
         TextAt(p, cw - 110, line.Y, QString::fromStdString(line.Text));
-    TextAt(p, cw - 175, 280, main ? main->FileLabel->text() : QString());
+    TextAt(p, cw - 175, 280, QString::fromStdString(Owner.Run->Use.FileName));
     p.end();
     return ClipboardBitmap;
 }
