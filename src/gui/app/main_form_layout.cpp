@@ -78,14 +78,12 @@ void TMainForm::BuildTitleBar() {
     QFont bold = font();
     bold.setBold(true);
     TopPanel->setFont(bold);
-    TopPanel->installEventFilter(this);
 
     TitleImage = new QLabel(TopPanel);
     TitleImage->setObjectName("TitleImage");
     TitleImage->setGeometry(4, 4, 16, 16);
     TitleImage->setPixmap(ProductPicture(16, 16, false));
     TitleImage->setCursor(Qt::PointingHandCursor);
-    TitleImage->installEventFilter(this);
     MinimizeSpeedButton = new QToolButton(TopPanel);
     MinimizeSpeedButton->setObjectName("MinimizeSpeedButton");
     MinimizeSpeedButton->setGeometry(383, 4, 17, 17);
@@ -226,9 +224,6 @@ void TMainForm::BuildTimers() {
     WatchTimer = timer("WatchTimer", 1000);
     connect(SynchroTimer, &QTimer::timeout, this, [this] { SynchroTimerTimer(); });
     connect(WatchTimer, &QTimer::timeout, this, [this] { WatchTimerTimer(); });
-    GatheredChangesTimer = timer("GatheredChangesTimer", RepaintIntervalMs);
-    GatheredChangesTimer->setSingleShot(true);
-    connect(GatheredChangesTimer, &QTimer::timeout, this, [this] { RepaintDocked(false); });
 }
 
 void TMainForm::BuildInfoPanel(QWidget* center) {
