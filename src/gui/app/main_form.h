@@ -336,8 +336,8 @@ private:
     std::unique_ptr<SettingsKeeper> Keeper;
     bool StartupDone = false;
     int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
-    // Panel changes gathered while a chunk is dispatched (PanelChange bits), and the timer that
-    // shows them when no further chunk comes to do it.
+    // Panel changes gathered while a chunk is dispatched (PanelChange bits); DockedPanels shows
+    // them when no further chunk comes to do it.
     bool GatherPanelChanges = false;
     unsigned GatheredChanges = 0;
     // Where the web map's line breaks: holes in the solutions' times.
