@@ -10,6 +10,7 @@
 #include "core/app/ini_file.h"
 #include "core/app/settings.h"
 #include "gui/app/main_form.h"
+#include "gui/app/settings_keeper.h"
 #include "gui/map/map_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"

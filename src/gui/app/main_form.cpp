@@ -1,5 +1,5 @@
-// Main window: construction, the links between the windows, the title bar's buttons and the
-// end of the program.
+// Main window: construction, the links between the windows, the title bar's buttons, the
+// panel check boxes and the end of the program.
 #include "gui/app/main_form.h"
 
 #include <QApplication>
@@ -8,7 +8,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "gui/app/about_form.h"
+#include "gui/app/docked_panels.h"
+#include "gui/app/settings_keeper.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
 #include "gui/plot/visual_form.h"
@@ -23,6 +24,11 @@ TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
     setFixedSize(421, 154);
     move(620, 312);
     BuildLayout();
+    Docked = std::make_unique<DockedPanels>(*this, owner);
+    Docked->ChangesWaiting = [this] { return GatheredChanges != 0; };
+    Docked->ShowWaitingChanges = [this] { ShowGatheredChanges(); };
+    Keeper = std::make_unique<SettingsKeeper>(*this, *Docked, owner,
+                                              [this](const QString& text) { SetInfo(text); });
     TopPanel->setText(ProgramTitle());
     ActionBitmap = QImage(ActionImage->width(), ActionImage->height(), QImage::Format_RGB32);
     ShowActionState(ActionState::Stop);
@@ -65,7 +71,7 @@ void TMainForm::WindowsCreated() {
                 [this] { ShowTimerArmed(false); });
     // A change of the screen's size or place puts the docked windows back beside the main one.
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        connect(screen, &QScreen::geometryChanged, this, [this] { PlacePanels(); });
+        connect(screen, &QScreen::geometryChanged, this, [this] { Docked->PlacePanels(); });
 }
 
 void TMainForm::CloseSpeedButtonClick() {
@@ -76,11 +82,52 @@ void TMainForm::MinimizeSpeedButtonClick() {
     showMinimized();
 }
 
-void TMainForm::TitleImageClick() {
-    QWidget* about = Owner.AboutForm.get();
-    if (!about) return;
-    about->move(x() - about->width(), y());
-    about->show();
+void TMainForm::PositionCheckBoxClick(bool) {
+    Docked->DockPosition();
+}
+
+void TMainForm::StatisticCheckBoxClick(bool byUser) {
+    if (Docked->DockStatistic() && byUser) ClearRunStatistics();
+}
+
+void TMainForm::SatellitesCheckBoxClick(bool) {
+    Docked->Dock(SatellitesCheckBox);
+}
+
+void TMainForm::VisualCheckBoxClick(bool) {
+    Docked->Dock(VisualCheckBox);
+}
+
+void TMainForm::ProfileCheckBoxClick(bool) {
+    Docked->Dock(ProfileCheckBox);
+}
+
+void TMainForm::SNRCheckBoxClick(bool) {
+    Docked->Dock(SNRCheckBox);
+}
+
+void TMainForm::ControlCheckBoxClick(bool) {
+    Docked->Dock(ControlCheckBox);
+}
+
+void TMainForm::RepaintDocked(bool force) {
+    Docked->RepaintDocked(force);
+}
+
+void TMainForm::LoadSettings() {
+    Keeper->Load();
+}
+
+void TMainForm::SaveSettings() {
+    Keeper->Save();
+}
+
+const QString& TMainForm::SettingsFile() const {
+    return Keeper->File();
+}
+
+void TMainForm::EditMapSettings() {
+    Keeper->EditMapSettings();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

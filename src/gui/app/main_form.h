@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPoint>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -37,10 +36,8 @@ namespace veltrano {
 
 class Veltrano;
 class TReadCycle;
-
-// The user's own settings file: $XDG_CONFIG_HOME/veltrano/veltrano.ini, by default
-// ~/.config/veltrano/veltrano.ini.
-QString UserSettingsFile();
+class DockedPanels;
+class SettingsKeeper;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -66,18 +63,11 @@ public:
     void ProfileCheckBoxClick(bool byUser = false);
     void SNRCheckBoxClick(bool byUser = false);
     void ControlCheckBoxClick(bool byUser = false);
-    // The settings file: read at the first show, each window taking its own keys, and written
-    // at the end from what each window keeps.
-    // The settings file is the played file's folder's veltrano.ini when there is one, else the
-    // user's own (UserSettingsFile); it is written back where it was read.
+    // The settings file and the map settings dialog (SettingsKeeper).
     void LoadSettings();
     void SaveSettings();
-    const QString& SettingsFile() const { return SettingsPath; }
-    // The map settings dialog: what it changes reaches both maps and the settings file at once,
-    // and a key typed there goes to the secret store or the owner-only key file.
+    const QString& SettingsFile() const;
     void EditMapSettings();
-    // The map windows take the map fields of `settings` (tile source, attribution, cache, host).
-    void ApplyMapSettings(const Settings& settings);
 
     // Action states and transport handlers (with sender = pressed by the user). The state is
     // the run's; SetActionState sets it there.
@@ -122,9 +112,6 @@ public:
     bool SoundEnabled = false;
     std::string TcpHost;
     std::string TcpPort;
-    // Repaints of the docked windows at most this often during playback and recording (ms);
-    // 0 repaints after every chunk.
-    int RepaintIntervalMs = 20;
     // The serial ports the port list offers; replaced in tests.
     std::function<std::vector<SerialPortDescription>()> ListSerialPorts;
     // Picks the file of the open dialog; replaced in tests.
@@ -195,20 +182,15 @@ public:
     std::unique_ptr<class SeekIndexer> Indexer;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     // Handlers reached only through the window's own controls, menus and timers.
-    void TitleImageClick();
     void CloseSpeedButtonClick();
     void MinimizeSpeedButtonClick();
-    // Puts every ticked window back beside the main one (the screen changed).
-    void PlacePanels();
     void ApplyControls(ActionState state);
     // The state's icon, text and title.
     void ShowActionState(ActionState state);
@@ -237,26 +219,8 @@ private:
     void BuildPanelCheckBoxes(QWidget* right);
     void BuildTransportButtons(QWidget* center);
     void BuildInfoPanel(QWidget* center);
-    void BuildTimers();
     QToolButton* TransportButton(QWidget* parent, const char* name, int x, int hint, int glyph);
     QCheckBox* PanelCheckBox(QWidget* parent, const char* name, const char* caption, int y);
-    void TopPanelMouseDown(QPoint at);
-    void TopPanelMouseMove(QPoint at);
-    void TopPanelMouseUp();
-    // Each panel is a window of its own: the visible ones are minimised with the main window
-    // (by its button or by the window system) and restored with it.
-    void FollowMinimized();
-    // Places or hides the window of a check box from the table of docked windows, and moves the
-    // windows stacked below it; false when that window does not exist.
-    bool Dock(QCheckBox* box);
-    void LayOutDocked();
-    void ApplyDockSettings(const Settings& s);
-    void StoreDockSettings(Settings& s) const;
-    // The main window's own keys: its place, the selectors, the TCP address and the sound.
-    void ApplySettings(const Settings& s);
-    void StoreSettings(Settings& s) const;
-    // The windows with keys of their own, in the order they are created.
-    std::vector<class TFrameForm*> SettingsWindows() const;
 
     // Runs.
     void ClearRunDecoders();
@@ -281,7 +245,7 @@ private:
     void PlaybackPiece(const uint8_t* data, size_t length);
     void PlaybackFinished(TReadCycle* thread, uint64_t run);
     RawDataBox RawData() const;
-    void RepaintDocked(bool force);
+    void RepaintDocked(bool force); // DockedPanels::RepaintDocked
     void ShowCounters();
     void ShowTimerArmed(bool armed);
     void SetInfo(const QString& text);
@@ -336,15 +300,13 @@ private:
     QString NmeaFileNote;
     int64_t PlaybackLength = 0;
     ActionState ShownState = ActionState::Stop;
-    QPoint DragOrigin;
-    bool Dragging = false;
-    std::vector<QPointer<QWidget>> MinimizedWindows; // minimised with the main window
+    // The windows placed around this one, and the settings file.
+    std::unique_ptr<DockedPanels> Docked;
+    std::unique_ptr<SettingsKeeper> Keeper;
     bool StartupDone = false;
-    QString SettingsPath;  // chosen by LoadSettings
     int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
-    QElapsedTimer SinceRepaint;
-    // Panel changes gathered while a chunk is dispatched (PanelChange bits), and the timer that
-    // shows them when no further chunk comes to do it.
+    // Panel changes gathered while a chunk is dispatched (PanelChange bits); DockedPanels shows
+    // them when no further chunk comes to do it.
     bool GatherPanelChanges = false;
     unsigned GatheredChanges = 0;
     // Where the web map's line breaks: holes in the solutions' times.
@@ -352,7 +314,6 @@ private:
     // UTC time of day of the last solution dispatched since the run or the last jump began, s:
     // the solution the panels show, for the seek strip's time.
     std::optional<double> ShownTimeOfDay;
-    QTimer* GatheredChangesTimer = nullptr;
     QString IndexedFile;     // path, size, time and protocol of what Indexer holds
     uint64_t PlayOffset = 0; // file position of the next byte handed over
     uint64_t SeekCount = 0;  // jumps so far: a piece stops being dispatched at one

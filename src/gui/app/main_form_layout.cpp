@@ -51,7 +51,6 @@ void TMainForm::BuildLayout() {
     BuildTransportButtons(center);
     BuildInfoPanel(center);
     BuildSeekPanel();
-    BuildTimers();
 }
 
 void TMainForm::PaintFace() {
@@ -78,14 +77,12 @@ void TMainForm::BuildTitleBar() {
     QFont bold = font();
     bold.setBold(true);
     TopPanel->setFont(bold);
-    TopPanel->installEventFilter(this);
 
     TitleImage = new QLabel(TopPanel);
     TitleImage->setObjectName("TitleImage");
     TitleImage->setGeometry(4, 4, 16, 16);
     TitleImage->setPixmap(ProductPicture(16, 16, false));
     TitleImage->setCursor(Qt::PointingHandCursor);
-    TitleImage->installEventFilter(this);
     MinimizeSpeedButton = new QToolButton(TopPanel);
     MinimizeSpeedButton->setObjectName("MinimizeSpeedButton");
     MinimizeSpeedButton->setGeometry(383, 4, 17, 17);
@@ -213,18 +210,6 @@ void TMainForm::BuildTransportButtons(QWidget* center) {
     connect(RecordButton, &QToolButton::clicked, this, [this] { RecordButtonClick(true); });
     connect(SoundButton, &QToolButton::clicked, this, [this] { SoundButtonClick(true); });
     connect(ClockButton, &QToolButton::clicked, this, [this] { ClockButtonClick(); });
-}
-
-void TMainForm::BuildTimers() {
-    auto timer = [this](const char* name, int interval) {
-        auto* t = new QTimer(this);
-        t->setObjectName(name);
-        t->setInterval(interval);
-        return t;
-    };
-    GatheredChangesTimer = timer("GatheredChangesTimer", RepaintIntervalMs);
-    GatheredChangesTimer->setSingleShot(true);
-    connect(GatheredChangesTimer, &QTimer::timeout, this, [this] { RepaintDocked(false); });
 }
 
 void TMainForm::BuildInfoPanel(QWidget* center) {

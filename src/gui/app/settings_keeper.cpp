@@ -1,12 +1,17 @@
-// Main window: the settings file, read when the window is first shown and written at the end.
+// The settings file, read when the main window is first shown and written at the end.
+#include "gui/app/settings_keeper.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include "core/app/ini_file.h"
 #include "core/app/settings.h"
+#include "gui/app/docked_panels.h"
 #include "gui/app/frame_form.h"
 #include "gui/app/main_form.h"
 #include "gui/app/screen_place.h"
@@ -20,7 +25,11 @@
 
 namespace veltrano {
 
-std::vector<TFrameForm*> TMainForm::SettingsWindows() const {
+SettingsKeeper::SettingsKeeper(TMainForm& main, DockedPanels& docked, Veltrano& owner,
+                               std::function<void(const QString&)> say)
+    : Main(main), Docked(docked), Owner(owner), Say(std::move(say)) {}
+
+std::vector<TFrameForm*> SettingsKeeper::SettingsWindows() const {
     std::vector<TFrameForm*> windows;
     for (QWidget* window : Owner.OtherWindows()) {
         if (auto* frame = qobject_cast<TFrameForm*>(window)) windows.push_back(frame);
@@ -33,84 +42,84 @@ QString UserSettingsFile() {
            kSettingsFileName;
 }
 
-void TMainForm::LoadSettings() {
+void SettingsKeeper::Load() {
     // A folder's own file keeps its settings with its recordings; elsewhere the user's file
     // gives the map and the windows as they were last set.
-    SettingsPath = QFileInfo::exists(kSettingsFileName)
-                       ? QDir::current().absoluteFilePath(kSettingsFileName)
-                       : UserSettingsFile();
+    Path = QFileInfo::exists(kSettingsFileName)
+               ? QDir::current().absoluteFilePath(kSettingsFileName)
+               : UserSettingsFile();
     IniFile ini;
-    ini.ReadFile(QFile::encodeName(SettingsPath).toStdString());
+    ini.ReadFile(QFile::encodeName(Path).toStdString());
     const Settings s = ReadSettings(ini);
     // The secret store is asked only where a key is wanted: unlocking it may ask the user.
     if (MapTileUrlNeedsKey(s.MapTileUrl) || !s.StaticMapHost.empty()) Owner.MapKeys->Load();
-    ApplySettings(s);
+    ApplyMainSettings(s);
     for (TFrameForm* window : SettingsWindows())
         window->ApplySettings(s);
     // Last: a ticked box shows its window, which has its own keys by then.
-    ApplyDockSettings(s);
+    Docked.ApplyDockSettings(s);
 }
 
-void TMainForm::SaveSettings() {
-    if (SettingsPath.isEmpty()) return; // never read: nothing of the user's to write back
-    const std::string path = QFile::encodeName(SettingsPath).toStdString();
-    QDir().mkpath(QFileInfo(SettingsPath).absolutePath());
+void SettingsKeeper::Save() {
+    if (Path.isEmpty()) return; // never read: nothing of the user's to write back
+    const std::string path = QFile::encodeName(Path).toStdString();
+    QDir().mkpath(QFileInfo(Path).absolutePath());
     IniFile ini;
     ini.ReadFile(path);
     Settings s;
-    StoreSettings(s);
+    StoreMainSettings(s);
     for (const TFrameForm* window : SettingsWindows())
         window->StoreSettings(s);
-    StoreDockSettings(s);
+    Docked.StoreDockSettings(s);
     WriteSettings(s, ini);
     // The file is replaced whole or not at all; a failure leaves the old settings.
     std::string error;
     if (!ReplaceFileContents(path, ini.Serialize(), error)) {
-        const QString message = QString("Settings not saved: cannot write ") + SettingsPath;
-        SetInfo(message);
+        const QString message = QString("Settings not saved: cannot write ") + Path;
+        Say(message);
         qWarning("%s", qPrintable(message));
     }
 }
 
-void TMainForm::ApplySettings(const Settings& s) {
+void SettingsKeeper::ApplyMainSettings(const Settings& s) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // A stored place off every screen (another monitor, a hand-edited file) comes back on one.
-    move(ReachablePlace({s.Left.value_or((screen.width() - width()) / 2),
-                         s.Top.value_or((screen.height() - height()) / 2)},
-                        size()));
-    BaudComboBox->setCurrentIndex(s.BaudComboBoxIndex);
-    ProtComboBox->setCurrentIndex(s.ProtComboBoxIndex);
-    RawDataCheckBox->setChecked(s.RawDataChecked);
-    AllComItem->setChecked(s.AllComChecked);
-    RawDataCheckBox->setEnabled(Owner.Run->Protocol() != kProtocolNmea);
-    ProtComboBoxChange();
-    TcpHost = s.TcpHost;
-    TcpPort = s.TcpPort;
-    SoundEnabled = s.SoundEnabled;
-    SoundButtonClick(false);
+    Main.move(ReachablePlace({s.Left.value_or((screen.width() - Main.width()) / 2),
+                              s.Top.value_or((screen.height() - Main.height()) / 2)},
+                             Main.size()));
+    Main.BaudComboBox->setCurrentIndex(s.BaudComboBoxIndex);
+    Main.ProtComboBox->setCurrentIndex(s.ProtComboBoxIndex);
+    Main.RawDataCheckBox->setChecked(s.RawDataChecked);
+    Main.AllComItem->setChecked(s.AllComChecked);
+    Main.RawDataCheckBox->setEnabled(Owner.Run->Protocol() != kProtocolNmea);
+    Main.ProtComboBoxChange();
+    Main.TcpHost = s.TcpHost;
+    Main.TcpPort = s.TcpPort;
+    Main.SoundEnabled = s.SoundEnabled;
+    Main.SoundButtonClick(false);
     if (Owner.Tiles)
         Owner.Tiles->Configure(s.MapTileUrl, s.MapTileAttribution, s.MapCacheMegabytes);
 }
 
-void TMainForm::StoreSettings(Settings& s) const {
-    s.Left = x();
-    s.Top = y();
-    s.BaudComboBoxIndex = BaudComboBox->currentIndex();
-    s.ProtComboBoxIndex = ProtComboBox->currentIndex();
-    s.RawDataChecked = RawDataCheckBox->isChecked();
-    s.AllComChecked = AllComItem->isChecked();
-    s.TcpHost = TcpHost;
-    s.TcpPort = TcpPort;
-    s.SoundEnabled = SoundEnabled;
+void SettingsKeeper::StoreMainSettings(Settings& s) const {
+    s.Left = Main.x();
+    s.Top = Main.y();
+    s.BaudComboBoxIndex = Main.BaudComboBox->currentIndex();
+    s.ProtComboBoxIndex = Main.ProtComboBox->currentIndex();
+    s.RawDataChecked = Main.RawDataCheckBox->isChecked();
+    s.AllComChecked = Main.AllComItem->isChecked();
+    s.TcpHost = Main.TcpHost;
+    s.TcpPort = Main.TcpPort;
+    s.SoundEnabled = Main.SoundEnabled;
     if (Owner.Tiles) s.MapCacheMegabytes = Owner.Tiles->CacheMegabytes();
 }
 
-void TMainForm::EditMapSettings() {
+void SettingsKeeper::EditMapSettings() {
     Settings current;
-    StoreSettings(current);
+    StoreMainSettings(current);
     for (const TFrameForm* window : SettingsWindows())
         window->StoreSettings(current);
-    MapSettingsDialog dialog(current, *Owner.MapKeys, this);
+    MapSettingsDialog dialog(current, *Owner.MapKeys, &Main);
     if (dialog.exec() != QDialog::Accepted) return;
     Settings changed = current;
     dialog.StoreMapFields(changed);
@@ -118,15 +127,15 @@ void TMainForm::EditMapSettings() {
     const std::string key = dialog.EnteredKey();
     if (!key.empty()) {
         Owner.MapKeys->Save(key, [this, changed](bool, const QString& message) {
-            SetInfo(message);
+            Say(message);
             ApplyMapSettings(changed); // the maps ask for the new key
         });
     }
     // Set once: kept even when the program does not end normally.
-    SaveSettings();
+    Save();
 }
 
-void TMainForm::ApplyMapSettings(const Settings& settings) {
+void SettingsKeeper::ApplyMapSettings(const Settings& settings) {
     Owner.Tiles->Configure(settings.MapTileUrl, settings.MapTileAttribution,
                            settings.MapCacheMegabytes);
     Owner.MapForm->ApplySettings(settings);

@@ -1,11 +1,15 @@
-// Main window: the windows placed around it by its check boxes, dragged along by its title bar
-// and minimised with it.
+// The windows the main window keeps around it: placed by its check boxes, dragged along by its
+// title bar, minimised with it and repainted while data come in.
+#include "gui/app/docked_panels.h"
+
+#include <QCheckBox>
 #include <QMouseEvent>
 
 #include <algorithm>
 #include <utility>
 
 #include "core/app/settings.h"
+#include "gui/app/about_form.h"
 #include "gui/app/docked_windows.h"
 #include "gui/app/main_form.h"
 #include "gui/app/veltrano.h"
@@ -116,10 +120,18 @@ std::span<const DockedWindow> DockedWindows() {
     return kDockedWindows;
 }
 
-bool TMainForm::Dock(QCheckBox* box) {
+DockedPanels::DockedPanels(TMainForm& main, Veltrano& owner) : Main(main), Owner(owner) {
+    RepaintTimer.setSingleShot(true);
+    connect(&RepaintTimer, &QTimer::timeout, this, [this] { RepaintDocked(false); });
+    Main.installEventFilter(this);
+    Main.TopPanel->installEventFilter(this);
+    Main.TitleImage->installEventFilter(this);
+}
+
+bool DockedPanels::Dock(QCheckBox* box) {
     const auto rows = DockedWindows();
     const auto row = std::find_if(rows.begin(), rows.end(), [this, box](const DockedWindow& r) {
-        return r.Box && this->*r.Box == box;
+        return r.Box && Main.*r.Box == box;
     });
     if (row == rows.end()) return false;
     QWidget* form = row->Form(Owner);
@@ -134,112 +146,101 @@ bool TMainForm::Dock(QCheckBox* box) {
 // Each column stacks its ticked windows in the table's order. The row under the plot starts at
 // the plot's foot, or lower where the stack under the main window reaches further, so that the
 // two never overlap.
-void TMainForm::LayOutDocked() {
+void DockedPanels::LayOutDocked() {
     const auto ticked = [this](const DockedWindow& row) -> QWidget* {
         QWidget* form = row.Box ? row.Form(Owner) : nullptr;
-        return form && (this->*row.Box)->isChecked() ? form : nullptr;
+        return form && (Main.*row.Box)->isChecked() ? form : nullptr;
     };
-    int underMain = y() + height();
+    const int x = Main.x();
+    const int y = Main.y();
+    int underMain = y + Main.height();
     for (const DockedWindow& row : DockedWindows()) {
         QWidget* form = ticked(row);
         if (!form) continue;
         if (row.Column == DockColumn::BesideMain) {
-            form->move(x() + width(), y());
+            form->move(x + Main.width(), y);
         } else if (row.Column == DockColumn::UnderMain) {
-            form->move(x(), underMain);
+            form->move(x, underMain);
             underMain += form->height();
         }
     }
-    int underPlot = std::max(y() + HeightOf(Owner.VisualForm.get()), underMain);
+    int underPlot = std::max(y + HeightOf(Owner.VisualForm.get()), underMain);
     for (const DockedWindow& row : DockedWindows()) {
         QWidget* form = row.Column == DockColumn::UnderPlot ? ticked(row) : nullptr;
         if (!form) continue;
-        form->move(x(), underPlot);
+        form->move(x, underPlot);
         underPlot += form->height();
     }
 }
 
-void TMainForm::PositionCheckBoxClick(bool) {
-    if (!Dock(PositionCheckBox) || !Owner.GlWidget) return;
+bool DockedPanels::DockPosition() {
+    if (!Dock(Main.PositionCheckBox) || !Owner.GlWidget) return false;
     // The attitude window goes with the position panel and opens again on its next data.
-    if (PositionCheckBox->isChecked())
+    if (Main.PositionCheckBox->isChecked())
         Owner.GlWidget->Tag = 0;
     else
         Owner.GlWidget->hide();
+    return true;
 }
 
-void TMainForm::StatisticCheckBoxClick(bool byUser) {
-    if (Owner.VisualForm) Owner.VisualForm->StatisticTicked(StatisticCheckBox->isChecked());
-    if (!Dock(StatisticCheckBox) || !StatisticCheckBox->isChecked()) return;
+bool DockedPanels::DockStatistic() {
+    const bool ticked = Main.StatisticCheckBox->isChecked();
+    if (Owner.VisualForm) Owner.VisualForm->StatisticTicked(ticked);
+    if (!Dock(Main.StatisticCheckBox) || !ticked) return false;
+    // The text windows open again on the next data.
     if (Owner.CST_Form) Owner.CST_Form->Tag = 0;
     if (Owner.TME_Form) Owner.TME_Form->Tag = 0;
-    if (byUser) ClearRunStatistics();
+    return true;
 }
 
-void TMainForm::SatellitesCheckBoxClick(bool) {
-    Dock(SatellitesCheckBox);
-}
-
-void TMainForm::VisualCheckBoxClick(bool) {
-    Dock(VisualCheckBox);
-}
-
-void TMainForm::ProfileCheckBoxClick(bool) {
-    Dock(ProfileCheckBox);
-}
-
-void TMainForm::SNRCheckBoxClick(bool) {
-    Dock(SNRCheckBox);
-}
-
-void TMainForm::ControlCheckBoxClick(bool) {
-    Dock(ControlCheckBox);
-}
-
-void TMainForm::PlacePanels() {
+void DockedPanels::PlacePanels() {
     for (const DockedWindow& row : DockedWindows()) {
-        if (row.Click) (this->*row.Click)(false);
+        if (row.Click) (Main.*row.Click)(false);
     }
 }
 
-void TMainForm::ApplyDockSettings(const Settings& s) {
+void DockedPanels::ApplyDockSettings(const Settings& s) {
     for (const DockedWindow& row : DockedWindows()) {
-        if (row.Checked) (this->*row.Box)->setChecked(s.*row.Checked);
+        if (row.Checked) (Main.*row.Box)->setChecked(s.*row.Checked);
     }
 }
 
-void TMainForm::StoreDockSettings(Settings& s) const {
+void DockedPanels::StoreDockSettings(Settings& s) const {
     for (const DockedWindow& row : DockedWindows()) {
-        if (row.Checked) s.*row.Checked = (this->*row.Box)->isChecked();
+        if (row.Checked) s.*row.Checked = (Main.*row.Box)->isChecked();
     }
 }
 
-void TMainForm::RepaintDocked(bool force) {
+void DockedPanels::RepaintDocked(bool force) {
     if (!force && RepaintIntervalMs > 0 && SinceRepaint.isValid() &&
         SinceRepaint.elapsed() < RepaintIntervalMs) {
         // What was gathered shows with the next chunk, or when none comes in time, by itself.
-        if (GatheredChanges != 0 && !GatheredChangesTimer->isActive())
-            GatheredChangesTimer->start(
-                static_cast<int>(RepaintIntervalMs - SinceRepaint.elapsed()) + 1);
+        if (ChangesWaiting && ChangesWaiting() && !RepaintTimer.isActive())
+            RepaintTimer.start(static_cast<int>(RepaintIntervalMs - SinceRepaint.elapsed()) + 1);
         return;
     }
     SinceRepaint.start();
-    GatheredChangesTimer->stop();
-    ShowGatheredChanges();
+    RepaintTimer.stop();
+    if (ShowWaitingChanges) ShowWaitingChanges();
     if (Owner.PositionForm) Owner.PositionForm->ShowPending();
-    if (isVisible()) repaint();
+    if (Main.isVisible()) Main.repaint();
     for (const DockedWindow& row : DockedWindows()) {
         QWidget* window = row.RepaintsOnData ? row.Form(Owner) : nullptr;
         if (window && window->isVisible()) window->repaint();
     }
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TitleImage && event->type() == QEvent::MouseButtonRelease) {
+bool DockedPanels::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &Main) {
+        // The main window's state is already the new one when the change is announced.
+        if (event->type() == QEvent::WindowStateChange) FollowMinimized();
+        return false;
+    }
+    if (watched == Main.TitleImage && event->type() == QEvent::MouseButtonRelease) {
         TitleImageClick();
         return true;
     }
-    if (watched == TopPanel) {
+    if (watched == Main.TopPanel) {
         // Only the mouse events are QMouseEvents; the panel also gets child and paint events.
         const auto at = [event] { return static_cast<QMouseEvent*>(event)->position().toPoint(); };
         switch (event->type()) {
@@ -256,36 +257,38 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
-void TMainForm::TopPanelMouseDown(QPoint at) {
+void DockedPanels::TitleImageClick() {
+    QWidget* about = Owner.AboutForm.get();
+    if (!about) return;
+    about->move(Main.x() - about->width(), Main.y());
+    about->show();
+}
+
+void DockedPanels::TopPanelMouseDown(QPoint at) {
     Dragging = true;
     DragOrigin = at;
 }
 
-void TMainForm::TopPanelMouseMove(QPoint at) {
+void DockedPanels::TopPanelMouseMove(QPoint at) {
     if (!Dragging) return;
     const QPoint delta = at - DragOrigin;
     // The origin stays: the panel moves under the mouse, so its position inside stays put.
-    move(pos() + delta);
+    Main.move(Main.pos() + delta);
     for (const DockedWindow& row : DockedWindows()) {
         QWidget* window = row.MovesWithMain ? row.Form(Owner) : nullptr;
         if (window) window->move(window->pos() + delta);
     }
 }
 
-void TMainForm::TopPanelMouseUp() {
+void DockedPanels::TopPanelMouseUp() {
     Dragging = false;
 }
 
-void TMainForm::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) FollowMinimized();
-}
-
-void TMainForm::FollowMinimized() {
-    if (isMinimized()) {
+void DockedPanels::FollowMinimized() {
+    if (Main.isMinimized()) {
         for (QWidget* window : Owner.OtherWindows()) {
             if (!window->isWindow() || !window->isVisible() || window->isMinimized()) continue;
             MinimizedWindows.emplace_back(window);
