@@ -9,6 +9,8 @@
 #include "core/app/protocol_switch.h"
 #include "io/local_clock.h"
 #include "io/output_file.h"
+#include "io/read_cycle.h"
+#include "io/seek_indexer.h"
 #include "io/serial_link.h"
 #include "io/tcp_link.h"
 #include "run/port_entry_link.h"
@@ -49,8 +51,10 @@ ReceiverRun::ReceiverRun(std::unique_ptr<ReceiverLink> link, bool plainIo, QObje
 }
 
 ReceiverRun::~ReceiverRun() {
-    // A run taken down while recording still leaves its files complete.
-    if (Now == ActionState::Rec || Now == ActionState::Sync) Stop();
+    // A run taken down while recording or playing still leaves its files complete.
+    if (Now != ActionState::Stop && Now != ActionState::Open) Stop();
+    WaitForPlaybackEnd();
+    Pipe().NmeaFile.CloseNmeaFile();
 }
 
 LinkSettings ReceiverRun::Settings(int baud) const {
@@ -142,6 +146,7 @@ bool ReceiverRun::Synchronize(bool thenRecord) {
     HeardProtocol = false;
     SearchAnswered = false;
     Pipe().ResetDecoders();
+    ++Runs;
     emit RunStarting(ActionState::Sync);
     SetState(ActionState::Sync);
     for (const Bytes& frame : request)
@@ -236,6 +241,7 @@ bool ReceiverRun::Record() {
     emit Info("Wait...");
     WatchTimer.start();
     Pipe().ResetDecoders();
+    ++Runs;
     emit RunStarting(ActionState::Rec);
     SetState(ActionState::Rec);
     SendCommandSteps(StartRecordingCommands(Use.Protocol, Use.RawData, Use.BinrCrc));
@@ -262,6 +268,11 @@ void ReceiverRun::Stop() {
         break;
     case ActionState::Rec:
         EndRecording({});
+        break;
+    case ActionState::Play:
+    case ActionState::Ff:
+    case ActionState::Pause:
+        EndPlayback();
         break;
     default:
         SetState(ActionState::Stop);
@@ -385,6 +396,7 @@ void ReceiverRun::Apply(const PipelineStep& step) {
         Rename(VersionFileName(Device, Use.Link.PortName, Use.Protocol));
     emit StepTaken(step);
     if (step.SyncSucceeded && Now == ActionState::Sync) SearchEnded(true);
+    if (step.Solution) SolutionPacing();
 }
 
 void ReceiverRun::CountLinkErrors(uint32_t count) {

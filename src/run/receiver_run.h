@@ -21,6 +21,7 @@
 #include "core/app/action_state.h"
 #include "core/app/action_state_commands.h"
 #include "core/app/pipeline.h"
+#include "core/app/play_pace.h"
 #include "core/app/protocol_kind.h"
 #include "io/receiver_link.h"
 #include "io/record_file.h"
@@ -29,6 +30,8 @@ namespace veltrano {
 
 class SerialLink;
 class TcpLink;
+class TReadCycle;
+class SeekIndexer;
 
 // What the next synchronisation or recording uses: the selectors of a window, the options of a
 // command. Read when an action starts.
@@ -105,10 +108,41 @@ public:
     // Record at the chosen rate: the stamped file, the link, the start commands, the NMEA file
     // beside binary data. False (nothing left behind) when the file or the link did not open.
     bool Record();
-    // Ends a search or a recording: the end commands, the files complete, the link closed.
+    // Ends a search, a recording or a playback: the end commands, the files complete, the
+    // link closed; a playback stopped early keeps the NMEA file that was there.
     void Stop();
-    // A state set by whoever plays a file (PLAY, FF, PAUSE, OPEN, STOP).
+    // A state set from outside (OPEN while a file is chosen).
     void SetState(ActionState state);
+
+    // Playback of the recording Use.FileName. From STOP a new run opens it, starts its seek
+    // index and reads at the receiver's pace (`normalPace`) or fast; from PLAY, FF or PAUSE it
+    // goes on at that pace. False when nothing started: FailureText says why (the file did not
+    // open, or the previous playback is still ending and WaitForPlaybackEnd can tell when).
+    bool Play(bool normalPace);
+    void Pause();
+    // Pause after every solution while playing at the receiver's pace.
+    bool StepMode = false;
+    // A playback thread exists (also while it ends after a stop).
+    bool PlaybackRunning() const { return Thread != nullptr; }
+    // Inside a piece of the playback: the thread cannot end before it returns.
+    bool InPlaybackPiece() const { return HandOverDepth > 0; }
+    // Waits (serving events) until the previous playback thread has ended; false when it could
+    // not (inside its own piece, or it took too long).
+    bool WaitForPlaybackEnd();
+    // Playing or paused with a thread: the seek index takes jumps.
+    bool Reviewing() const;
+    // The seek index of the file played last, and whether it is of `path` as it is now.
+    const SeekIndexer* Index() const { return Indexer.get(); }
+    bool IndexHolds(const std::string& path) const;
+    // File position of the next byte handed over, and the file's length.
+    uint64_t PlayOffset() const { return Offset; }
+    int64_t PlaybackLength() const { return Length; }
+    // Plays on from the first solution at or after `timeS`; from STOP with the recording of
+    // the index it starts there, paused. `keepAccumulating`: the statistic goes on, only the
+    // decoders start afresh. False when there is nothing to jump in.
+    bool JumpTo(double timeS, bool keepAccumulating);
+    // Counts the runs started (play, record, search).
+    uint64_t RunNumber() const { return Runs; }
     // A new run of any kind: counters cleared.
     void ClearCounters();
     // The recording timer's minutes: a recording starts from STOP, and ends.
@@ -184,6 +218,16 @@ signals:
     void CommandSent(const QString& text);
     // A second of the watch timer passed.
     void SecondPassed();
+    // A piece of the played file was handed over: where the reading is, of how much.
+    void PlaybackProgress(uint64_t offset, int64_t length);
+    // The playback of run `run` read its file to the end and stopped.
+    void PlaybackEnded(uint64_t run);
+    // A playback's unfinished NMEA file was dropped; `note` says which one stays.
+    void NmeaFileKept(const QString& note);
+    // The seek index is new (`fresh`) or has read further.
+    void IndexChanged(bool fresh);
+    // A jump landed at `timeS`; `keepAccumulating` as asked.
+    void Jumped(bool keepAccumulating, double timeS);
     // The received or error count changed (once a chunk at most).
     void CountersChanged();
     // Bytes as the link brought them, before they are dispatched (for those who share them).
@@ -200,6 +244,16 @@ private:
     void ReportNmeaFileFailure();
     void Rename(const std::string& name);
     bool Choose();
+    bool StartPlayback(bool normalPace);
+    void EndPlayback();
+    void PlaybackPiece(const uint8_t* data, size_t length);
+    void PlaybackFinished(TReadCycle* thread, uint64_t run);
+    void SolutionPacing();
+    // Drops a playback's unfinished NMEA file; the note says which one stays (empty: none open).
+    QString KeepOldNmeaFile(const std::string& why);
+    // What identifies a file's index: path, size, time and protocol.
+    QString IndexKey(const std::string& path) const;
+    void StartIndex();
     void SetDevice(const std::string& text);
     LinkSettings Settings(int baud) const;
 
@@ -224,6 +278,16 @@ private:
     bool InChunk = false;
     QTimer SynchroTimer;
     QTimer WatchTimer;
+    // Playback.
+    TReadCycle* Thread = nullptr;
+    uint64_t Runs = 0;
+    PlayPace Pace;
+    int64_t Length = 0;
+    uint64_t Offset = 0;
+    uint64_t Seeks = 0; // jumps so far: a piece stops being handed over at one
+    int HandOverDepth = 0;
+    std::unique_ptr<SeekIndexer> Indexer;
+    QString IndexedKey;
 };
 
 } // namespace veltrano

@@ -40,7 +40,7 @@ protected:
     void PlayFast() {
         Main->RewindButtonClick(true);
         ASSERT_TRUE(test::WaitFor(
-            [&] { return Owner->Run->State() == ActionState::Stop && !Main->PlaybackRunning(); },
+            [&] { return Owner->Run->State() == ActionState::Stop && !Owner->Run->PlaybackRunning(); },
             120000));
     }
     QVariant Page(const QString& script) {

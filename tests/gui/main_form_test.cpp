@@ -209,7 +209,7 @@ TEST_F(MainFormTest, PlayingAMissingFileShowsFileOpenErrorAndChangesNothingElse)
     EXPECT_EQ(Owner->Run->State(), ActionState::Stop);
     EXPECT_EQ(Main->InfoLabel->text(), "File open error");
     EXPECT_EQ(Main->ErrorBytesLabel->text(), "7");
-    EXPECT_FALSE(Main->PlaybackRunning());
+    EXPECT_FALSE(Owner->Run->PlaybackRunning());
 }
 
 TEST_F(MainFormTest, TransportHandlersFollowTheStateTable) {
@@ -270,7 +270,7 @@ TEST_F(MainFormTest, StepModeAdvancesOneSolutionPerPlayUntilFastPlay) {
     Main->FileLabel->setText("run.b2");
     Main->PlayButtonClick(true);
     Main->PauseButtonClick(true);
-    EXPECT_TRUE(Main->StepMode);
+    EXPECT_TRUE(Owner->Run->StepMode);
     const QLabel* utc = Owner->PositionForm->UTCLabel;
     QString last = utc->text();
     for (int solution = 0; solution < 3; ++solution) {
@@ -278,14 +278,14 @@ TEST_F(MainFormTest, StepModeAdvancesOneSolutionPerPlayUntilFastPlay) {
         Main->PlayButtonClick(true);
         ASSERT_EQ(Owner->Run->State(), ActionState::Play);
         ASSERT_TRUE(RunUntil([&] { return Owner->Run->State() == ActionState::Pause; }));
-        EXPECT_TRUE(Main->StepMode);
+        EXPECT_TRUE(Owner->Run->StepMode);
         EXPECT_NE(utc->text(), last);
         last = utc->text();
         RunUntil([] { return false; }, 30);
         EXPECT_EQ(utc->text(), last); // nothing more arrives while paused
     }
     Main->RewindButtonClick(true);
-    EXPECT_FALSE(Main->StepMode);
+    EXPECT_FALSE(Owner->Run->StepMode);
     ASSERT_TRUE(WaitForStop());
     EXPECT_EQ(Owner->Run->ReceivedBytes(), 200000u);
 }
@@ -302,8 +302,8 @@ TEST_F(MainFormTest, NewRunWaitsForThePreviousPlaybackToEnd) {
     Main->RewindButtonClick(true);
     RunUntil([] { return false; }, 20);
     Main->StopButtonClick(true);
-    ASSERT_TRUE(Main->PlaybackRunning()); // still finishing its block
-    Main->RewindButtonClick(true);        // waits for it, then starts a new run
+    ASSERT_TRUE(Owner->Run->PlaybackRunning()); // still finishing its block
+    Main->RewindButtonClick(true);              // waits for it, then starts a new run
     EXPECT_EQ(Owner->Run->State(), ActionState::Ff);
     ASSERT_TRUE(WaitForStop());
     EXPECT_EQ(Owner->Run->ReceivedBytes(),

@@ -50,7 +50,9 @@ protected:
     std::string Path(const QString& name) const { return Dir.filePath(name).toStdString(); }
     bool WaitForStop(int timeoutMs = 20000) {
         return RunUntil(
-            [&] { return Owner->Run->State() == ActionState::Stop && !Main->PlaybackRunning(); },
+            [&] {
+                return Owner->Run->State() == ActionState::Stop && !Owner->Run->PlaybackRunning();
+            },
             timeoutMs);
     }
     void Feed(const std::vector<uint8_t>& bytes, size_t chunk) {

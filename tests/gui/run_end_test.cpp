@@ -56,11 +56,11 @@ TEST_F(RunEndTest, StoppedPlaybackStillEndingLeavesTheNextRunGoing) {
         Main->PlayButtonClick(true);
         ASSERT_TRUE(RunUntil([&] { return Owner->Run->ReceivedBytes() > 500; }));
         Main->StopButtonClick(true);
-        ASSERT_TRUE(Main->PlaybackRunning()); // it pauses before it closes its file
+        ASSERT_TRUE(Owner->Run->PlaybackRunning()); // it pauses before it closes its file
         RunUntil([] { return false; }, 50);
         c.Start();
         ASSERT_EQ(Owner->Run->State(), c.State);
-        ASSERT_TRUE(RunUntil([&] { return !Main->PlaybackRunning(); }));
+        ASSERT_TRUE(RunUntil([&] { return !Owner->Run->PlaybackRunning(); }));
         RunUntil([] { return false; }, 50);
         EXPECT_EQ(Owner->Run->State(), c.State);
         Main->StopButtonClick(true);

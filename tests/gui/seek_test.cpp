@@ -44,7 +44,7 @@ protected:
         Main->PauseButtonClick(true);
         EXPECT_TRUE(RunUntil(
             [&] {
-                return Main->Indexer && Main->Indexer->Complete() &&
+                return Owner->Run->Index() && Owner->Run->Index()->Complete() &&
                        Main->Seek->Slider->isEnabled() &&
                        Main->Seek->TimeLabel->text().contains('/');
             },
@@ -139,7 +139,8 @@ TEST_F(SeekTest, AfterFastPlayTheStripStartsTheRecordingPausedWhereItJumps) {
     Main->FileLabel->setText("demo.b2");
     Main->RewindButtonClick(true);
     ASSERT_TRUE(WaitForStop(60000));
-    ASSERT_TRUE(RunUntil([&] { return Main->Indexer && Main->Indexer->Complete(); }, 20000));
+    ASSERT_TRUE(
+        RunUntil([&] { return Owner->Run->Index() && Owner->Run->Index()->Complete(); }, 20000));
     EXPECT_TRUE(Main->Seek->Slider->isEnabled());
 
     const std::vector<SeekPoint> index = IndexOf(kSamples[2]);

@@ -40,7 +40,7 @@ TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
 
 TMainForm::~TMainForm() {
     if (Owner.Run->State() != ActionState::Stop) StopButtonClick(false);
-    WaitForPlaybackEnd();
+    Owner.Run->WaitForPlaybackEnd();
     Owner.Pipe.NmeaFile.CloseNmeaFile();
     if (StartupDone) SaveSettings();
     // The run outlives the window: it no longer asks it for its choice.
@@ -134,13 +134,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // A run still going is stopped first, so the record and NMEA files end complete.
     const ActionState state = Owner.Run->State();
     if (state != ActionState::Stop && state != ActionState::Open) StopButtonClick(false);
-    if (PlaybackRunning() && HandOverDepth > 0) {
+    if (Owner.Run->InPlaybackPiece()) {
         // Called from inside a piece of the playback: the thread can only end after it returns.
         event->ignore();
         QTimer::singleShot(50, this, [this] { close(); });
         return;
     }
-    WaitForPlaybackEnd();
+    Owner.Run->WaitForPlaybackEnd();
     event->accept();
     if (Owner.QuitOnClose) QApplication::quit();
 }

@@ -26,7 +26,6 @@
 #include "core/app/action_state.h"
 #include "core/app/action_state_commands.h"
 #include "core/app/pipeline.h"
-#include "core/app/play_pace.h"
 #include "core/app/port_list_text.h"
 #include "core/app/protocol_kind.h"
 #include "core/app/settings.h"
@@ -35,7 +34,6 @@
 namespace veltrano {
 
 class Veltrano;
-class TReadCycle;
 class DockedPanels;
 class SettingsKeeper;
 
@@ -103,12 +101,8 @@ public:
     // The boxes that decide the pipeline's panel rows, and the deferral of position texts.
     void TakePanelSwitches();
 
-    // True while a playback thread exists (also while it is ending after Stop).
-    bool PlaybackRunning() const { return PlaybackThread != nullptr; }
-
     // The user chose the file line's name (an NMEA or BINR version answer leaves it).
     bool FileChosen = false;
-    bool StepMode = false;
     bool SoundEnabled = false;
     std::string TcpHost;
     std::string TcpPort;
@@ -179,7 +173,6 @@ public:
     std::function<QString(const QString& filters, const QString& suggested)> SaveDialog;
     class ReviewExport* Review = nullptr;
     class SeekBar* Seek = nullptr;
-    std::unique_ptr<class SeekIndexer> Indexer;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -194,7 +187,6 @@ private:
     void ApplyControls(ActionState state);
     // The state's icon, text and title.
     void ShowActionState(ActionState state);
-    void PlayDelay(int32_t intervalMs);
     void FillPortList();
     void DevicePathItemClick();
     void AutoItemClick();
@@ -225,25 +217,13 @@ private:
     // Runs.
     void ClearRunDecoders();
     void ClearRunStatistics();
-    // The NMEA file beside a binary playback: a replacement that takes the name only when the
-    // playback reads the file to its end without a jump (a recording's is the run's).
-    void OpenPlaybackNmeaFile();
     // The info line names an NMEA file that is not the usual one beside the run's file.
     void NoteNmeaFileName(const std::string& name);
-    // Drops a playback's unfinished NMEA file: the one there stays, and the note says so.
-    void KeepOldNmeaFile(const QString& why);
-    // "NMEA file error: <reason>" once, when the NMEA file has failed.
-    void ReportNmeaFileFailure();
     // Where a renamed NMEA file went, once the run's own messages are over.
     void ShowRunEndNote();
-    bool WaitForPlaybackEnd();
-    // Play and fast play from STOP start a run whose thread reads at its pace from the first
-    // read; from PAUSE, PLAY and FF the thread takes the pace and goes on. False when no run
-    // started (the file did not open, or the start waits for the previous thread).
-    bool StartPlaying(bool normalPace, bool byUser);
-    void StartPlaybackThread(std::unique_ptr<class PlaybackFile> file, bool normalPace);
-    void PlaybackPiece(const uint8_t* data, size_t length);
-    void PlaybackFinished(TReadCycle* thread, uint64_t run);
+    // The run plays the file line's recording; a start that waits for the previous playback
+    // to end is pressed again shortly.
+    void StartPlaying(bool normalPace, bool byUser);
     RawDataBox RawData() const;
     void RepaintDocked(bool force); // DockedPanels::RepaintDocked
     void ShowCounters();
@@ -264,8 +244,6 @@ private:
     void ShowChangedPanels(unsigned changed, bool marked);
     void ShowGatheredChanges();
 
-    void SolutionPacing();
-
     void BuildSeekPanel();
     // Indexes the file played, unless the same file is indexed already.
     void StartReviewIndex(const QString& path);
@@ -273,11 +251,8 @@ private:
     int IndexPercent() const;
     // ", index N%" for the info line while a big file is being indexed.
     QString IndexNote() const;
-    bool ReviewActive() const;
     // The strip takes jumps: while a recording plays or pauses, or stopped with its index.
     bool SeekUsable() const;
-    // What identifies a file's index: path, size, time and protocol.
-    QString IndexKey(const QString& path) const;
     // The strip follows the action state: usable while playing or paused.
     void ReviewStateChanged();
     void ShowPlayedTime();
@@ -289,22 +264,15 @@ private:
     void ShowSky();
 
     Veltrano& Owner;
-    TReadCycle* PlaybackThread = nullptr;
-    // Counts the runs started (play, record, synchronise): the end of a playback acts only
-    // while its own run is the latest.
-    uint64_t RunNumber = 0;
     // The fast play of the file the program was started with: where it ends, the info line
     // says how to watch it at the receiver's pace.
     uint64_t StartupRun = 0;
-    PlayPace Pace;
     QString NmeaFileNote;
-    int64_t PlaybackLength = 0;
     ActionState ShownState = ActionState::Stop;
     // The windows placed around this one, and the settings file.
     std::unique_ptr<DockedPanels> Docked;
     std::unique_ptr<SettingsKeeper> Keeper;
     bool StartupDone = false;
-    int HandOverDepth = 0; // > 0 while a playback piece is being dispatched
     // Panel changes gathered while a chunk is dispatched (PanelChange bits); DockedPanels shows
     // them when no further chunk comes to do it.
     bool GatherPanelChanges = false;
@@ -314,9 +282,6 @@ private:
     // UTC time of day of the last solution dispatched since the run or the last jump began, s:
     // the solution the panels show, for the seek strip's time.
     std::optional<double> ShownTimeOfDay;
-    QString IndexedFile;     // path, size, time and protocol of what Indexer holds
-    uint64_t PlayOffset = 0; // file position of the next byte handed over
-    uint64_t SeekCount = 0;  // jumps so far: a piece stops being dispatched at one
     QTimer* SeekBarTimer = nullptr;
 };
 

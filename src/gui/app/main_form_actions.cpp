@@ -36,9 +36,6 @@ void Apply(QWidget* control, Enable enable) {
     if (enable != Enable::Keep) control->setEnabled(enable == Enable::On);
 }
 
-// Longest a new run waits for the previous playback thread to finish its last block.
-constexpr int kPlaybackEndWaitMs = 10000;
-
 } // namespace
 
 void TMainForm::SetActionState(ActionState state) {
@@ -154,131 +151,45 @@ void TMainForm::NoteNmeaFileName(const std::string& name) {
     if (!NmeaFileNote.isEmpty()) SetInfo(NmeaFileNote);
 }
 
-void TMainForm::OpenPlaybackNmeaFile() {
-    const std::string name = NmeaFileNameBeside(FileLabel->text().toStdString());
-    // The playback makes again a file that may be there complete, and must not spoil it by
-    // ending early: it writes a replacement.
-    if (!Owner.Pipe.NmeaFile.OpenNmeaFileReplacement(name)) ReportNmeaFileFailure();
-    NoteNmeaFileName(name);
-}
-
-void TMainForm::KeepOldNmeaFile(const QString& why) {
-    if (!Owner.Pipe.NmeaFile.IsOpen()) return;
-    Owner.Pipe.NmeaFile.DiscardNmeaFile();
-    const QString name =
-        QString::fromStdString(NmeaFileNameBeside(FileLabel->text().toStdString()));
-    NmeaFileNote = QFileInfo::exists(name) ? "NMEA file " + name + " kept: " + why
-                                           : "No NMEA file written: " + why;
-}
-
-void TMainForm::ReportNmeaFileFailure() {
-    // The run goes on without the NMEA file; the user hears why once.
-    if (const std::optional<std::string> reason = Owner.Pipe.NmeaFile.TakeFailure())
-        SetInfo("NMEA file error: " + QString::fromStdString(*reason));
-}
-
 void TMainForm::ShowRunEndNote() {
     if (!NmeaFileNote.isEmpty() && InfoLabel->text().isEmpty()) SetInfo(NmeaFileNote);
 }
 
-bool TMainForm::WaitForPlaybackEnd() {
-    if (!PlaybackThread) return true;
-    // Inside a piece of that very thread it cannot end before we return.
-    if (HandOverDepth > 0) return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (PlaybackThread && waited.elapsed() < kPlaybackEndWaitMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        if (PlaybackThread) QThread::msleep(1);
-    }
-    return PlaybackThread == nullptr;
-}
-
 void TMainForm::PlayButtonClick(bool byUser) {
-    if (!StartPlaying(true, byUser)) return;
-    // The schedule starts again wherever normal pace starts: at the start, after a pause and
-    // after fast play.
-    Pace.Restart(std::chrono::steady_clock::now());
-    SetActionState(ActionState::Play);
-    ApplyControls(ActionState::Play);
+    StartPlaying(true, byUser);
 }
 
 void TMainForm::RewindButtonClick(bool byUser) {
-    if (Owner.Run->State() == ActionState::Stop && PlaybackThread && HandOverDepth > 0) {
-        QTimer::singleShot(20, this, [this, byUser] { RewindButtonClick(byUser); });
-        return;
-    }
-    if (!StartPlaying(false, byUser)) return;
-    SetActionState(ActionState::Ff);
-    ApplyControls(ActionState::Ff);
-    StepMode = false;
+    StartPlaying(false, byUser);
 }
 
-bool TMainForm::StartPlaying(bool normalPace, bool byUser) {
-    if (Owner.Run->State() != ActionState::Stop) {
-        if (PlaybackThread) {
-            // Set before the resume, so that the first read after a pause is at this pace.
-            PlaybackThread->SetNormalPace(normalPace);
-            if (Owner.Run->State() == ActionState::Pause) PlaybackThread->Resume();
+void TMainForm::StartPlaying(bool normalPace, bool byUser) {
+    ReceiverRun& run = *Owner.Run;
+    if (run.State() == ActionState::Stop) {
+        // The previous thread still owns its file and its final stop: pressed again shortly.
+        if (!run.WaitForPlaybackEnd()) {
+            QTimer::singleShot(20, this, [this, normalPace, byUser] {
+                if (normalPace)
+                    PlayButtonClick(byUser);
+                else
+                    RewindButtonClick(byUser);
+            });
+            return;
         }
-        return true;
+        run.Use.FileName = FileLabel->text().toStdString();
     }
-    // The previous thread still owns its file and its final Stop; a new run waits for it.
-    if (!WaitForPlaybackEnd()) {
-        QTimer::singleShot(20, this, [this, normalPace, byUser] {
-            if (normalPace)
-                PlayButtonClick(byUser);
-            else
-                RewindButtonClick(byUser);
-        });
-        return false;
-    }
-    auto file = std::make_unique<PlaybackFile>();
-    Owner.Run->Use.FileName = FileLabel->text().toStdString();
-    if (!file->Open(Owner.Run->Use.FileName)) {
-        SetInfo("File open error");
-        return false;
-    }
-    PlaybackLength = file->Length();
-    StartReviewIndex(FileLabel->text());
-    ++RunNumber;
-    NmeaFileNote.clear();
-    SetInfo("File reading... 0%");
-    Owner.Run->ClearCounters();
-    ClearRunDecoders();
-    if (IsBinaryProtocol(Owner.Run->Protocol())) OpenPlaybackNmeaFile();
-    ClearRunStatistics();
-    StartPlaybackThread(std::move(file), normalPace);
-    return true;
+    run.Play(normalPace);
 }
 
 void TMainForm::PauseButtonClick(bool byUser) {
-    SetActionState(ActionState::Pause);
-    ApplyControls(ActionState::Pause);
-    if (PlaybackThread) PlaybackThread->Suspend();
-    if (byUser) StepMode = true;
+    Owner.Run->Pause();
+    if (byUser) Owner.Run->StepMode = true;
 }
 
 void TMainForm::StopButtonClick(bool byUser) {
     // Emptied first, so that a file that fails to close while stopping still says so.
     if (byUser) SetInfo("");
-    switch (Owner.Run->State()) {
-    case ActionState::Play:
-    case ActionState::Ff:
-    case ActionState::Pause:
-        if (PlaybackThread) {
-            PlaybackThread->Resume();
-            PlaybackThread->Terminate();
-        }
-        // A playback that read to the end has closed its NMEA file already.
-        KeepOldNmeaFile("the playback stopped before the end");
-        SetActionState(ActionState::Stop);
-        break;
-    default:
-        // A search or recording ends as the run ends it.
-        Owner.Run->Stop();
-        break;
-    }
+    Owner.Run->Stop();
     if (byUser) ShowRunEndNote();
 }
 
@@ -294,7 +205,7 @@ void TMainForm::RunStopped(ActionState was) {
         ControlCheckBox->setChecked(false);
         ControlCheckBox->setEnabled(false);
     }
-    StepMode = false;
+    Owner.Run->StepMode = false;
     if (IsBinaryProtocol(Owner.Run->Protocol())) RawDataCheckBox->setEnabled(true);
 }
 
@@ -323,61 +234,6 @@ void TMainForm::ClockButtonClick() {
 void TMainForm::ShowTimerArmed(bool armed) {
     TimerLabel->setText(armed ? "timer on" : "timer off");
     SetLabelColour(TimerLabel, armed ? QColor(0, 255, 0) : QColor(255, 0, 0));
-}
-
-void TMainForm::PlayDelay(int32_t intervalMs) {
-    // The receiver's intervals are the schedule on a steady clock, so the time the work took
-    // is not added to them. The window stays responsive in steps of at most 100 ms, and a
-    // Stop, Pause or fast play pressed meanwhile ends the wait.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point due = Clock::now() + Pace.Next(intervalMs, Clock::now());
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
-        if (left <= 0 || Owner.Run->State() != ActionState::Play) break;
-        QThread::msleep(static_cast<unsigned long>(std::min<long long>(left, 100)));
-        QCoreApplication::processEvents();
-    }
-}
-
-void TMainForm::StartPlaybackThread(std::unique_ptr<PlaybackFile> file, bool normalPace) {
-    const uint64_t run = RunNumber;
-    auto* thread = new TReadCycle(
-        this, std::move(file), normalPace,
-        [this](const uint8_t* data, size_t length) { PlaybackPiece(data, length); },
-        [this, run](TReadCycle* ending) { PlaybackFinished(ending, run); });
-    PlaybackThread = thread;
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (PlaybackThread == thread) PlaybackThread = nullptr;
-        thread->deleteLater();
-    });
-    thread->start();
-}
-
-void TMainForm::PlaybackPiece(const uint8_t* data, size_t length) {
-    ++HandOverDepth;
-    const uint64_t seeks = SeekCount;
-    Owner.Run->Incoming(data, length);
-    // After a jump inside the piece the reading goes on from the jump's place.
-    if (seeks == SeekCount) PlayOffset += length;
-    if (Owner.Run->State() != ActionState::Stop)
-        SetRunInfo(QString::fromStdString(PlaybackProgressText(PlayOffset, PlaybackLength)) +
-                   IndexNote());
-    --HandOverDepth;
-}
-
-void TMainForm::PlaybackFinished(TReadCycle* thread, uint64_t run) {
-    // Only the thread of the run in force may end it: a recording or synchronisation started
-    // while a stopped playback was still ending is a newer run.
-    if (thread != PlaybackThread || run != RunNumber) return;
-    SetRunInfo("");
-    // Read to the end with no jump (a jump dropped the file): the new NMEA file is complete.
-    Owner.Pipe.NmeaFile.CloseNmeaFile();
-    ReportNmeaFileFailure();
-    StopButtonClick(false);
-    ShowRunEndNote();
-    if (run == StartupRun && InfoLabel->text().isEmpty())
-        SetInfo("Press Play to watch it at the receiver's pace");
 }
 
 } // namespace veltrano

@@ -2,6 +2,7 @@
 // result asks of the windows.
 #include "core/geo/units.h"
 #include "gui/app/main_form.h"
+#include "gui/app/seek_bar.h"
 #include "gui/app/veltrano.h"
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"
@@ -34,11 +35,9 @@ void TMainForm::ConnectRun() {
     connect(run, &ReceiverRun::StateChanged, this, [this](ActionState state) {
         const ActionState was = std::exchange(ShownState, state);
         ShowActionState(state);
-        // The run's own moves set the buttons here; the playback handlers set theirs, and the
-        // file dialog's OPEN leaves them.
+        // The file dialog's OPEN leaves the buttons as they were.
         if (state == ActionState::Open || was == ActionState::Open) return;
-        if (state == ActionState::Sync || state == ActionState::Rec || state == ActionState::Stop)
-            ApplyControls(state);
+        ApplyControls(state);
         if (state == ActionState::Stop) RunStopped(was);
     });
     connect(run, &ReceiverRun::Info, this, [this](const QString& text) { SetInfo(text); });
@@ -49,15 +48,39 @@ void TMainForm::ConnectRun() {
             [this] { RawDataCheckBox->setEnabled(true); });
     connect(run, &ReceiverRun::CountersChanged, this, [this] { ShowCounters(); });
     connect(run, &ReceiverRun::RunStarting, this, [this](ActionState state) {
-        ++RunNumber;
         NmeaFileNote.clear();
-        if (state != ActionState::Rec) return;
+        if (state == ActionState::Sync) return;
         ClearRunDecoders();
         ClearRunStatistics();
     });
     connect(run, &ReceiverRun::RecordingStarted, this, [this] {
-        StepMode = false;
+        Owner.Run->StepMode = false;
         ControlCheckBox->setEnabled(true);
+    });
+    connect(run, &ReceiverRun::NmeaFileKept, this,
+            [this](const QString& note) { NmeaFileNote = note; });
+    connect(run, &ReceiverRun::PlaybackProgress, this, [this](uint64_t offset, int64_t length) {
+        SetRunInfo(QString::fromStdString(PlaybackProgressText(offset, length)) + IndexNote());
+    });
+    connect(run, &ReceiverRun::PlaybackEnded, this, [this](uint64_t ended) {
+        SetRunInfo("");
+        ShowRunEndNote();
+        if (ended == StartupRun && InfoLabel->text().isEmpty())
+            SetInfo("Press Play to watch it at the receiver's pace");
+    });
+    connect(run, &ReceiverRun::IndexChanged, this, [this](bool fresh) {
+        if (fresh) Seek->Clear();
+        ShowIndexProgress();
+    });
+    connect(run, &ReceiverRun::Jumped, this, [this](bool keepAccumulating, double timeS) {
+        // The panels and the statistic start fresh where the jump lands, unless kept.
+        if (!keepAccumulating) {
+            ClearRunDecoders();
+            ClearRunStatistics();
+        }
+        ShownTimeOfDay.reset();
+        Seek->SetCurrent(timeS);
+        RepaintDocked(true);
     });
     connect(run, &ReceiverRun::NmeaFileOpened, this,
             [this](const QString& name) { NoteNmeaFileName(name.toStdString()); });
@@ -80,15 +103,6 @@ void TMainForm::ConnectRun() {
         if (now == ActionState::Pause || now == ActionState::Stop) ShowGatheredChanges();
         RepaintDocked(false);
     });
-}
-
-void TMainForm::SolutionPacing() {
-    if (Owner.Run->State() != ActionState::Play) return;
-    if (StepMode) {
-        PauseButtonClick(false);
-    } else {
-        PlayDelay(Owner.Pipe.IntervalMs(Owner.Run->Protocol()));
-    }
 }
 
 void TMainForm::TakePanelSwitches() {
@@ -121,15 +135,12 @@ void TMainForm::TakeStep(const PipelineStep& step) {
     if (step.Solution && PlotGaps.NewestSolution().Known)
         ShownTimeOfDay = PlotGaps.NewestSolution().TimeOfDay();
     if (step.Changed != 0 || step.Attitude) ShowPanelChanges(step);
-    if (step.Solution) {
-        // The caster's GGA and the shared station's position: the receiver's newest fix while
-        // it is recorded, whatever the panels show.
-        if (Owner.Run->State() == ActionState::Rec) {
-            if (const std::optional<PlotPosition> fix = Owner.Pipe.FixPosition(protocol))
-                Owner.NtripForm->RoverPosition(fix->Latitude * kRadToDeg,
-                                               fix->Longitude * kRadToDeg, fix->Height);
-        }
-        SolutionPacing();
+    // The caster's GGA and the shared station's position: the receiver's newest fix while it
+    // is recorded, whatever the panels show.
+    if (step.Solution && Owner.Run->State() == ActionState::Rec) {
+        if (const std::optional<PlotPosition> fix = Owner.Pipe.FixPosition(protocol))
+            Owner.NtripForm->RoverPosition(fix->Latitude * kRadToDeg, fix->Longitude * kRadToDeg,
+                                           fix->Height);
     }
 }
 

@@ -38,34 +38,8 @@ void TMainForm::BuildSeekPanel() {
     connect(SeekBarTimer, &QTimer::timeout, this, [this] { ShowPlayedTime(); });
 }
 
-QString TMainForm::IndexKey(const QString& path) const {
-    const QFileInfo file(path);
-    return file.absoluteFilePath() + '|' + QString::number(file.size()) + '|' +
-           file.lastModified().toString(Qt::ISODateWithMs) + '|' +
-           QString::number(Owner.Run->Protocol());
-}
-
-void TMainForm::StartReviewIndex(const QString& path) {
-    const QFileInfo file(path);
-    // The same file unchanged keeps its index: a 2 GiB recording is read once.
-    const QString key = IndexKey(path);
-    PlayOffset = 0;
-    if (Indexer && IndexedFile == key) {
-        ShowIndexProgress();
-        return;
-    }
-    Indexer.reset();
-    Seek->Clear();
-    IndexedFile = key;
-    Indexer =
-        std::make_unique<SeekIndexer>(file.absoluteFilePath().toStdString(), Owner.Run->Protocol());
-    connect(
-        Indexer.get(), &SeekIndexer::Progressed, this, [this] { ShowIndexProgress(); },
-        Qt::QueuedConnection);
-    Indexer->start(QThread::LowPriority);
-}
-
 int TMainForm::IndexPercent() const {
+    const SeekIndexer* Indexer = Owner.Run->Index();
     if (!Indexer) return 100;
     if (Indexer->Complete()) return 100;
     const int64_t length = Indexer->Length();
@@ -74,11 +48,13 @@ int TMainForm::IndexPercent() const {
 }
 
 QString TMainForm::IndexNote() const {
+    const SeekIndexer* Indexer = Owner.Run->Index();
     if (!Indexer || Indexer->Length() < kIndexNoteBytes || Indexer->Complete()) return {};
     return QString(", index %1%").arg(IndexPercent());
 }
 
 void TMainForm::ShowIndexProgress() {
+    const SeekIndexer* Indexer = Owner.Run->Index();
     if (!Indexer) return;
     if (const std::optional<SeekIndexer::Span> span = Indexer->Indexed())
         Seek->SetSpan(span->First, span->Last, span->Dated, IndexPercent());
@@ -87,21 +63,14 @@ void TMainForm::ShowIndexProgress() {
         SetInfo("Index: " + QString::fromStdString(failure));
 }
 
-bool TMainForm::ReviewActive() const {
-    return PlaybackThread != nullptr &&
-           (Owner.Run->State() == ActionState::Play || Owner.Run->State() == ActionState::Ff ||
-            Owner.Run->State() == ActionState::Pause);
-}
-
 bool TMainForm::SeekUsable() const {
-    if (ReviewActive()) return true;
     // Stopped with the recording of the index still chosen: a jump starts it there, paused.
-    return Owner.Run->State() == ActionState::Stop && Indexer && !IndexedFile.isEmpty() &&
-           IndexedFile == IndexKey(FileLabel->text());
+    return Owner.Run->Reviewing() || (Owner.Run->State() == ActionState::Stop &&
+                                      Owner.Run->IndexHolds(FileLabel->text().toStdString()));
 }
 
 void TMainForm::ReviewStateChanged() {
-    const bool active = ReviewActive();
+    const bool active = Owner.Run->Reviewing();
     Seek->SetActive(SeekUsable());
     if (active)
         SeekBarTimer->start();
@@ -110,10 +79,11 @@ void TMainForm::ReviewStateChanged() {
 }
 
 std::optional<double> TMainForm::PlayedTime() const {
+    const SeekIndexer* Indexer = Owner.Run->Index();
     if (!Indexer || !ShownTimeOfDay) return std::nullopt;
     // The index places the reading to within an epoch and gives the day; the time is that of
     // the solution the panels show, which may lie just before what has been read.
-    const std::optional<double> read = Indexer->TimeAt(PlayOffset);
+    const std::optional<double> read = Indexer->TimeAt(Owner.Run->PlayOffset());
     if (!read) return std::nullopt;
     double t = *read - std::fmod(*read, kSecondsPerDay) + *ShownTimeOfDay;
     if (t - *read > kSecondsPerDay / 2) t -= kSecondsPerDay;
@@ -126,38 +96,9 @@ void TMainForm::ShowPlayedTime() {
 }
 
 bool TMainForm::JumpTo(double timeS) {
-    if (!Indexer) return false;
-    if (!ReviewActive()) {
-        if (!SeekUsable()) return false;
-        // From STOP: the recording starts, paused, and goes to the place asked for.
-        PlayButtonClick(false);
-        if (!ReviewActive()) return false;
-        PauseButtonClick(false);
-    }
-    const std::optional<SeekPoint> point = Indexer->Find(timeS);
-    if (!point) return false;
-    PlaybackThread->Seek(static_cast<int64_t>(point->Offset));
-    ++SeekCount;
-    Owner.Run->CutChunk();
-    PlayOffset = point->Offset;
-    if (Seek->KeepAccumulating()) {
-        Owner.Pipe.ResetDecoders();
-    } else {
-        // The panels and the statistic start fresh where the jump lands.
-        ClearRunDecoders();
-        ClearRunStatistics();
-    }
-    // The NMEA file beside binary data is the recording's solutions in order; a jump would
-    // leave a gap or repeat epochs in it, so the one there, complete, is kept instead.
-    if (Owner.Pipe.NmeaFile.IsOpen()) {
-        KeepOldNmeaFile("the review jumped");
-        SetInfo(NmeaFileNote);
-    }
-    Pace.Restart(std::chrono::steady_clock::now());
-    ShownTimeOfDay.reset();
-    Seek->SetCurrent(point->TimeS);
-    RepaintDocked(true);
-    return true;
+    ReceiverRun& run = *Owner.Run;
+    if (run.State() == ActionState::Stop) run.Use.FileName = FileLabel->text().toStdString();
+    return run.JumpTo(timeS, Seek->KeepAccumulating());
 }
 
 void TMainForm::SaveReview(bool report) {

@@ -42,7 +42,7 @@ void TMainForm::OpenStartupFile(const QStringList& arguments) {
     ApplyProtocolLooks();
     FileLabel->setText(file.fileName());
     RewindButtonClick(false);
-    if (Owner.Run->State() == ActionState::Ff) StartupRun = RunNumber;
+    if (Owner.Run->State() == ActionState::Ff) StartupRun = Owner.Run->RunNumber();
 }
 
 void TMainForm::AcceptDroppedFile(const QString& path) {
