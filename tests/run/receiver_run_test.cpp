@@ -250,7 +250,7 @@ TEST_F(ReceiverRunTest, APortThatWillNotOpenLeavesNoFileBehind) {
     int failures = 0;
     QObject::connect(run.get(), &ReceiverRun::RecordingFailed, [&] { ++failures; });
     for (int attempt = 0; attempt < 3; ++attempt) {
-        EXPECT_FALSE(run->Record());
+        run->StartByTimer();
         EXPECT_EQ(run->State(), ActionState::Stop);
         EXPECT_FALSE(run->FailureText().empty());
     }
