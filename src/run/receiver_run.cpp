@@ -7,11 +7,14 @@
 #include "core/app/baud_search.h"
 #include "core/app/file_names.h"
 #include "core/app/protocol_switch.h"
+#include "core/geo/units.h"
 #include "io/local_clock.h"
+#include "io/ntrip_client.h"
 #include "io/output_file.h"
 #include "io/read_cycle.h"
 #include "io/seek_indexer.h"
 #include "io/serial_link.h"
+#include "io/stream_server.h"
 #include "io/tcp_link.h"
 #include "run/port_entry_link.h"
 
@@ -33,6 +36,8 @@ ReceiverRun::ReceiverRun(std::unique_ptr<ReceiverLink> link, bool plainIo, QObje
         OwnLink = std::move(link);
     } else {
         const auto chunk = [this](const uint8_t* data, size_t length) {
+            // Shared as it came, before it is dispatched.
+            if (Share->Listening()) Share->Publish(data, length);
             emit LinkChunk(data, length);
             Incoming(data, length);
         };
@@ -43,6 +48,12 @@ ReceiverRun::ReceiverRun(std::unique_ptr<ReceiverLink> link, bool plainIo, QObje
         OwnLink = std::make_unique<PortEntryLink>(*Serial, *Tcp);
     }
     ActiveLink = OwnLink.get();
+    Ntrip = std::make_unique<NtripClient>();
+    Share = std::make_unique<StreamServer>();
+    connect(Ntrip.get(), &NtripClient::Data, this, [this](const QByteArray& bytes) {
+        ForwardCorrections(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                           static_cast<size_t>(bytes.size()));
+    });
     Pipeline_->NmeaFile.SetOutput(std::make_unique<OutputFile>());
     SynchroTimer.setInterval(LooksOf(kProtocolNmea)->SynchroIntervalMs);
     connect(&SynchroTimer, &QTimer::timeout, this, [this] { SearchTick(); });
@@ -55,6 +66,32 @@ ReceiverRun::~ReceiverRun() {
     if (Now != ActionState::Stop && Now != ActionState::Open) Stop();
     WaitForPlaybackEnd();
     Pipe().NmeaFile.CloseNmeaFile();
+    Ntrip->Stop();
+    Share->Close();
+}
+
+void ReceiverRun::ClearCorrectionCounts() {
+    SentCorrections = 0;
+    HeldCorrections = 0;
+}
+
+void ReceiverRun::ForwardCorrections(const uint8_t* data, size_t length) {
+    if (Now == ActionState::Rec && SendToReceiver(Bytes(data, data + length))) {
+        SentCorrections += length;
+    } else {
+        HeldCorrections += length;
+    }
+    emit CorrectionsForwarded();
+}
+
+void ReceiverRun::TakeRoverFix() {
+    const std::optional<PlotPosition> fix = Pipe().FixPosition(Use.Protocol);
+    if (!fix) return;
+    const double latitude = fix->Latitude * kRadToDeg;
+    const double longitude = fix->Longitude * kRadToDeg;
+    Ntrip->SetPosition(latitude, longitude, fix->Height);
+    Share->SetStationPosition(latitude, longitude);
+    emit RoverFix(latitude, longitude);
 }
 
 LinkSettings ReceiverRun::Settings(int baud) const {
@@ -396,6 +433,9 @@ void ReceiverRun::Apply(const PipelineStep& step) {
         Rename(VersionFileName(Device, Use.Link.PortName, Use.Protocol));
     emit StepTaken(step);
     if (step.SyncSucceeded && Now == ActionState::Sync) SearchEnded(true);
+    // The caster's GGA and the shared station's position: the receiver's newest fix while it
+    // is recorded, whatever the panels show.
+    if (step.Solution && Now == ActionState::Rec) TakeRoverFix();
     if (step.Solution) SolutionPacing();
 }
 

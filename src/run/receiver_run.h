@@ -32,6 +32,8 @@ class SerialLink;
 class TcpLink;
 class TReadCycle;
 class SeekIndexer;
+class NtripClient;
+class StreamServer;
 
 // What the next synchronisation or recording uses: the selectors of a window, the options of a
 // command. Read when an action starts.
@@ -143,6 +145,17 @@ public:
     bool JumpTo(double timeS, bool keepAccumulating);
     // Counts the runs started (play, record, search).
     uint64_t RunNumber() const { return Runs; }
+
+    // Corrections from an NTRIP caster, handed to the receiver while it is recorded (like
+    // every command) and held back otherwise; the client's GGA is the recorded receiver's
+    // newest fix.
+    NtripClient& Corrections() { return *Ntrip; }
+    uint64_t CorrectionsSent() const { return SentCorrections; }
+    uint64_t CorrectionsHeld() const { return HeldCorrections; }
+    void ClearCorrectionCounts();
+    // The server that shares what the link brings with other programs, as it comes; its
+    // station position is the recorded receiver's newest fix.
+    StreamServer& Sharing() { return *Share; }
     // A new run of any kind: counters cleared.
     void ClearCounters();
     // The recording timer's minutes: a recording starts from STOP, and ends.
@@ -224,6 +237,10 @@ signals:
     void PlaybackEnded(uint64_t run);
     // A playback's unfinished NMEA file was dropped; `note` says which one stays.
     void NmeaFileKept(const QString& note);
+    // Corrections were handed to the receiver or held back.
+    void CorrectionsForwarded();
+    // The recorded receiver's newest fix, given to the NTRIP client and the stream server.
+    void RoverFix(double latitudeDeg, double longitudeDeg);
     // The seek index is new (`fresh`) or has read further.
     void IndexChanged(bool fresh);
     // A jump landed at `timeS`; `keepAccumulating` as asked.
@@ -254,6 +271,8 @@ private:
     // What identifies a file's index: path, size, time and protocol.
     QString IndexKey(const std::string& path) const;
     void StartIndex();
+    void ForwardCorrections(const uint8_t* data, size_t length);
+    void TakeRoverFix();
     void SetDevice(const std::string& text);
     LinkSettings Settings(int baud) const;
 
@@ -288,6 +307,11 @@ private:
     int HandOverDepth = 0;
     std::unique_ptr<SeekIndexer> Indexer;
     QString IndexedKey;
+    // Corrections and sharing.
+    std::unique_ptr<NtripClient> Ntrip;
+    std::unique_ptr<StreamServer> Share;
+    uint64_t SentCorrections = 0;
+    uint64_t HeldCorrections = 0;
 };
 
 } // namespace veltrano

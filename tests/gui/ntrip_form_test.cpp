@@ -103,7 +103,8 @@ TEST_F(NtripFormTest, CorrectionsReachTheReceiverOnlyWhileRecording) {
     EXPECT_NE(Status().find("no fix for GGA yet"), std::string::npos);
     const std::string before = "\xD3 before the recording";
     caster.Publish(reinterpret_cast<const uint8_t*>(before.data()), before.size());
-    ASSERT_TRUE(RunUntil([&] { return Form->HeldBytes == before.size(); })) << Form->HeldBytes;
+    ASSERT_TRUE(RunUntil([&] { return Owner->Run->CorrectionsHeld() == before.size(); }))
+        << Owner->Run->CorrectionsHeld();
 
     TestReceiver receiver;
     test::SelectTcpEntry(*Main, receiver.Server.serverPort());
@@ -115,14 +116,15 @@ TEST_F(NtripFormTest, CorrectionsReachTheReceiverOnlyWhileRecording) {
     ASSERT_TRUE(
         RunUntil([&] { return receiver.Got().contains(QByteArray::fromStdString(during)); }));
     EXPECT_FALSE(receiver.Got().contains(QByteArray::fromStdString(before)));
-    EXPECT_EQ(Form->SentBytes, during.size());
+    EXPECT_EQ(Owner->Run->CorrectionsSent(), during.size());
     EXPECT_TRUE(RunUntil([&] { return Status().find("not recording") == std::string::npos; }));
 
     Main->StopButtonClick(true);
     const std::string after = "\xD3 after the recording";
     caster.Publish(reinterpret_cast<const uint8_t*>(after.data()), after.size());
-    ASSERT_TRUE(RunUntil([&] { return Form->HeldBytes == before.size() + after.size(); }));
-    EXPECT_EQ(Form->SentBytes, during.size());
+    ASSERT_TRUE(
+        RunUntil([&] { return Owner->Run->CorrectionsHeld() == before.size() + after.size(); }));
+    EXPECT_EQ(Owner->Run->CorrectionsSent(), during.size());
     EXPECT_FALSE(receiver.Got().contains(QByteArray::fromStdString(after)));
 
     Form->ConnectButton->click();
@@ -298,7 +300,7 @@ TEST_F(NtripFormTest, SharedCasterNamesTheReceiversProtocol) {
 TEST_F(NtripFormTest, SourcetablePutsTheChosenMountpointIntoTheAddress) {
     StreamServer caster;
     StartCaster(caster);
-    Form->RoverPosition(52.50, 13.40, 40);
+    Form->RoverPosition(52.50, 13.40);
     Form->UrlEdit->setText(CasterUrl(caster.Port(), ""));
     Form->SourcetableButton->click();
     ASSERT_TRUE(RunUntil([&] { return !Form->Sourcetable.isNull(); }))

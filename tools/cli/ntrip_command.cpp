@@ -17,9 +17,9 @@
 #include "byte_source.h"
 #include "command_line.h"
 #include "core/ntrip/sourcetable.h"
-#include "io/serial_link.h"
-#include "io/tcp_link.h"
+#include "io/ntrip_client.h"
 #include "io/termination_signals.h"
+#include "run/receiver_run.h"
 #include "sharing.h"
 
 namespace veltrano::cli {
@@ -68,9 +68,12 @@ void PrintTable(const Sourcetable& table, bool near, double lat, double lon) {
     if (!table.Complete) std::fputs("(the table ended without ENDSOURCETABLE)\n", stderr);
 }
 
-// Where the corrections go: a file or standard output by descriptor, a receiver by its link.
+// Where the corrections go: a file or standard output by descriptor, a receiver by the run's
+// link.
 class Output {
 public:
+    explicit Output(ReceiverRun& run) : Run(run) {}
+
     bool Open(const std::string& target, int baud, std::string& error) {
         std::string host, port;
         if (target.empty()) {
@@ -86,16 +89,17 @@ public:
             settings.PortName = "TCP";
             settings.TcpHost = host;
             settings.TcpPort = port;
-            Link = std::make_unique<TcpLink>();
+            ToReceiver = true;
         } else if (struct stat info{}; stat(target.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) {
             settings.PortName = target;
             settings.Baud = baud;
-            Link = std::make_unique<SerialLink>();
+            ToReceiver = true;
         }
-        if (Link) {
-            if (!Link->Open(settings)) {
+        if (ToReceiver) {
+            ReceiverLink& link = Run.Link();
+            if (!link.Open(settings)) {
                 error = target + ": " +
-                        (Link->OpenFailureText().empty() ? "cannot open" : Link->OpenFailureText());
+                        (link.OpenFailureText().empty() ? "cannot open" : link.OpenFailureText());
                 return false;
             }
             return true;
@@ -110,10 +114,9 @@ public:
     }
 
     bool Write(const QByteArray& bytes, std::string& error) {
-        if (Link) {
-            if (Link->Send(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                     static_cast<size_t>(bytes.size()))))
-                return true;
+        if (ToReceiver) {
+            const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+            if (Run.SendToReceiver(Bytes(data, data + bytes.size()))) return true;
             error = "the receiver link failed";
             return false;
         }
@@ -132,12 +135,13 @@ public:
     }
 
     ~Output() {
-        if (Link) Link->Close();
+        if (ToReceiver) Run.Link().Close();
         if (OwnsFd) ::close(Fd);
     }
 
 private:
-    std::unique_ptr<ReceiverLink> Link;
+    ReceiverRun& Run;
+    bool ToReceiver = false;
     int Fd = -1;
     bool OwnsFd = false;
 };
@@ -224,7 +228,9 @@ int RunNtrip(int argc, char** argv) {
     }
     settings.Request.Version = version;
     settings.GgaEveryS = ggaEveryS;
-    NtripClient client;
+    // The run's client and link: the corrections reach a receiver as the program's would.
+    ReceiverRun run;
+    NtripClient& client = run.Corrections();
     int exitCode = kExitOk;
     const bool live = isatty(STDERR_FILENO) != 0;
     bool ended = false;
@@ -255,7 +261,7 @@ int RunNtrip(int argc, char** argv) {
     if (settings.Request.Mountpoint.empty())
         return line.UsageError("the address names no mountpoint (use --sourcetable to list them)");
 
-    Output out;
+    Output out(run);
     if (!out.Open(output, baud, error)) {
         std::fprintf(stderr, "veltrano-cli ntrip: %s\n", error.c_str());
         return kExitFailure;

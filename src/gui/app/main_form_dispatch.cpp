@@ -128,20 +128,12 @@ void TMainForm::ShowSky() {
 }
 
 void TMainForm::TakeStep(const PipelineStep& step) {
-    const ProtocolKind protocol = Owner.Run->Protocol();
-    const bool gap = PlotGaps.Take(Owner.Pipe, protocol, step);
+    const bool gap = PlotGaps.Take(Owner.Pipe, Owner.Run->Protocol(), step);
     Owner.Pipe.MarkTrackGap(step, gap);
     // The solution's time, read once for the map's gaps, is also the seek strip's.
     if (step.Solution && PlotGaps.NewestSolution().Known)
         ShownTimeOfDay = PlotGaps.NewestSolution().TimeOfDay();
     if (step.Changed != 0 || step.Attitude) ShowPanelChanges(step);
-    // The caster's GGA and the shared station's position: the receiver's newest fix while it
-    // is recorded, whatever the panels show.
-    if (step.Solution && Owner.Run->State() == ActionState::Rec) {
-        if (const std::optional<PlotPosition> fix = Owner.Pipe.FixPosition(protocol))
-            Owner.NtripForm->RoverPosition(fix->Latitude * kRadToDeg, fix->Longitude * kRadToDeg,
-                                           fix->Height);
-    }
 }
 
 void TMainForm::ShowPanelChanges(const PipelineStep& step) {

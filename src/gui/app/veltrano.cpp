@@ -40,7 +40,8 @@ QString ProgramTitle() {
 
 Veltrano::Veltrano(bool plainIoMode)
     : PlainIoMode(plainIoMode), Run(std::make_unique<ReceiverRun>(nullptr, plainIoMode)),
-      Pipe(Run->Pipe()), Clock(LocalNow), Signal([this](int frequencyHz, int durationMs) {
+      Pipe(Run->Pipe()), Ntrip(&Run->Corrections()), Share(&Run->Sharing()), Clock(LocalNow),
+      Signal([this](int frequencyHz, int durationMs) {
           // The audio output opens at the first tone: asking the sound server for it holds up
           // the start, and most runs never sound.
           if (!SoundOutput) SoundOutput = std::make_unique<Sound>(Sound::DefaultDevice());
@@ -51,12 +52,6 @@ Veltrano::Veltrano(bool plainIoMode)
     Pipe.SetPanelsOn(true);
     MapKeys = std::make_unique<MapKeyStore>(DefaultMapApiKeyFile());
     Tiles = std::make_unique<TileStore>();
-    Ntrip = std::make_unique<NtripClient>();
-    Share = std::make_unique<StreamServer>();
-    // What the receiver sends is shared as it comes, before it is dispatched.
-    QObject::connect(Run.get(), &ReceiverRun::LinkChunk, [this](const uint8_t* data, size_t n) {
-        if (Share->Listening()) Share->Publish(data, n);
-    });
     std::apply([this](auto&... window) { (MakeWindow(window), ...); }, WindowsOf(*this));
     MainForm->WindowsCreated();
 }

@@ -61,6 +61,9 @@ public:
     std::unique_ptr<ReceiverRun> Run;
     // The run's pipeline: received bytes through the decoders; what the panels show.
     Pipeline& Pipe;
+    // The run's NTRIP client and stream server, which the NTRIP window drives.
+    NtripClient* Ntrip;
+    StreamServer* Share;
 
     // Local time now (the run's and the timer's); tests put a fixed clock here.
     std::function<std::tm()> Clock;
@@ -78,12 +81,6 @@ public:
     // one disk cache and one set of connections to the tile server for the whole run. Configured
     // from the settings by the main window; made before the windows and gone after them.
     std::unique_ptr<TileStore> Tiles;
-
-    // Corrections from an NTRIP caster for the receiver, and the server that shares the bytes
-    // the receiver link brings with other programs; both run by the NTRIP window and made before
-    // the windows.
-    std::unique_ptr<NtripClient> Ntrip;
-    std::unique_ptr<StreamServer> Share;
 
     // Arguments after the program name (a file to play fast at start).
     QStringList StartupArguments;

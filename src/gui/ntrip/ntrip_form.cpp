@@ -62,10 +62,9 @@ TNtripForm::TNtripForm(Veltrano& owner)
     MessageLabel->setGeometry(8, 194, kWidth - 16, 30);
     MessageLabel->setWordWrap(true);
 
-    if (NtripClient* client = Owner.Ntrip.get()) {
-        connect(client, &NtripClient::Data, this, &TNtripForm::CorrectionData);
-        connect(client, &NtripClient::StatusChanged, this, &TNtripForm::ShowStatus);
-    }
+    connect(Owner.Ntrip, &NtripClient::StatusChanged, this, &TNtripForm::ShowStatus);
+    connect(Owner.Run.get(), &ReceiverRun::CorrectionsForwarded, this, &TNtripForm::ShowStatus);
+    connect(Owner.Run.get(), &ReceiverRun::RoverFix, this, &TNtripForm::RoverPosition);
     connect(&TableClient, &NtripClient::SourcetableReady, this, &TNtripForm::ShowTable);
     connect(&TableClient, &NtripClient::SourcetableFailed, this, [this](const QString& error) {
         SourcetableButton->setEnabled(true);
@@ -143,7 +142,7 @@ void TNtripForm::BuildShareRows() {
     ShowClients(0);
 
     connect(ShareButton, &QPushButton::clicked, this, [this] { ShareButtonClick(); });
-    if (StreamServer* server = Owner.Share.get()) {
+    if (StreamServer* server = Owner.Share) {
         connect(server, &StreamServer::ClientsChanged, this, &TNtripForm::ShowClients);
         connect(server, &StreamServer::Event, this, &TNtripForm::ShowMessage);
     }
@@ -244,20 +243,8 @@ void TNtripForm::ConnectButtonClick() {
     const std::optional<NtripClientSettings> settings = ClientSettings(false);
     if (!settings) return;
     ShowMessage({});
-    SentBytes = 0;
-    HeldBytes = 0;
+    Owner.Run->ClearCorrectionCounts();
     client.Start(*settings);
-    ShowStatus();
-}
-
-void TNtripForm::CorrectionData(const QByteArray& bytes) {
-    ReceiverRun& run = *Owner.Run;
-    // Like every command, corrections go to the receiver only while it is recorded.
-    if (run.State() == ActionState::Rec && run.SendToReceiver(Bytes(bytes.begin(), bytes.end()))) {
-        SentBytes += static_cast<uint64_t>(bytes.size());
-    } else {
-        HeldBytes += static_cast<uint64_t>(bytes.size());
-    }
     ShowStatus();
 }
 
@@ -276,11 +263,9 @@ void TNtripForm::ShowStatus() {
     UrlEdit->setEnabled(!client.Active());
 }
 
-void TNtripForm::RoverPosition(double latitudeDeg, double longitudeDeg, double heightM) {
+void TNtripForm::RoverPosition(double latitudeDeg, double longitudeDeg) {
     const bool first = !Rover;
     Rover = RoverDegrees{latitudeDeg, longitudeDeg};
-    Owner.Ntrip->SetPosition(latitudeDeg, longitudeDeg, heightM);
-    Owner.Share->SetStationPosition(latitudeDeg, longitudeDeg);
     if (first) ShowStatus();
 }
 

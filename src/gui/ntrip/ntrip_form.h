@@ -43,9 +43,9 @@ public:
     void ConnectButtonClick();
     // Fetches the caster's sourcetable and lists its streams, nearest first.
     void SourcetableButtonClick();
-    // The newest accepted position of the receiver: GGA to the caster, the sourcetable's order
-    // and the shared caster's station position.
-    void RoverPosition(double latitudeDeg, double longitudeDeg, double heightM);
+    // The recorded receiver's newest fix (the run gives it to the caster's GGA and the shared
+    // station): the sourcetable's order and the status line follow it.
+    void RoverPosition(double latitudeDeg, double longitudeDeg);
     // The protocol the receiver speaks: the shared caster's sourcetable names it when the
     // stream carries no RTCM 3.
     void StreamProtocol(ProtocolKind protocol) { SharedProtocol = protocol; }
@@ -76,11 +76,6 @@ public:
     SecretStore NtripPassword;
     SecretStore CasterPassword;
 
-    // Correction bytes handed to the receiver, and those held back because it was not
-    // recording.
-    uint64_t SentBytes = 0;
-    uint64_t HeldBytes = 0;
-
 private:
     void BuildClientRows();
     void BuildShareRows();
@@ -88,7 +83,6 @@ private:
     std::optional<NtripClientSettings> ClientSettings(bool forTable);
     // A typed password is stored for the next time and used now; else the stored one.
     std::string TakePassword(QLineEdit* edit, SecretStore& store);
-    void CorrectionData(const QByteArray& bytes);
     void ShowStatus();
     void ShowTable(const veltrano::Sourcetable& table);
     void ShowPasswordState();
