@@ -137,10 +137,8 @@ void Recorder::ListenToRun() {
     });
     QObject::connect(run, &ReceiverRun::StepTaken,
                      [this](const PipelineStep& step) { Step(step); });
-    QObject::connect(run, &ReceiverRun::BytesRecorded, [this](const uint8_t* data, size_t length) {
-        TotalBytes += length;
-        if (Shared) Shared->Received(data, length);
-    });
+    QObject::connect(run, &ReceiverRun::BytesRecorded,
+                     [this](const uint8_t*, size_t length) { TotalBytes += length; });
     QObject::connect(run, &ReceiverRun::SecondPassed, [this] { ShowStatus(false); });
 }
 
@@ -152,12 +150,8 @@ int Recorder::Run() {
 
 void Recorder::Start() {
     if (Options.Share.Serve || Options.Share.Ntrip) {
-        // Corrections reach the receiver only while it is recorded, as every command does.
-        Shared = std::make_unique<Sharing>(
-            [this](const Bytes& bytes) {
-                return Receiver.State() == ActionState::Rec && Receiver.SendToReceiver(bytes);
-            },
-            [this](const std::string& text) { LogLine(text); });
+        Shared =
+            std::make_unique<Sharing>(Receiver, [this](const std::string& text) { LogLine(text); });
         std::string error;
         if (!Shared->Start(Options.Share, error)) {
             Finish(1, error);
@@ -194,10 +188,6 @@ void Recorder::Step(const PipelineStep& step) {
                                     ? Binr2PositionTexts(pipe.Binr2())
                                     : NmeaPositionTexts(pipe.Nmea(), false);
     if (texts.Status.Set) LastStatus = texts.Status.Text;
-    if (Shared) {
-        if (const std::optional<PlotPosition> fix = pipe.FixPosition(Options.Protocol))
-            Shared->Position(fix->Latitude * kRadToDeg, fix->Longitude * kRadToDeg, fix->Height);
-    }
 }
 
 void Recorder::LogLine(const std::string& text) {

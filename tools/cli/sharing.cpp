@@ -106,9 +106,8 @@ bool NtripSettingsFromUrl(const std::string& text, NtripClientSettings& settings
     return true;
 }
 
-Sharing::Sharing(std::function<bool(const Bytes&)> send,
-                 std::function<void(const std::string&)> log)
-    : Send(std::move(send)), Log(std::move(log)) {}
+Sharing::Sharing(ReceiverRun& run, std::function<void(const std::string&)> log)
+    : Run(run), Log(std::move(log)) {}
 
 Sharing::~Sharing() {
     Stop();
@@ -116,15 +115,16 @@ Sharing::~Sharing() {
 
 bool Sharing::Start(const SharingOptions& options, std::string& error) {
     if (options.Serve) {
-        Server = std::make_unique<StreamServer>();
+        StreamServer& server = Run.Sharing();
         QString why;
-        if (!Server->Listen(*options.Serve, &why)) {
+        if (!server.Listen(*options.Serve, &why)) {
             error = "cannot serve the stream on " + why.toStdString();
-            Server.reset();
             return false;
         }
-        QObject::connect(Server.get(), &StreamServer::Event,
-                         [this](const QString& text) { Log(text.toStdString()); });
+        Server = &server;
+        Connections.push_back(
+            QObject::connect(Server, &StreamServer::Event,
+                             [this](const QString& text) { Log(text.toStdString()); }));
         const StreamServerSettings& s = *options.Serve;
         std::string where =
             s.Address.toString().toStdString() + ":" + std::to_string(Server->Port());
@@ -136,23 +136,18 @@ bool Sharing::Start(const SharingOptions& options, std::string& error) {
                 (s.Caster && !s.Caster->User.empty() ? "" : ", and no password is asked"));
     }
     if (options.Ntrip) {
-        Client = std::make_unique<NtripClient>();
-        QObject::connect(Client.get(), &NtripClient::Data, [this](const QByteArray& data) {
-            const Bytes bytes(data.begin(), data.end());
-            if (Send(bytes))
-                CorrectionBytes += bytes.size();
-            else
-                CorrectionsHeld += bytes.size();
-        });
-        QObject::connect(Client.get(), &NtripClient::StatusChanged, [this] {
+        NtripClient& client = Run.Corrections();
+        Connections.push_back(QObject::connect(&client, &NtripClient::StatusChanged, [this] {
             const NtripClientStatus status = Client->Status();
             if (status.Phase == LastPhase) return;
             LastPhase = status.Phase;
             Log("ntrip: " + NtripStatusText(status));
-        });
-        if (!Client->Start(*options.Ntrip)) {
-            error = "ntrip: " + Client->Status().Error;
-            Client.reset();
+        }));
+        Client = &client;
+        Run.ClearCorrectionCounts();
+        if (!client.Start(*options.Ntrip)) {
+            error = "ntrip: " + client.Status().Error;
+            Client = nullptr;
             return false;
         }
     }
@@ -161,18 +156,13 @@ bool Sharing::Start(const SharingOptions& options, std::string& error) {
 
 void Sharing::Stop() {
     if (Client) Client->Stop();
-    Client.reset();
+    Client = nullptr;
     if (Server) Server->Close();
-    Server.reset();
-}
-
-void Sharing::Received(const uint8_t* data, size_t length) {
-    if (Server) Server->Publish(data, length);
-}
-
-void Sharing::Position(double latDeg, double lonDeg, double heightM) {
-    if (Client) Client->SetPosition(latDeg, lonDeg, heightM);
-    if (Server) Server->SetStationPosition(latDeg, lonDeg);
+    Server = nullptr;
+    // The run outlives this: what its client and server say later is not logged here.
+    for (const QMetaObject::Connection& connection : Connections)
+        QObject::disconnect(connection);
+    Connections.clear();
 }
 
 std::string Sharing::StatusText() const {
@@ -180,10 +170,10 @@ std::string Sharing::StatusText() const {
     if (Client) {
         const NtripClientStatus status = Client->Status();
         text += " | ntrip " + (status.Phase == NtripPhase::Connected
-                                   ? ByteCountText(CorrectionBytes) + " to the receiver"
+                                   ? ByteCountText(Run.CorrectionsSent()) + " to the receiver"
                                    : NtripStatusText(status));
-        if (CorrectionsHeld > 0)
-            text += ", " + ByteCountText(CorrectionsHeld) + " not sent (not recording)";
+        if (Run.CorrectionsHeld() > 0)
+            text += ", " + ByteCountText(Run.CorrectionsHeld()) + " not sent (not recording)";
     }
     if (Server) {
         const int n = Server->ClientCount();

@@ -9,11 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/pipeline.h" // Bytes
 #include "io/ntrip_client.h"
 #include "io/stream_server.h"
 #include "option_table.h"
+#include "run/receiver_run.h"
 
 namespace veltrano::cli {
 
@@ -48,30 +50,27 @@ struct SharingOptions {
     std::optional<NtripClientSettings> Ntrip;  // --ntrip
 };
 
+// The run's stream server and NTRIP client started from the options, their events logged: the
+// run shares what its link brings, hands corrections to the receiver while it is recorded and
+// gives both the recorded fix.
 class Sharing {
 public:
-    // `send` takes correction bytes to the receiver (and refuses them while not recording);
     // `log` gets one line per event.
-    Sharing(std::function<bool(const Bytes&)> send, std::function<void(const std::string&)> log);
+    Sharing(ReceiverRun& run, std::function<void(const std::string&)> log);
     ~Sharing();
 
     bool Start(const SharingOptions& options, std::string& error);
     void Stop();
 
-    // The receiver's bytes exactly as recorded.
-    void Received(const uint8_t* data, size_t length);
-    // The newest fix, for the client's GGA and the caster's table.
-    void Position(double latDeg, double lonDeg, double heightM);
     // " | ntrip connected: ... | 2 clients", empty when nothing is shared.
     std::string StatusText() const;
 
 private:
-    std::function<bool(const Bytes&)> Send;
+    ReceiverRun& Run;
     std::function<void(const std::string&)> Log;
-    std::unique_ptr<StreamServer> Server;
-    std::unique_ptr<NtripClient> Client;
-    uint64_t CorrectionBytes = 0;
-    uint64_t CorrectionsHeld = 0; // arrived while the receiver could not take them
+    StreamServer* Server = nullptr; // the run's, while it serves
+    NtripClient* Client = nullptr;  // the run's, while it runs
+    std::vector<QMetaObject::Connection> Connections;
     NtripPhase LastPhase = NtripPhase::Idle;
 };
 
