@@ -1,5 +1,5 @@
-// Main window: the action state's looks, the transport handlers, clearing a run, and the
-// playback thread glue; searching and recording are the run's.
+// Main window: the controls each action state enables, the transport handlers, clearing a run,
+// and the playback thread glue; searching and recording are the run's.
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
