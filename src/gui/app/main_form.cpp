@@ -1,5 +1,5 @@
-// Main window: construction, the links between the windows, the title bar's buttons, the
-// panel check boxes and the end of the program.
+// Main window: construction, what its controls call, the links between the windows, the title
+// bar's buttons, the panel check boxes, the review's forwards and the end of the program.
 #include "gui/app/main_form.h"
 
 #include <QApplication>
@@ -9,29 +9,44 @@
 #include <QTimer>
 
 #include "gui/app/docked_panels.h"
+#include "gui/app/docked_windows.h"
+#include "gui/app/drop_down_combo_box.h"
+#include "gui/app/panel_presenter.h"
+#include "gui/app/review_strip.h"
 #include "gui/app/settings_keeper.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
 #include "gui/plot/visual_form.h"
+#include "gui/review/review_export.h"
+#include "gui/review/review_saver.h"
 #include "io/port_list.h"
-#include "io/seek_indexer.h"
 
 namespace veltrano {
 
-TMainForm::TMainForm(Veltrano& owner) : QWidget(nullptr), Owner(owner) {
-    setObjectName("MainForm");
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setFixedSize(421, 154);
-    move(620, 312);
-    BuildLayout();
+TMainForm::TMainForm(Veltrano& owner) : Owner(owner) {
+    ConnectControls();
+    Presenter = std::make_unique<PanelPresenter>(owner, *this, [this] { return SoundEnabled; });
+    Strip = new ReviewStrip(
+        *Seek, *owner.Run, [this] { return FileLabel->text().toStdString(); },
+        [this](const QString& text) { SetInfo(text); }, this);
+    Saver = new ReviewSaver(
+        this,
+        [this](ReviewJob& job) {
+            job.Protocol = Owner.Run->Protocol();
+            job.Filter = Owner.Pipe.SolutionStats().Filter;
+            // The plot's reference, when it has one, is the known point the report measures
+            // against.
+            if (Owner.VisualForm && Owner.VisualForm->HasReference)
+                job.Reference = Owner.VisualForm->Reference;
+        },
+        [this](const QString& text) { SetInfo(text); });
     Docked = std::make_unique<DockedPanels>(*this, owner);
-    Docked->ChangesWaiting = [this] { return GatheredChanges != 0; };
-    Docked->ShowWaitingChanges = [this] { ShowGatheredChanges(); };
+    Docked->ChangesWaiting = [this] { return Presenter->ChangesWaiting(); };
+    Docked->ShowWaitingChanges = [this] { Presenter->ShowGatheredChanges(); };
     Keeper = std::make_unique<SettingsKeeper>(*this, *Docked, owner,
                                               [this](const QString& text) { SetInfo(text); });
     TopPanel->setText(ProgramTitle());
-    ActionBitmap = QImage(ActionImage->width(), ActionImage->height(), QImage::Format_RGB32);
-    ShowActionState(ActionState::Stop);
+    Strip->ReviewStateChanged();
     ConnectRun();
     SoundButtonClick(false);
     ListSerialPorts = SystemSerialPorts;
@@ -74,6 +89,37 @@ void TMainForm::WindowsCreated() {
         connect(screen, &QScreen::geometryChanged, this, [this] { Docked->PlacePanels(); });
 }
 
+void TMainForm::ConnectControls() {
+    connect(MinimizeSpeedButton, &QToolButton::clicked, this,
+            [this] { MinimizeSpeedButtonClick(); });
+    connect(CloseSpeedButton, &QToolButton::clicked, this, [this] { CloseSpeedButtonClick(); });
+    PortComboBox->OnDropDown = [this] { PortComboBoxDropDown(); };
+    connect(BaudComboBox, &QComboBox::activated, this, [this] { BaudComboBoxCloseUp(); });
+    connect(ProtComboBox, &QComboBox::activated, this, [this] { ProtComboBoxChange(); });
+    connect(RawDataCheckBox, &QCheckBox::clicked, this, [this] { RawDataCheckBoxClick(); });
+    connect(AutoItem, &QAction::triggered, this, [this] { AutoItemClick(); });
+    connect(GGAItem, &QAction::triggered, this, [this] { GGAItemClick(); });
+    connect(RMCItem, &QAction::triggered, this, [this] { RMCItemClick(); });
+    connect(GNSItem, &QAction::triggered, this, [this] { GNSItemClick(); });
+    connect(TcpConfigItem, &QAction::triggered, this, [this] { TcpConfigItemClick(); });
+    connect(DevicePathItem, &QAction::triggered, this, [this] { DevicePathItemClick(); });
+    // A change of the check mark, by the user or by the settings, runs the handler as a click.
+    for (const DockedWindow& row : DockedWindows()) {
+        if (!row.Box) continue;
+        connect(this->*row.Box, &QCheckBox::toggled, this,
+                [this, click = row.Click] { (this->*click)(true); });
+    }
+    connect(SynchroButton, &QToolButton::clicked, this, [this] { SynchroButtonClick(true); });
+    connect(EjectButton, &QToolButton::clicked, this, [this] { EjectButtonClick(true); });
+    connect(PlayButton, &QToolButton::clicked, this, [this] { PlayButtonClick(true); });
+    connect(RewindButton, &QToolButton::clicked, this, [this] { RewindButtonClick(true); });
+    connect(PauseButton, &QToolButton::clicked, this, [this] { PauseButtonClick(true); });
+    connect(StopButton, &QToolButton::clicked, this, [this] { StopButtonClick(true); });
+    connect(RecordButton, &QToolButton::clicked, this, [this] { RecordButtonClick(true); });
+    connect(SoundButton, &QToolButton::clicked, this, [this] { SoundButtonClick(true); });
+    connect(ClockButton, &QToolButton::clicked, this, [this] { ClockButtonClick(); });
+}
+
 void TMainForm::CloseSpeedButtonClick() {
     close();
 }
@@ -110,10 +156,6 @@ void TMainForm::ControlCheckBoxClick(bool) {
     Docked->Dock(ControlCheckBox);
 }
 
-void TMainForm::RepaintDocked(bool force) {
-    Docked->RepaintDocked(force);
-}
-
 void TMainForm::LoadSettings() {
     Keeper->Load();
 }
@@ -128,6 +170,20 @@ const QString& TMainForm::SettingsFile() const {
 
 void TMainForm::EditMapSettings() {
     Keeper->EditMapSettings();
+}
+
+bool TMainForm::JumpTo(double timeS) {
+    return Strip->JumpTo(timeS);
+}
+
+std::optional<double> TMainForm::PlayedTime() const {
+    return Strip->PlayedTime();
+}
+
+void TMainForm::SaveReview(bool report) {
+    const ActionState state = Owner.Run->State();
+    Saver->Save(report, FileLabel->text(), state == ActionState::Rec || state == ActionState::Sync,
+                SaveDialog);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -1,19 +1,9 @@
-// TMainForm: the main window: its own title bar, selectors, transport buttons, the black
-// information panel and the check boxes that place the docked windows. Its handlers drive the
-// receiver's run (Veltrano::Run) and it shows what the run tells; it plays files.
+// TMainForm: the main window: the handlers of its controls (MainFormFace) drive the receiver's
+// run (Veltrano::Run) and it shows what the run tells; it plays files. The check boxes place the
+// docked windows.
 #pragma once
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QFrame>
-#include <QImage>
-#include <QLabel>
-#include <QMenu>
-#include <QPoint>
-#include <QTimer>
-#include <QToolButton>
-#include <QWidget>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -30,14 +20,18 @@
 #include "core/app/protocol_kind.h"
 #include "core/app/settings.h"
 #include "core/review/track_gaps.h"
+#include "gui/app/main_form_face.h"
 
 namespace veltrano {
 
 class Veltrano;
 class DockedPanels;
 class SettingsKeeper;
+class PanelPresenter;
+class ReviewStrip;
+class ReviewSaver;
 
-class TMainForm : public QWidget {
+class TMainForm : public MainFormFace {
     Q_OBJECT
 
 public:
@@ -110,69 +104,17 @@ public:
     std::function<std::vector<SerialPortDescription>()> ListSerialPorts;
     // Picks the file of the open dialog; replaced in tests.
     std::function<std::optional<QString>(const QString& filter, const QString& folder)> OpenDialog;
-
-    // Controls, named as their objectName.
-    QLabel* TopPanel = nullptr;
-    QLabel* TitleImage = nullptr;
-    QToolButton* MinimizeSpeedButton = nullptr;
-    QToolButton* CloseSpeedButton = nullptr;
-    QComboBox* PortComboBox = nullptr;
-    QComboBox* BaudComboBox = nullptr;
-    QComboBox* ProtComboBox = nullptr;
-    QCheckBox* RawDataCheckBox = nullptr;
-    QCheckBox* PositionCheckBox = nullptr;
-    QCheckBox* StatisticCheckBox = nullptr;
-    QCheckBox* SatellitesCheckBox = nullptr;
-    QCheckBox* VisualCheckBox = nullptr;
-    QCheckBox* ProfileCheckBox = nullptr;
-    QCheckBox* SNRCheckBox = nullptr;
-    QCheckBox* ControlCheckBox = nullptr;
-    QToolButton* SynchroButton = nullptr;
-    QToolButton* EjectButton = nullptr;
-    QToolButton* PlayButton = nullptr;
-    QToolButton* RewindButton = nullptr;
-    QToolButton* PauseButton = nullptr;
-    QToolButton* StopButton = nullptr;
-    QToolButton* RecordButton = nullptr;
-    QToolButton* ClockButton = nullptr;
-    QToolButton* SoundButton = nullptr;
-    QFrame* InfoPanel = nullptr;
-    QLabel* ActionImage = nullptr;
-    QLabel* ActionLabel = nullptr;
-    QLabel* DeviceLabel = nullptr;
-    QLabel* FileLabel = nullptr;
-    QLabel* ReceiveBytesLabel = nullptr;
-    QLabel* ErrorBytesLabel = nullptr;
-    QLabel* SoundLabel = nullptr;
-    QLabel* TimerLabel = nullptr;
-    QLabel* InfoLabel = nullptr;
-    QMenu* NMEAPopupMenu = nullptr;
-    QAction* AutoItem = nullptr;
-    QAction* GGAItem = nullptr;
-    QAction* RMCItem = nullptr;
-    QAction* GNSItem = nullptr;
-    QMenu* PortPopupMenu = nullptr;
-    QAction* AllComItem = nullptr;
-    QAction* TcpConfigItem = nullptr;
-    QAction* DevicePathItem = nullptr;
     QString DevicePath;
     std::function<QString()> AskDevicePath;
-    QImage ActionBitmap;
 
-    // Review of a played recording: the position strip under the buttons and the index behind
-    // it.
-    // Plays on from the first solution at or after `timeS`; false when there is nothing to
-    // jump in (no playback, nothing indexed yet).
+    // Review of a played recording (ReviewStrip): jumps and the time played.
     bool JumpTo(double timeS);
-    // The time of the solution the panels show in a review, as the strip shows it.
     std::optional<double> PlayedTime() const;
     // The recording in the file line as a track (GPX, KML, CSV) or as the accuracy report
     // (HTML, PDF), with the statistic's filters of the moment; asks where to save it.
     void SaveReview(bool report);
     // Tests answer the save dialog: the file chosen, empty for cancel.
     std::function<QString(const QString& filters, const QString& suggested)> SaveDialog;
-    class ReviewExport* Review = nullptr;
-    class SeekBar* Seek = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -181,12 +123,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The controls call their handlers.
+    void ConnectControls();
     // Handlers reached only through the window's own controls, menus and timers.
     void CloseSpeedButtonClick();
     void MinimizeSpeedButtonClick();
     void ApplyControls(ActionState state);
-    // The state's icon, text and title.
-    void ShowActionState(ActionState state);
     void FillPortList();
     void DevicePathItemClick();
     void AutoItemClick();
@@ -202,18 +144,6 @@ private:
     // The run went to STOP from `was`: the boxes a recording used are put back.
     void RunStopped(ActionState was);
 
-    void BuildLayout();
-    void PaintFace();
-    void BuildTitleBar();
-    QFrame* RaisedPanel(const char* name, QRect geometry);
-    void BuildSelectors(QWidget* left);
-    void BuildPopupMenus();
-    void BuildPanelCheckBoxes(QWidget* right);
-    void BuildTransportButtons(QWidget* center);
-    void BuildInfoPanel(QWidget* center);
-    QToolButton* TransportButton(QWidget* parent, const char* name, int x, int hint, int glyph);
-    QCheckBox* PanelCheckBox(QWidget* parent, const char* name, const char* caption, int y);
-
     // Runs.
     void ClearRunDecoders();
     void ClearRunStatistics();
@@ -225,7 +155,6 @@ private:
     // to end is pressed again shortly.
     void StartPlaying(bool normalPace, bool byUser);
     RawDataBox RawData() const;
-    void RepaintDocked(bool force); // DockedPanels::RepaintDocked
     void ShowCounters();
     void ShowTimerArmed(bool armed);
     void SetInfo(const QString& text);
@@ -235,33 +164,10 @@ private:
     void SelectBaud(int baud);
     // What one decoder result asks of the windows, after the run took its part.
     void TakeStep(const PipelineStep& step);
-    // The panels a step changed draw the pipeline's state; a window opens the first time.
-    // While a received chunk is dispatched only what cannot wait happens at once (sound,
-    // opening windows, the plot's marks, attitude); the rest is gathered and shown once per
-    // frame by ShowGatheredChanges.
-    void ShowPanelChanges(const PipelineStep& step);
-    // `marked`: the plot has marked the new positions already.
-    void ShowChangedPanels(unsigned changed, bool marked);
-    void ShowGatheredChanges();
-
-    void BuildSeekPanel();
-    // Indexes the file played, unless the same file is indexed already.
-    void StartReviewIndex(const QString& path);
-    void ShowIndexProgress();
-    int IndexPercent() const;
-    // ", index N%" for the info line while a big file is being indexed.
-    QString IndexNote() const;
-    // The strip takes jumps: while a recording plays or pauses, or stopped with its index.
-    bool SeekUsable() const;
-    // The strip follows the action state: usable while playing or paused.
-    void ReviewStateChanged();
-    void ShowPlayedTime();
 
     // Popup menu, "DBG data", the satellites panel's status line and the control panel's send
     // line of the protocol in force.
     void ApplyProtocolLooks();
-    // A complete set of satellites reaches the S/N strip.
-    void ShowSky();
 
     Veltrano& Owner;
     // The fast play of the file the program was started with: where it ends, the info line
@@ -273,16 +179,11 @@ private:
     std::unique_ptr<DockedPanels> Docked;
     std::unique_ptr<SettingsKeeper> Keeper;
     bool StartupDone = false;
-    // Panel changes gathered while a chunk is dispatched (PanelChange bits); DockedPanels shows
-    // them when no further chunk comes to do it.
-    bool GatherPanelChanges = false;
-    unsigned GatheredChanges = 0;
+    std::unique_ptr<PanelPresenter> Presenter;
+    ReviewStrip* Strip = nullptr;
+    ReviewSaver* Saver = nullptr;
     // Where the web map's line breaks: holes in the solutions' times.
     TrackGaps PlotGaps;
-    // UTC time of day of the last solution dispatched since the run or the last jump began, s:
-    // the solution the panels show, for the seek strip's time.
-    std::optional<double> ShownTimeOfDay;
-    QTimer* SeekBarTimer = nullptr;
 };
 
 } // namespace veltrano

@@ -1,10 +1,9 @@
-// Main window: the action state's looks, the transport handlers, clearing a run, and the
-// playback thread glue; searching and recording are the run's.
+// Main window: the controls each action state enables, the transport handlers, clearing a run,
+// and the playback thread glue; searching and recording are the run's.
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPainter>
 #include <QThread>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "core/app/file_names.h"
 #include "core/geo/coordinate_format.h"
 #include "gui/app/main_form.h"
+#include "gui/app/review_strip.h"
 #include "gui/app/timer_form.h"
 #include "gui/app/veltrano.h"
 #include "gui/control/control_form.h"
@@ -40,34 +40,6 @@ void Apply(QWidget* control, Enable enable) {
 
 void TMainForm::SetActionState(ActionState state) {
     Owner.Run->SetState(state);
-}
-
-void TMainForm::ShowActionState(ActionState state) {
-    const ActionIcon icon = ActionIconShape(state, ActionBitmap.width(), ActionBitmap.height());
-    ActionBitmap.fill(Qt::black);
-    {
-        QPainter p(&ActionBitmap);
-        const QColor colour = icon.Red ? QColor(255, 0, 0) : QColor(0, 255, 0);
-        p.setPen(QPen(colour, 2));
-        if (icon.Ellipse) {
-            p.drawEllipse(QRect(QPoint(icon.EllipseFrom.X, icon.EllipseFrom.Y),
-                                QPoint(icon.EllipseTo.X - 1, icon.EllipseTo.Y - 1)));
-        }
-        for (int i = 0; i < icon.PolylineCount; ++i) {
-            const IconPolyline& line = icon.Polylines[i];
-            QPolygon polygon;
-            for (int k = 0; k < line.Count; ++k)
-                polygon << QPoint(line.Points[k].X, line.Points[k].Y);
-            p.drawPolyline(polygon);
-        }
-    }
-    ActionImage->setPixmap(QPixmap::fromImage(ActionBitmap));
-    ActionLabel->setText(QString::fromUtf8(ActionLabelText(state).data(),
-                                           static_cast<int>(ActionLabelText(state).size())));
-    SetLabelColour(ActionLabel, icon.Red ? QColor(255, 0, 0) : QColor(0, 255, 0));
-    setWindowTitle(
-        QString::fromStdString(ApplicationTitle(state, PortComboBox->currentText().toStdString())));
-    if (Seek) ReviewStateChanged();
 }
 
 void TMainForm::ApplyControls(ActionState state) {
@@ -131,7 +103,7 @@ void TMainForm::ClearRunDecoders() {
     Owner.Pipe.ResetDecoders();
     Owner.Pipe.ClearRunPanels(Owner.Pipe.PlotPointLimit());
     PlotGaps.Reset();
-    ShownTimeOfDay.reset();
+    Strip->SolutionShown(std::nullopt);
     Owner.SatellitesForm->ShowSatellites();
     Owner.VisualForm->RebuildPlot();
     Owner.SNRForm->ClearSnrPanel();

@@ -1,11 +1,13 @@
-// Main window: its controls, their places and colours, and what each one calls.
+// The main window's face: its controls, their places and colours, and the action state's icon.
+#include "gui/app/main_form_face.h"
+
 #include <QAbstractItemView>
 #include <QActionGroup>
+#include <QPainter>
 
 #include "gui/app/button_glyphs.h"
-#include "gui/app/docked_windows.h"
 #include "gui/app/drop_down_combo_box.h"
-#include "gui/app/main_form.h"
+#include "gui/app/seek_bar.h"
 #include "gui/panels/dialog_helpers.h"
 
 namespace veltrano {
@@ -17,8 +19,8 @@ const QColor kSilver(192, 192, 192);
 
 } // namespace
 
-QToolButton* TMainForm::TransportButton(QWidget* parent, const char* name, int x, int hint,
-                                        int glyph) {
+QToolButton* MainFormFace::TransportButton(QWidget* parent, const char* name, int x, int hint,
+                                           int glyph) {
     static const char* const kHints[] = {"Synchronization", "Open file", "Play file",
                                          "Fast play file",  "Pause",     "Stop",
                                          "Record",          "Timer",     "Sound"};
@@ -32,14 +34,19 @@ QToolButton* TMainForm::TransportButton(QWidget* parent, const char* name, int x
     return button;
 }
 
-QCheckBox* TMainForm::PanelCheckBox(QWidget* parent, const char* name, const char* caption, int y) {
+QCheckBox* MainFormFace::PanelCheckBox(QWidget* parent, const char* name, const char* caption,
+                                       int y) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     box->setGeometry(5, y, 88, 14);
     return box;
 }
 
-void TMainForm::BuildLayout() {
+MainFormFace::MainFormFace() : QWidget(nullptr) {
+    setObjectName("MainForm");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(421, 154);
+    move(620, 312);
     PaintFace();
     BuildTitleBar();
     QFrame* left = RaisedPanel("LeftPanel", QRect(0, 25, 78, 107));
@@ -51,9 +58,11 @@ void TMainForm::BuildLayout() {
     BuildTransportButtons(center);
     BuildInfoPanel(center);
     BuildSeekPanel();
+    ActionBitmap = QImage(ActionImage->width(), ActionImage->height(), QImage::Format_RGB32);
+    ShowActionState(ActionState::Stop);
 }
 
-void TMainForm::PaintFace() {
+void MainFormFace::PaintFace() {
     QPalette face = palette();
     face.setColor(QPalette::Window, kBtnFace);
     setPalette(face);
@@ -63,7 +72,7 @@ void TMainForm::PaintFace() {
     setStyleSheet("QCheckBox { spacing: 3px; }");
 }
 
-void TMainForm::BuildTitleBar() {
+void MainFormFace::BuildTitleBar() {
     TopPanel = new QLabel(this);
     TopPanel->setObjectName("TopPanel");
     TopPanel->setGeometry(0, 0, 421, 25);
@@ -91,12 +100,9 @@ void TMainForm::BuildTitleBar() {
     CloseSpeedButton->setObjectName("CloseSpeedButton");
     CloseSpeedButton->setGeometry(400, 4, 17, 17);
     CloseSpeedButton->setIcon(GlyphIcon(Glyph::Close));
-    connect(MinimizeSpeedButton, &QToolButton::clicked, this,
-            [this] { MinimizeSpeedButtonClick(); });
-    connect(CloseSpeedButton, &QToolButton::clicked, this, [this] { CloseSpeedButtonClick(); });
 }
 
-QFrame* TMainForm::RaisedPanel(const char* name, QRect geometry) {
+QFrame* MainFormFace::RaisedPanel(const char* name, QRect geometry) {
     auto* frame = new QFrame(this);
     frame->setObjectName(name);
     frame->setGeometry(geometry);
@@ -105,10 +111,8 @@ QFrame* TMainForm::RaisedPanel(const char* name, QRect geometry) {
 }
 
 // Port, baud rate and protocol, and the debug-data box.
-void TMainForm::BuildSelectors(QWidget* left) {
-    auto* portBox = new DropDownComboBox(left);
-    portBox->OnDropDown = [this] { PortComboBoxDropDown(); };
-    PortComboBox = portBox;
+void MainFormFace::BuildSelectors(QWidget* left) {
+    PortComboBox = new DropDownComboBox(left);
     PortComboBox->setObjectName("PortComboBox");
     PortComboBox->setGeometry(8, 8, 62, 20);
     PortComboBox->addItem("NONE");
@@ -118,7 +122,6 @@ void TMainForm::BuildSelectors(QWidget* left) {
     BaudComboBox->setGeometry(8, 30, 62, 20);
     BaudComboBox->addItems({"4800", "9600", "19200", "38400", "57600", "115200", "230400", "460800",
                             "921600", "custom"});
-    connect(BaudComboBox, &QComboBox::activated, this, [this] { BaudComboBoxCloseUp(); });
     auto* label5 = new QLabel("PROTOCOL", left);
     label5->setObjectName("Label5");
     label5->setGeometry(8, 52, 66, 14);
@@ -126,30 +129,27 @@ void TMainForm::BuildSelectors(QWidget* left) {
     ProtComboBox->setObjectName("ProtComboBox");
     ProtComboBox->setGeometry(8, 66, 62, 20);
     ProtComboBox->addItems({"NMEA", "BINR", "BINR2", "RTCM3"});
-    connect(ProtComboBox, &QComboBox::activated, this, [this] { ProtComboBoxChange(); });
     RawDataCheckBox = new QCheckBox("DBG data", left);
     RawDataCheckBox->setObjectName("RawDataCheckBox");
     RawDataCheckBox->setGeometry(6, 88, 71, 17);
-    connect(RawDataCheckBox, &QCheckBox::clicked, this, [this] { RawDataCheckBoxClick(); });
 }
 
 // The protocol box's menu of position sources and the port box's menu.
-void TMainForm::BuildPopupMenus() {
+void MainFormFace::BuildPopupMenus() {
     NMEAPopupMenu = new QMenu(this);
     NMEAPopupMenu->setObjectName("NMEAPopupMenu");
     auto* sources = new QActionGroup(NMEAPopupMenu);
-    auto source = [this, sources](const char* text, void (TMainForm::*click)()) {
+    auto source = [this, sources](const char* text) {
         QAction* action = NMEAPopupMenu->addAction(text);
         action->setObjectName(QString(text) + "Item");
         action->setCheckable(true);
         sources->addAction(action);
-        connect(action, &QAction::triggered, this, [this, click] { (this->*click)(); });
         return action;
     };
-    AutoItem = source("Auto", &TMainForm::AutoItemClick);
-    GGAItem = source("GGA", &TMainForm::GGAItemClick);
-    RMCItem = source("RMC", &TMainForm::RMCItemClick);
-    GNSItem = source("GNS", &TMainForm::GNSItemClick);
+    AutoItem = source("Auto");
+    GGAItem = source("GGA");
+    RMCItem = source("RMC");
+    GNSItem = source("GNS");
     AutoItem->setChecked(true);
     ProtComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ProtComboBox, &QWidget::customContextMenuRequested, this,
@@ -162,16 +162,14 @@ void TMainForm::BuildPopupMenus() {
     AllComItem->setCheckable(true);
     TcpConfigItem = PortPopupMenu->addAction("TCP Config...");
     TcpConfigItem->setObjectName("TcpConfigItem");
-    connect(TcpConfigItem, &QAction::triggered, this, [this] { TcpConfigItemClick(); });
     DevicePathItem = PortPopupMenu->addAction("Device path...");
     DevicePathItem->setObjectName("DevicePathItem");
-    connect(DevicePathItem, &QAction::triggered, this, [this] { DevicePathItemClick(); });
     PortComboBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PortComboBox, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { PortPopupMenu->popup(PortComboBox->mapToGlobal(at)); });
 }
 
-void TMainForm::BuildPanelCheckBoxes(QWidget* right) {
+void MainFormFace::BuildPanelCheckBoxes(QWidget* right) {
     PositionCheckBox = PanelCheckBox(right, "PositionCheckBox", "POSITION", 1);
     StatisticCheckBox = PanelCheckBox(right, "StatisticCheckBox", "STATISTIC", 15);
     SatellitesCheckBox = PanelCheckBox(right, "SatellitesCheckBox", "SATELLITES", 29);
@@ -180,15 +178,9 @@ void TMainForm::BuildPanelCheckBoxes(QWidget* right) {
     SNRCheckBox = PanelCheckBox(right, "SNRCheckBox", "S/N RATIO", 71);
     ControlCheckBox = PanelCheckBox(right, "ControlCheckBox", "CONTROL", 86);
     ControlCheckBox->setEnabled(false);
-    // A change of the check mark, by the user or by the settings, runs the handler as a click.
-    for (const DockedWindow& row : DockedWindows()) {
-        if (!row.Box) continue;
-        connect(this->*row.Box, &QCheckBox::toggled, this,
-                [this, click = row.Click] { (this->*click)(true); });
-    }
 }
 
-void TMainForm::BuildTransportButtons(QWidget* center) {
+void MainFormFace::BuildTransportButtons(QWidget* center) {
     SynchroButton = TransportButton(center, "SynchroButton", 8, 0, int(Glyph::Synchro));
     EjectButton = TransportButton(center, "EjectButton", 40, 1, int(Glyph::Eject));
     PlayButton = TransportButton(center, "PlayButton", 64, 2, int(Glyph::Play));
@@ -201,18 +193,9 @@ void TMainForm::BuildTransportButtons(QWidget* center) {
     PauseButton->setEnabled(false);
     StopButton->setEnabled(false);
     RecordButton->setEnabled(false);
-    connect(SynchroButton, &QToolButton::clicked, this, [this] { SynchroButtonClick(true); });
-    connect(EjectButton, &QToolButton::clicked, this, [this] { EjectButtonClick(true); });
-    connect(PlayButton, &QToolButton::clicked, this, [this] { PlayButtonClick(true); });
-    connect(RewindButton, &QToolButton::clicked, this, [this] { RewindButtonClick(true); });
-    connect(PauseButton, &QToolButton::clicked, this, [this] { PauseButtonClick(true); });
-    connect(StopButton, &QToolButton::clicked, this, [this] { StopButtonClick(true); });
-    connect(RecordButton, &QToolButton::clicked, this, [this] { RecordButtonClick(true); });
-    connect(SoundButton, &QToolButton::clicked, this, [this] { SoundButtonClick(true); });
-    connect(ClockButton, &QToolButton::clicked, this, [this] { ClockButtonClick(); });
 }
 
-void TMainForm::BuildInfoPanel(QWidget* center) {
+void MainFormFace::BuildInfoPanel(QWidget* center) {
     InfoPanel = new QFrame(center);
     InfoPanel->setObjectName("InfoPanel");
     InfoPanel->setGeometry(8, 8, 233, 70);
@@ -249,6 +232,42 @@ void TMainForm::BuildInfoPanel(QWidget* center) {
     SoundLabel = label("SoundLabel", "sound off", QRect(178, 29, 53, 13), Qt::red);
     TimerLabel = label("TimerLabel", "timer off", QRect(178, 42, 53, 13), Qt::red);
     InfoLabel = label("InfoLabel", "", QRect(6, 55, 225, 13), QColor(255, 0, 255));
+}
+
+void MainFormFace::BuildSeekPanel() {
+    QFrame* panel = RaisedPanel("SeekPanel", QRect(0, 132, 421, 22));
+    Seek = new SeekBar(panel);
+    Seek->setGeometry(2, 2, 417, 18);
+    Seek->Slider->setGeometry(2, 1, 262, 16);
+    Seek->TimeLabel->setGeometry(266, 1, 104, 16);
+    Seek->KeepBox->setGeometry(372, 1, 45, 16);
+}
+
+void MainFormFace::ShowActionState(ActionState state) {
+    const ActionIcon icon = ActionIconShape(state, ActionBitmap.width(), ActionBitmap.height());
+    ActionBitmap.fill(Qt::black);
+    {
+        QPainter p(&ActionBitmap);
+        const QColor colour = icon.Red ? QColor(255, 0, 0) : QColor(0, 255, 0);
+        p.setPen(QPen(colour, 2));
+        if (icon.Ellipse) {
+            p.drawEllipse(QRect(QPoint(icon.EllipseFrom.X, icon.EllipseFrom.Y),
+                                QPoint(icon.EllipseTo.X - 1, icon.EllipseTo.Y - 1)));
+        }
+        for (int i = 0; i < icon.PolylineCount; ++i) {
+            const IconPolyline& line = icon.Polylines[i];
+            QPolygon polygon;
+            for (int k = 0; k < line.Count; ++k)
+                polygon << QPoint(line.Points[k].X, line.Points[k].Y);
+            p.drawPolyline(polygon);
+        }
+    }
+    ActionImage->setPixmap(QPixmap::fromImage(ActionBitmap));
+    ActionLabel->setText(QString::fromUtf8(ActionLabelText(state).data(),
+                                           static_cast<int>(ActionLabelText(state).size())));
+    SetLabelColour(ActionLabel, icon.Red ? QColor(255, 0, 0) : QColor(0, 255, 0));
+    setWindowTitle(
+        QString::fromStdString(ApplicationTitle(state, PortComboBox->currentText().toStdString())));
 }
 
 } // namespace veltrano
