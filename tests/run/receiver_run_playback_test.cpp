@@ -18,8 +18,8 @@
 #include "core/review/solution_collector.h"
 #include "io/link_test_support.h"
 #include "io/seek_indexer.h"
-#include "json_writer.h"
-#include "stats_json.h"
+#include "run_test_support.h"
+#include "support/working_folder_test.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {
@@ -27,44 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using sim::test::SimProcess;
+using test::PanelsJson;
+using test::ReadBytes;
 using test::Spin;
 using test::WaitUntil;
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string PanelsJson(Pipeline& pipe) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    {
-        cli::JsonWriter json(out);
-        cli::WritePanels(json, pipe);
-        json.Flush();
-    }
-    std::fclose(out);
-    std::string result(text, size);
-    std::free(text);
-    return result;
-}
-
-class RunPlaybackTest : public testing::Test {
+class RunPlaybackTest : public test::WorkingFolderTest {
 protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("veltrano-play-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Previous = fs::current_path();
-        fs::current_path(Dir);
-    }
-    void TearDown() override {
-        fs::current_path(Previous);
-        fs::remove_all(Dir);
-    }
     // A run set to play the bundled sample `name`, copied into the test's folder.
     std::unique_ptr<ReceiverRun> PlayerOf(const char* name, ProtocolKind protocol) {
         fs::copy_file(fs::path(VELTRANO_SAMPLES) / name, Dir / name);
@@ -78,9 +47,6 @@ protected:
         return run.Play(false) && WaitUntil([&] { return !run.PlaybackRunning(); }, 60000) &&
                run.State() == ActionState::Stop;
     }
-
-    fs::path Dir;
-    fs::path Previous;
 };
 
 // Fast play to the end: the panels are those `stats` shows for the file, every byte is
@@ -98,14 +64,14 @@ TEST_F(RunPlaybackTest, FastPlayToTheEndShowsWhatStatsShows) {
         QObject::connect(run.get(), &ReceiverRun::PlaybackEnded, [&] { ++ended; });
         ASSERT_TRUE(PlayToEnd(*run)) << run->FailureText();
         EXPECT_EQ(ended, 1);
-        const std::vector<uint8_t> bytes = ReadFile(Dir / c.Name);
+        const std::vector<uint8_t> bytes = ReadBytes(Dir / c.Name);
         EXPECT_EQ(run->ReceivedBytes(), bytes.size());
         Pipeline expected;
         StartPanelRun(expected);
         expected.Feed(c.Protocol, bytes, false, [](size_t, const PipelineStep&) { return true; });
         EXPECT_EQ(PanelsJson(run->Pipe()), PanelsJson(expected));
         if (c.Protocol == kProtocolBinr2) {
-            const std::vector<uint8_t> nmea = ReadFile(Dir / "demo.nme");
+            const std::vector<uint8_t> nmea = ReadBytes(Dir / "demo.nme");
             ASSERT_GT(nmea.size(), 1000u);
             EXPECT_EQ(nmea.back(), '\n');
         }
@@ -117,7 +83,7 @@ TEST_F(RunPlaybackTest, FastPlayToTheEndShowsWhatStatsShows) {
 TEST_F(RunPlaybackTest, AJumpDuringPlaybackLandsWhereTheIndexSaysAndKeepsTheNmeaFile) {
     auto run = PlayerOf("demo.b2", kProtocolBinr2);
     ASSERT_TRUE(PlayToEnd(*run));
-    const std::vector<uint8_t> complete = ReadFile(Dir / "demo.nme");
+    const std::vector<uint8_t> complete = ReadBytes(Dir / "demo.nme");
     ASSERT_FALSE(complete.empty());
     ASSERT_TRUE(WaitUntil([&] { return run->Index() && run->Index()->Complete(); }, 20000));
     const auto span = run->Index()->Indexed();
@@ -140,7 +106,7 @@ TEST_F(RunPlaybackTest, AJumpDuringPlaybackLandsWhereTheIndexSaysAndKeepsTheNmea
     ASSERT_TRUE(WaitUntil([&] { return run->PlayOffset() > point->Offset; }, 5000));
     run->Stop();
     ASSERT_TRUE(run->WaitForPlaybackEnd());
-    EXPECT_EQ(ReadFile(Dir / "demo.nme"), complete);
+    EXPECT_EQ(ReadBytes(Dir / "demo.nme"), complete);
 }
 
 // Step mode: each solution at the receiver's pace pauses the playback; Play goes on to the
@@ -191,7 +157,7 @@ TEST_F(RunPlaybackTest, RecordJustAfterAPlaybackStopsIsNotEndedByIt) {
     Spin(1500);
     EXPECT_EQ(run->State(), ActionState::Rec);
     run->Stop();
-    const std::vector<uint8_t> recorded = ReadFile(run->RecordName());
+    const std::vector<uint8_t> recorded = ReadBytes(run->RecordName());
     ASSERT_FALSE(recorded.empty());
     EXPECT_EQ(recorded.size(), run->ReceivedBytes());
     // Only the receiver's sentences, none of the played file's.

@@ -21,8 +21,8 @@
 
 #include "core/review/solution_collector.h"
 #include "io/link_test_support.h"
-#include "json_writer.h"
-#include "stats_json.h"
+#include "run_test_support.h"
+#include "support/working_folder_test.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {
@@ -30,33 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using sim::test::SimProcess;
+using test::PanelsJson;
+using test::ReadBytes;
 using test::WaitUntil;
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::vector<uint8_t> Sample(const char* name, size_t bytes) {
-    std::vector<uint8_t> all = ReadFile(fs::path(VELTRANO_SAMPLES) / name);
+    std::vector<uint8_t> all = ReadBytes(fs::path(VELTRANO_SAMPLES) / name);
     all.resize(std::min(all.size(), bytes));
     return all;
-}
-
-// The panels of a pipeline as `veltrano-cli stats` prints them.
-std::string PanelsJson(Pipeline& pipe) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&text, &size);
-    {
-        cli::JsonWriter json(out);
-        cli::WritePanels(json, pipe);
-        json.Flush();
-    }
-    std::fclose(out);
-    std::string result(text, size);
-    std::free(text);
-    return result;
 }
 
 // What a fresh pipeline shows for `bytes`, fed as the stats command feeds a file.
@@ -67,23 +48,8 @@ std::string PanelsOf(ProtocolKind protocol, const std::vector<uint8_t>& bytes) {
     return PanelsJson(*pipe);
 }
 
-class ReceiverRunTest : public testing::Test {
+class ReceiverRunTest : public test::WorkingFolderTest {
 protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("veltrano-run-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        // Files named after the receiver go to the working folder, as a user's would.
-        Previous = fs::current_path();
-        fs::current_path(Dir);
-    }
-    void TearDown() override {
-        fs::current_path(Previous);
-        fs::remove_all(Dir);
-    }
-
     // A run that records into the test's folder, with no real pauses between commands.
     std::unique_ptr<ReceiverRun> MakeRun(ProtocolKind protocol, const std::string& name) {
         auto run = std::make_unique<ReceiverRun>();
@@ -100,9 +66,6 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
-
-    fs::path Dir;
-    fs::path Previous;
 };
 
 // Two receivers at once: NMEA from a pseudo-terminal, BINR2 from a TCP server. Each file holds
@@ -153,8 +116,8 @@ TEST_F(ReceiverRunTest, TwoRunsRecordTwoReceiversSideBySide) {
     nmea->Stop();
     binr2->Stop();
 
-    EXPECT_EQ(ReadFile(leftName), left);
-    EXPECT_EQ(ReadFile(rightName), right);
+    EXPECT_EQ(ReadBytes(leftName), left);
+    EXPECT_EQ(ReadBytes(rightName), right);
     EXPECT_EQ(PanelsJson(nmea->Pipe()), PanelsOf(kProtocolNmea, left));
     EXPECT_EQ(PanelsJson(binr2->Pipe()), PanelsOf(kProtocolBinr2, right));
     EXPECT_NE(PanelsJson(nmea->Pipe()), PanelsJson(binr2->Pipe()));
@@ -221,7 +184,7 @@ TEST_P(ReceiverRunEndTest, EndsWithItsFilesComplete) {
     // The NMEA file beside it ends on a whole sentence.
     const std::vector<fs::path> nmea = Files(".nme");
     ASSERT_EQ(nmea.size(), 1u) << c.Legend;
-    const std::vector<uint8_t> text = ReadFile(nmea.front());
+    const std::vector<uint8_t> text = ReadBytes(nmea.front());
     ASSERT_GE(text.size(), 2u) << c.Legend;
     EXPECT_EQ(text[text.size() - 2], '\r');
     EXPECT_EQ(text.back(), '\n');

@@ -16,6 +16,7 @@
 #include "core/rtcm/rtcm3.h"
 #include "support/file_size_limit.h"
 #include "support/raw_pty.h"
+#include "support/working_folder_test.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {
@@ -29,22 +30,8 @@ std::string ReadText(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-class RecordTest : public ::testing::Test {
+class RecordTest : public test::WorkingFolderTest {
 protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("veltrano_record_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Previous = fs::current_path();
-        fs::current_path(Dir);
-    }
-    void TearDown() override {
-        fs::current_path(Previous);
-        fs::remove_all(Dir);
-    }
-
     // Starts the recorder; its status lines go to Dir/record.log.
     std::unique_ptr<SimProcess> Record(std::vector<std::string> args) {
         args.insert(args.begin(), "record");
@@ -68,9 +55,6 @@ protected:
         std::sort(found.begin(), found.end());
         return found;
     }
-
-    fs::path Dir;
-    fs::path Previous;
 };
 
 // The simulator recorded over each kind of link: a clean end after the duration, every byte
