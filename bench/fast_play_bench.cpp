@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     sinceTick.start();
     ticker.start();
     main.RewindButtonClick(true);
-    while (main.State != ActionState::Stop || main.PlaybackRunning())
+    while (owner.Run->State() != ActionState::Stop || owner.Run->PlaybackRunning())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     // With the map, done once the page has taken every point.
     int pageVertices = -1;
@@ -214,10 +214,10 @@ int main(int argc, char** argv) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const bool complete = main.ReceivedBytes == static_cast<uint64_t>(QFileInfo(path).size());
+    const bool complete = owner.Run->ReceivedBytes() == static_cast<uint64_t>(QFileInfo(path).size());
     std::printf("bytes %llu  panels %s  max points %d  fast play %.2f s  worst wait %lld ms  "
                 "peak RSS %.0f MB  points %d%s\n",
-                static_cast<unsigned long long>(main.ReceivedBytes),
+                static_cast<unsigned long long>(owner.Run->ReceivedBytes()),
                 positionOnly ? "POSITION" : "all six", maxPoints, seconds,
                 static_cast<long long>(worstWaitMs), usage.ru_maxrss / 1024.0,
                 owner.Pipe.PlotPointBase().Count(), complete ? "" : "  (INCOMPLETE)");

@@ -94,7 +94,7 @@ Measured Play(const Protocol& protocol, const QString& path) {
     double lastSeenS = 0;
     wall.start();
     main.PlayButtonClick(true);
-    while (main.State != ActionState::Stop || main.PlaybackRunning()) {
+    while (owner.Run->State() != ActionState::Stop || owner.Run->PlaybackRunning()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const std::optional<double> now = SolutionTime(owner.Pipe, protocol.Kind);
         if (!now || now == last) continue;
@@ -108,7 +108,7 @@ Measured Play(const Protocol& protocol, const QString& path) {
         ++m.Solutions;
     }
     m.ToStopS = static_cast<double>(wall.nsecsElapsed()) * 1e-9;
-    m.Complete = main.ReceivedBytes == m.Bytes && m.Solutions > 1;
+    m.Complete = owner.Run->ReceivedBytes() == m.Bytes && m.Solutions > 1;
     if (m.Complete) {
         m.RecordingSpanS = *last - *first;
         if (m.RecordingSpanS < 0) // past midnight (NMEA) or the week's end
