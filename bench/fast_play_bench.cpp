@@ -214,7 +214,8 @@ int main(int argc, char** argv) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const bool complete = owner.Run->ReceivedBytes() == static_cast<uint64_t>(QFileInfo(path).size());
+    const bool complete =
+        owner.Run->ReceivedBytes() == static_cast<uint64_t>(QFileInfo(path).size());
     std::printf("bytes %llu  panels %s  max points %d  fast play %.2f s  worst wait %lld ms  "
                 "peak RSS %.0f MB  points %d%s\n",
                 static_cast<unsigned long long>(owner.Run->ReceivedBytes()),

@@ -165,9 +165,9 @@ QString ReceiverRun::KeepOldNmeaFile(const std::string& why) {
     if (!Pipe().NmeaFile.IsOpen()) return {};
     Pipe().NmeaFile.DiscardNmeaFile();
     const QString name = QString::fromStdString(NmeaFileNameBeside(Use.FileName));
-    const QString note = QFileInfo::exists(name)
-                             ? "NMEA file " + name + " kept: " + QString::fromStdString(why)
-                             : "No NMEA file written: " + QString::fromStdString(why);
+    QString note = QFileInfo::exists(name)
+                       ? "NMEA file " + name + " kept: " + QString::fromStdString(why)
+                       : "No NMEA file written: " + QString::fromStdString(why);
     emit NmeaFileKept(note);
     return note;
 }

@@ -40,7 +40,9 @@ protected:
     void PlayFast() {
         Main->RewindButtonClick(true);
         ASSERT_TRUE(test::WaitFor(
-            [&] { return Owner->Run->State() == ActionState::Stop && !Owner->Run->PlaybackRunning(); },
+            [&] {
+                return Owner->Run->State() == ActionState::Stop && !Owner->Run->PlaybackRunning();
+            },
             120000));
     }
     QVariant Page(const QString& script) {
