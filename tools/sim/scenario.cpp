@@ -88,6 +88,13 @@ Scenario::Scenario(uint64_t seed, bool circle) : Random(seed), Seed(seed), Circl
     Epoch.Satellites.reserve(Orbits.size());
 }
 
+void Scenario::StartAt(int64_t utcMs) {
+    // GPS time runs from 1980-01-06, 315,964,800 s after 1970, ahead of UTC by the leap seconds.
+    const int64_t gpsMs = utcMs - int64_t{315964800} * 1000 + int64_t{kLeapSeconds} * 1000;
+    StartWeek = static_cast<int32_t>(gpsMs / kWeekMs);
+    StartTimeOfWeekMs = gpsMs % kWeekMs;
+}
+
 void Scenario::BuildSky() {
     AddOrbits(GnssSystem::Gps, 9, 1, 32);
     AddOrbits(GnssSystem::Glonass, 7, 1, 24);

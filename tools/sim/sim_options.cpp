@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/review/utc_time.h"
 #include "option_table.h"
 
 namespace veltrano::sim {
@@ -148,6 +149,18 @@ tools::OptionTable SimOptionTable(SimOptions& o) {
              char* end = nullptr;
              o.Seed = std::strtoull(value.c_str(), &end, 10);
              if (end == value.c_str() || *end != '\0') return "bad seed '" + value + "'";
+             return std::string();
+         }},
+        {"--start-time", 0, "YYYY-MM-DDTHH:MM:SSZ",
+         "UTC time of the first epoch (default: a Tuesday morning the seed picks),\n"
+         "so that hour and day boundaries come within seconds",
+         [&o](const std::string& value) {
+             const std::optional<TimeBound> bound = ParseTimeBound(value);
+             if (!bound || bound->TimeOfDayOnly || value.size() != 20 || value.back() != 'Z' ||
+                 bound->Seconds < 315964800.0)
+                 return "bad --start-time '" + value +
+                        "': give a UTC time after 1980-01-06 as YYYY-MM-DDTHH:MM:SSZ";
+             o.StartUtcMs = static_cast<int64_t>(bound->Seconds) * 1000;
              return std::string();
          }},
         {"--rate", 0, "HZ", "solutions per second, 1..20 (default 5)",

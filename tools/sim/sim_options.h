@@ -28,6 +28,8 @@ enum class ParityRule { Protocol, None, Odd, Any }; // Protocol: odd for BINR, n
 struct SimOptions {
     ProtocolKind Protocol = kProtocolNmea;
     uint64_t Seed = 1;
+    // --start-time: the first epoch's UTC time, ms since 1970.
+    std::optional<int64_t> StartUtcMs;
     int RateHz = 5;
     bool Circle = false;
     uint32_t Baud = 0; // 0: any rate and parity, until a port command sets a rate

@@ -17,6 +17,7 @@
 #include "core/protocols/frame_builder.h"
 #include "core/protocols/nmea_reader.h"
 #include "receiver_model.h"
+#include "scenario.h"
 #include "support/feed.h"
 
 namespace veltrano::sim {
@@ -352,6 +353,27 @@ TEST(SimFaults, SilenceSendsNothingForItsWindow) {
         const bool silent = model.ElapsedMs() >= 2000 && model.ElapsedMs() < 5000;
         EXPECT_EQ(e.empty(), silent) << model.ElapsedMs();
     }
+}
+
+// A scenario started just before a new year crosses midnight between two epochs: the date
+// turns with the epoch at 00:00:00.000 and the GPS week and time of week follow.
+TEST(ScenarioStart, CrossesMidnightExactlyAtTheEpochDue) {
+    Scenario world(1, false);
+    world.SetRateHz(5);
+    world.StartAt((int64_t{1798761600} - 1) * 1000); // 2026-12-31T23:59:59Z
+    const SimEpoch first = world.Next();
+    EXPECT_EQ(std::vector<int>({first.Year, first.Month, first.Day, first.Hour, first.Minute,
+                                first.Second, first.Millisecond}),
+              std::vector<int>({2026, 12, 31, 23, 59, 59, 0}));
+    SimEpoch epoch = first;
+    for (int i = 0; i < 5; ++i)
+        epoch = world.Next();
+    EXPECT_EQ(std::vector<int>({epoch.Year, epoch.Month, epoch.Day, epoch.Hour, epoch.Minute,
+                                epoch.Second, epoch.Millisecond}),
+              std::vector<int>({2027, 1, 1, 0, 0, 0, 0}));
+    // GPS time is UTC plus 18 s, counted from 1980-01-06.
+    EXPECT_EQ(int64_t{epoch.GpsWeek} * 604800000 + epoch.TimeOfWeekMs,
+              (int64_t{1798761600} - 315964800 + 18) * 1000);
 }
 
 } // namespace

@@ -31,21 +31,38 @@ Parsed Parse(const std::vector<const char*>& args) {
 }
 
 TEST(SimOptions, EveryOptionLandsInItsField) {
-    const Parsed p = Parse({"--tcp",      "5000",
-                            "--protocol", "binr2",
-                            "--seed",     "42",
-                            "--rate",     "10",
-                            "--track",    "circle",
-                            "--baud",     "115200",
-                            "--parity",   "none",
-                            "--gns",      "--sentences",
-                            "tme,hdt",    "--debug",
-                            "--verbose",  "--silence-after",
-                            "3",          "--silence-for",
-                            "2.5",        "--drop-after",
-                            "7",          "--noise",
-                            "0.25",       "--garbage-between",
-                            "--link",     "/tmp/x"});
+    const Parsed p = Parse({"--tcp",
+                            "5000",
+                            "--protocol",
+                            "binr2",
+                            "--seed",
+                            "42",
+                            "--rate",
+                            "10",
+                            "--track",
+                            "circle",
+                            "--baud",
+                            "115200",
+                            "--parity",
+                            "none",
+                            "--gns",
+                            "--sentences",
+                            "tme,hdt",
+                            "--debug",
+                            "--verbose",
+                            "--silence-after",
+                            "3",
+                            "--silence-for",
+                            "2.5",
+                            "--drop-after",
+                            "7",
+                            "--noise",
+                            "0.25",
+                            "--garbage-between",
+                            "--link",
+                            "/tmp/x",
+                            "--start-time",
+                            "2027-01-01T00:00:00Z"});
     ASSERT_TRUE(p.Options) << p.Error;
     const SimOptions& o = *p.Options;
     EXPECT_EQ(o.Output, OutputKind::Tcp);
@@ -66,6 +83,7 @@ TEST(SimOptions, EveryOptionLandsInItsField) {
     EXPECT_EQ(o.NoiseRate, 0.25);
     EXPECT_TRUE(o.GarbageBetween);
     EXPECT_EQ(o.LinkPath, "/tmp/x");
+    EXPECT_EQ(o.StartUtcMs, int64_t{1798761600} * 1000); // date -d 2027-01-01Z +%s
 }
 
 TEST(SimOptions, ReferenceStation) {
@@ -130,6 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"unknown track", {"--pty", "--track", "line"}, "unknown track 'line'"},
         ErrorCase{"unknown parity", {"--pty", "--parity", "even"}, "unknown parity 'even'"},
         ErrorCase{"bad seed", {"--pty", "--seed", "-x"}, "bad seed '-x'"},
+        ErrorCase{"start time without seconds",
+                  {"--pty", "--start-time", "2026-12-31T23:59Z"},
+                  "bad --start-time '2026-12-31T23:59Z': give a UTC time after 1980-01-06 as "
+                  "YYYY-MM-DDTHH:MM:SSZ"},
+        ErrorCase{"start time without its zone",
+                  {"--pty", "--start-time", "2026-12-31T23:59:58"},
+                  "bad --start-time '2026-12-31T23:59:58': give a UTC time after 1980-01-06 as "
+                  "YYYY-MM-DDTHH:MM:SSZ"},
         ErrorCase{"unknown sentence",
                   {"--pty", "--sentences", "tme,xyz"},
                   "unknown sentence in 'tme,xyz'"},
