@@ -118,9 +118,11 @@ public:
 
     // Playback of the recording Use.FileName. From STOP a new run opens it, starts its seek
     // index and reads at the receiver's pace (`normalPace`) or fast; from PLAY, FF or PAUSE it
-    // goes on at that pace. False when nothing started: FailureText says why (the file did not
-    // open, or the previous playback is still ending and WaitForPlaybackEnd can tell when).
+    // goes on at that pace. False when nothing started: FailureText says why (a recording or
+    // search is going on, the file did not open, or the previous playback is still ending and
+    // WaitForPlaybackEnd can tell when).
     bool Play(bool normalPace);
+    // PAUSE: the reading waits (a recording or search is not paused).
     void Pause();
     // Pause after every solution while playing at the receiver's pace.
     bool StepMode = false;

@@ -43,6 +43,11 @@ bool ReceiverRun::WaitForPlaybackEnd() {
 }
 
 bool ReceiverRun::Play(bool normalPace) {
+    // A live run's link is not a file: it ends before anything plays.
+    if (Now == ActionState::Rec || Now == ActionState::Sync || Now == ActionState::Open) {
+        Failure = "Stop the recording or search first";
+        return false;
+    }
     if (Now == ActionState::Stop && !StartPlayback(normalPace)) return false;
     if (Now != ActionState::Stop && Thread) {
         // Set before the resume, so that the first read after a pause is at this pace.
@@ -105,6 +110,7 @@ bool ReceiverRun::StartPlayback(bool normalPace) {
 }
 
 void ReceiverRun::Pause() {
+    if (Now == ActionState::Rec || Now == ActionState::Sync) return;
     SetState(ActionState::Pause);
     if (Thread) Thread->Suspend();
 }

@@ -153,6 +153,10 @@ TEST_F(RunPlaybackTest, RecordJustAfterAPlaybackStopsIsNotEndedByIt) {
     run->Use.Link.PortName = device;
     run->Use.Link.Baud = 115200;
     ASSERT_TRUE(run->Record()) << run->FailureText();
+    // Play and pause are for files: a recording goes on.
+    EXPECT_FALSE(run->Play(true));
+    run->Pause();
+    EXPECT_EQ(run->State(), ActionState::Rec);
     ASSERT_TRUE(WaitUntil([&] { return !run->PlaybackRunning(); }, 10000));
     Spin(1500);
     EXPECT_EQ(run->State(), ActionState::Rec);
