@@ -25,7 +25,8 @@ enum SystemBits : uint8_t {
 class Scenario {
 public:
     Scenario(uint64_t seed, bool circle);
-    // The first epoch at this UTC time (ms since 1970), in place of the seed's Tuesday morning.
+    // The first epoch at this UTC time (ms since 1970), in place of the Tuesday morning that
+    // --seed picks.
     void StartAt(int64_t utcMs);
 
     // Computes the next epoch, one solution interval after the last one.

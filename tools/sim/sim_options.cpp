@@ -152,7 +152,7 @@ tools::OptionTable SimOptionTable(SimOptions& o) {
              return std::string();
          }},
         {"--start-time", 0, "YYYY-MM-DDTHH:MM:SSZ",
-         "UTC time of the first epoch (default: a Tuesday morning the seed picks),\n"
+         "UTC time of the first epoch (default: a Tuesday morning --seed picks),\n"
          "so that hour and day boundaries come within seconds",
          [&o](const std::string& value) {
              const std::optional<TimeBound> bound = ParseTimeBound(value);

@@ -11,7 +11,7 @@
 #include "core/app/settings.h"
 #include "gui/app/about_form.h"
 #include "gui/app/docked_windows.h"
-#include "gui/app/main_form.h"
+#include "gui/app/main_form_face.h"
 #include "gui/app/veltrano.h"
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"
@@ -37,58 +37,50 @@ template <auto Window> QWidget* FormOf(const Veltrano& owner) {
 using C = DockColumn;
 constexpr DockedWindow kDockedWindows[] = {
     {.Form = FormOf<&Veltrano::PositionForm>,
-     .Box = &TMainForm::PositionCheckBox,
-     .Click = &TMainForm::PositionCheckBoxClick,
+     .Box = &MainFormFace::PositionCheckBox,
      .Column = C::UnderMain,
      .RepaintsOnData = true,
      .MovesWithMain = true,
      .Checked = &Settings::PositionChecked},
     {.Form = FormOf<&Veltrano::StatisticForm>,
-     .Box = &TMainForm::StatisticCheckBox,
-     .Click = &TMainForm::StatisticCheckBoxClick,
+     .Box = &MainFormFace::StatisticCheckBox,
      .Column = C::UnderMain,
      .RepaintsOnData = true,
      .MovesWithMain = true,
      .Checked = &Settings::StatisticChecked},
     {.Form = FormOf<&Veltrano::SatellitesForm>,
-     .Box = &TMainForm::SatellitesCheckBox,
-     .Click = &TMainForm::SatellitesCheckBoxClick,
+     .Box = &MainFormFace::SatellitesCheckBox,
      .Column = C::UnderMain,
      .RepaintsOnData = true,
      .MovesWithMain = true,
      .Checked = &Settings::SatellitesChecked},
     {.Form = FormOf<&Veltrano::VisualForm>,
-     .Box = &TMainForm::VisualCheckBox,
-     .Click = &TMainForm::VisualCheckBoxClick,
+     .Box = &MainFormFace::VisualCheckBox,
      .Column = C::BesideMain,
      .RepaintsOnData = true,
      .MovesWithMain = true,
      .Checked = &Settings::VisualChecked},
     {.Form = FormOf<&Veltrano::ProfileForm>,
-     .Box = &TMainForm::ProfileCheckBox,
-     .Click = &TMainForm::ProfileCheckBoxClick,
+     .Box = &MainFormFace::ProfileCheckBox,
      .Column = C::UnderPlot,
      .RepaintsOnData = true,
      .MovesWithMain = true,
      .Checked = &Settings::ProfileChecked},
     {.Form = FormOf<&Veltrano::SNRForm>,
-     .Box = &TMainForm::SNRCheckBox,
-     .Click = &TMainForm::SNRCheckBoxClick,
+     .Box = &MainFormFace::SNRCheckBox,
      .Column = C::UnderPlot,
      .RepaintsOnData = true,
      .MovesWithMain = true,
      .Checked = &Settings::SnrChecked},
     // Ticked only while the receiver answers; its box is not kept between runs.
     {.Form = FormOf<&Veltrano::ControlForm>,
-     .Box = &TMainForm::ControlCheckBox,
-     .Click = &TMainForm::ControlCheckBoxClick,
+     .Box = &MainFormFace::ControlCheckBox,
      .Column = C::BesideMain,
      .RepaintsOnData = false,
      .MovesWithMain = true,
      .Checked = nullptr},
     {.Form = FormOf<&Veltrano::MapForm>,
      .Box = nullptr,
-     .Click = nullptr,
      .Column = C::Free,
      .RepaintsOnData = false,
      .MovesWithMain = true,
@@ -96,14 +88,12 @@ constexpr DockedWindow kDockedWindows[] = {
     // Opened from the control panel, under it.
     {.Form = FormOf<&Veltrano::NtripForm>,
      .Box = nullptr,
-     .Click = nullptr,
      .Column = C::Free,
      .RepaintsOnData = false,
      .MovesWithMain = true,
      .Checked = nullptr},
     {.Form = FormOf<&Veltrano::GlWidget>,
      .Box = nullptr,
-     .Click = nullptr,
      .Column = C::Free,
      .RepaintsOnData = true,
      .MovesWithMain = false,
@@ -120,7 +110,7 @@ std::span<const DockedWindow> DockedWindows() {
     return kDockedWindows;
 }
 
-DockedPanels::DockedPanels(TMainForm& main, Veltrano& owner) : Main(main), Owner(owner) {
+DockedPanels::DockedPanels(MainFormFace& main, Veltrano& owner) : Main(main), Owner(owner) {
     RepaintTimer.setSingleShot(true);
     connect(&RepaintTimer, &QTimer::timeout, this, [this] { RepaintDocked(false); });
     Main.installEventFilter(this);
@@ -194,8 +184,17 @@ bool DockedPanels::DockStatistic() {
 }
 
 void DockedPanels::PlacePanels() {
+    // Each box places its window again as its click does, with nothing else a click may do.
     for (const DockedWindow& row : DockedWindows()) {
-        if (row.Click) (Main.*row.Click)(false);
+        if (!row.Box) continue;
+        QCheckBox* box = Main.*row.Box;
+        if (box == Main.PositionCheckBox) {
+            DockPosition();
+        } else if (box == Main.StatisticCheckBox) {
+            DockStatistic();
+        } else {
+            Dock(box);
+        }
     }
 }
 

@@ -17,7 +17,7 @@ class QWidget;
 
 namespace veltrano {
 
-class TMainForm;
+class MainFormFace;
 class Veltrano;
 struct Settings;
 
@@ -26,7 +26,7 @@ class DockedPanels : public QObject {
 
 public:
     // Watches the main window (its state) and its title bar (drag, the picture's click).
-    DockedPanels(TMainForm& main, Veltrano& owner);
+    DockedPanels(MainFormFace& main, Veltrano& owner);
 
     // Places or hides the window of a check box from the table of docked windows, and moves the
     // windows stacked below it; false when that window does not exist.
@@ -65,7 +65,7 @@ private:
     // (by its button or by the window system) and restored with it.
     void FollowMinimized();
 
-    TMainForm& Main;
+    MainFormFace& Main;
     Veltrano& Owner;
     QPoint DragOrigin;
     bool Dragging = false;

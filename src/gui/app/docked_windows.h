@@ -10,7 +10,7 @@ class QWidget;
 
 namespace veltrano {
 
-class TMainForm;
+class MainFormFace;
 class Veltrano;
 struct Settings;
 
@@ -25,8 +25,7 @@ enum class DockColumn {
 
 struct DockedWindow {
     QWidget* (*Form)(const Veltrano& owner); // nullptr while the window does not exist
-    QCheckBox* TMainForm::*Box;              // nullptr: no check box places it
-    void (TMainForm::*Click)(bool byUser);   // the box's handler
+    QCheckBox* MainFormFace::*Box;           // nullptr: no check box places it
     DockColumn Column;
     bool RepaintsOnData;     // repainted (at most every RepaintIntervalMs) after incoming data
     bool MovesWithMain;      // dragged along by the main window's title bar

@@ -8,8 +8,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 #include "gui/app/docked_panels.h"
-#include "gui/app/docked_windows.h"
 #include "gui/app/drop_down_combo_box.h"
 #include "gui/app/panel_presenter.h"
 #include "gui/app/review_strip.h"
@@ -104,11 +105,16 @@ void TMainForm::ConnectControls() {
     connect(TcpConfigItem, &QAction::triggered, this, [this] { TcpConfigItemClick(); });
     connect(DevicePathItem, &QAction::triggered, this, [this] { DevicePathItemClick(); });
     // A change of the check mark, by the user or by the settings, runs the handler as a click.
-    for (const DockedWindow& row : DockedWindows()) {
-        if (!row.Box) continue;
-        connect(this->*row.Box, &QCheckBox::toggled, this,
-                [this, click = row.Click] { (this->*click)(true); });
-    }
+    const std::pair<QCheckBox*, void (TMainForm::*)(bool)> boxes[] = {
+        {PositionCheckBox, &TMainForm::PositionCheckBoxClick},
+        {StatisticCheckBox, &TMainForm::StatisticCheckBoxClick},
+        {SatellitesCheckBox, &TMainForm::SatellitesCheckBoxClick},
+        {VisualCheckBox, &TMainForm::VisualCheckBoxClick},
+        {ProfileCheckBox, &TMainForm::ProfileCheckBoxClick},
+        {SNRCheckBox, &TMainForm::SNRCheckBoxClick},
+        {ControlCheckBox, &TMainForm::ControlCheckBoxClick}};
+    for (const auto& [box, click] : boxes)
+        connect(box, &QCheckBox::toggled, this, [this, click = click] { (this->*click)(true); });
     connect(SynchroButton, &QToolButton::clicked, this, [this] { SynchroButtonClick(true); });
     connect(EjectButton, &QToolButton::clicked, this, [this] { EjectButtonClick(true); });
     connect(PlayButton, &QToolButton::clicked, this, [this] { PlayButtonClick(true); });
