@@ -59,13 +59,6 @@ protected:
         run->Wait = [](int) {};
         return run;
     }
-    std::vector<fs::path> Files(const std::string& extension) const {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(Dir))
-            if (entry.path().extension() == extension) found.push_back(entry.path());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
 };
 
 // Two receivers at once: NMEA from a pseudo-terminal, BINR2 from a TCP server. Each file holds

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace veltrano::test {
 
@@ -24,6 +26,15 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(Previous);
         std::filesystem::remove_all(Dir);
+    }
+
+    // The files of the folder with this extension, by name.
+    std::vector<std::filesystem::path> Files(const std::string& extension) const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(Dir))
+            if (entry.path().extension() == extension) found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
     std::filesystem::path Dir;

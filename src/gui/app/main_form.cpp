@@ -57,7 +57,6 @@ TMainForm::TMainForm(Veltrano& owner) : Owner(owner) {
 TMainForm::~TMainForm() {
     if (Owner.Run->State() != ActionState::Stop) StopButtonClick(false);
     Owner.Run->WaitForPlaybackEnd();
-    Owner.Pipe.NmeaFile.CloseNmeaFile();
     if (StartupDone) SaveSettings();
     // The run outlives the window: it no longer asks it for its choice.
     Owner.Run->TakeChoice = nullptr;

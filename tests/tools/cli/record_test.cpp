@@ -47,14 +47,6 @@ protected:
         }
         return false;
     }
-    // The files of the folder with this extension, by name.
-    std::vector<fs::path> Files(const std::string& extension) const {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(Dir))
-            if (entry.path().extension() == extension) found.push_back(entry.path());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
 };
 
 // The simulator recorded over each kind of link: a clean end after the duration, every byte
