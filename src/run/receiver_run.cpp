@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <ctime>
+
 #include "core/app/baud_search.h"
 #include "core/app/file_names.h"
 #include "core/app/protocol_switch.h"
@@ -17,6 +19,7 @@
 #include "io/stream_server.h"
 #include "io/tcp_link.h"
 #include "run/port_entry_link.h"
+#include "run/record_rotation.h"
 
 namespace veltrano {
 
@@ -30,6 +33,7 @@ constexpr int kResyncWaitMs = 500;
 
 ReceiverRun::ReceiverRun(std::unique_ptr<ReceiverLink> link, bool plainIo, QObject* parent)
     : QObject(parent), Clock(LocalNow),
+      UtcClock([] { return static_cast<int64_t>(std::time(nullptr)); }),
       Wait([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }),
       Pipeline_(std::make_unique<Pipeline>()) {
     if (link) {
@@ -253,7 +257,29 @@ bool ReceiverRun::Record() {
     RecordAfterSync = false;
     Failure.clear();
     if (!Choose()) return false;
-    const std::string name = StampRecordFileName(Use.FileName, Clock());
+    std::string name;
+    if (Use.Rotation) {
+        Rotator = std::make_unique<RecordRotation>(*Use.Rotation, Use.Protocol,
+                                                   IsBinaryProtocol(Use.Protocol));
+        Rotator->Rotated = [this](const std::string& closed, const std::string& opened,
+                                  bool dateFromComputer) {
+            RecordedName = opened;
+            Rename(opened);
+            emit FileRotated(QString::fromStdString(closed), QString::fromStdString(opened),
+                             dateFromComputer);
+        };
+        name = Rotator->FirstFile(UtcClock());
+        if (name.empty()) {
+            Failure = Rotator->FailureText();
+            Rotator.reset();
+            emit Info(QString::fromStdString(Failure));
+            emit RecordingFailed(QString::fromStdString(Failure), {});
+            return false;
+        }
+    } else {
+        Rotator.reset();
+        name = StampRecordFileName(Use.FileName, Clock());
+    }
     Rename(name);
     if (!File.Create(name)) {
         Failure = File.FailureText();
@@ -285,6 +311,7 @@ bool ReceiverRun::Record() {
     if (IsBinaryProtocol(Use.Protocol)) {
         const std::string nmea = NmeaFileNameBeside(name);
         if (Pipe().NmeaFile.OpenNmeaFile(nmea)) {
+            Pipe().NmeaFile.HoldEpochs(Rotator != nullptr);
             emit NmeaFileOpened(QString::fromStdString(nmea));
         } else {
             ReportNmeaFileFailure();
@@ -320,6 +347,7 @@ void ReceiverRun::Stop() {
 void ReceiverRun::EndRecording(const std::string& failure) {
     SendCommandSteps(EndRecordingCommands(Use.Protocol, Use.RawData, Use.BinrCrc));
     Pipe().NmeaFile.CloseNmeaFile();
+    Pipe().NmeaFile.HoldEpochs(false);
     ReportNmeaFileFailure();
     WatchTimer.stop();
     ActiveLink->Close();
@@ -368,8 +396,11 @@ void ReceiverRun::Incoming(const uint8_t* data, size_t length) {
     emit ChunkStarting();
     Pipe().Feed(
         Use.Protocol, {data, length}, [this] { return Now == ActionState::Sync; },
-        [&](size_t, const PipelineStep& step) {
+        [&](size_t used, const PipelineStep& step) {
             Apply(step);
+            // The cut follows the epoch the recorded bytes hold, counted as they are written.
+            if (Rotator && arrival == ActionState::Rec && Now == ActionState::Rec)
+                Rotator->Take(Pipe(), used, step, UtcClock(), Pipe().NmeaFile);
             return cuts == Cuts;
         });
     // Every byte of a binary protocol or of RTCM 3 is a sign of life: once a chunk.
@@ -379,10 +410,13 @@ void ReceiverRun::Incoming(const uint8_t* data, size_t length) {
         if (arrival == ActionState::Rec && Now == ActionState::Rec) {
             // A failed write or safe point ends the recording on this chunk: the file keeps
             // every byte before it, and the user reads why.
-            if (File.Append(data, length, Received)) {
+            const bool written = Rotator ? Rotator->Write(File, data, length, Received)
+                                         : File.Append(data, length, Received);
+            if (written) {
                 emit BytesRecorded(data, length);
             } else {
-                EndRecording(File.FailureText());
+                EndRecording(Rotator && !Rotator->FailureText().empty() ? Rotator->FailureText()
+                                                                        : File.FailureText());
             }
         }
     }

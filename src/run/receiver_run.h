@@ -23,6 +23,7 @@
 #include "core/app/pipeline.h"
 #include "core/app/play_pace.h"
 #include "core/app/protocol_kind.h"
+#include "core/station/rotation.h"
 #include "io/receiver_link.h"
 #include "io/record_file.h"
 
@@ -34,6 +35,7 @@ class TReadCycle;
 class SeekIndexer;
 class NtripClient;
 class StreamServer;
+class RecordRotation;
 
 // What the next synchronisation or recording uses: the selectors of a window, the options of a
 // command. Read when an action starts.
@@ -59,6 +61,9 @@ struct RunChoice {
     bool BinrCrc = true;
     // The "DBG data" box: usable, and asked for.
     RawDataBox RawData{true, false};
+    // A station's recording: files in dated folders, cut by the data's clock; FileName is
+    // then not used.
+    std::optional<RotationPlan> Rotation;
 };
 
 class ReceiverRun : public QObject {
@@ -76,6 +81,8 @@ public:
     RunChoice Use;
     // Local time now, for the record file's stamp; tests put a fixed clock here.
     std::function<std::tm()> Clock;
+    // UTC seconds now, for a rotated recording's first file and an undated epoch's day.
+    std::function<int64_t()> UtcClock;
     // Blocks for the pauses the receiver needs between commands; tests may shorten them.
     std::function<void(int ms)> Wait;
     // Asked when a search or recording starts, also one the watchdog or the timer starts: a
@@ -218,6 +225,10 @@ signals:
     void RecordingFailed(const QString& why, const QString& file);
     // A receiver that talks but never answered is recorded as it comes.
     void RecordingUnanswered();
+    // A rotated recording went on in `opened` at the first epoch of a new period; `closed` is
+    // empty when the file before held nothing and was removed. `dateFromComputer`: the epoch
+    // had only a time of day, dated by the computer's clock.
+    void FileRotated(const QString& closed, const QString& opened, bool dateFromComputer);
     // The NMEA file beside binary data failed; the run goes on without it.
     void NmeaFileFailed(const QString& reason);
     // A silent or lost recording searches again (`why`: "no data", "Connection lost").
@@ -284,6 +295,7 @@ private:
     std::unique_ptr<ReceiverLink> OwnLink;
     ReceiverLink* ActiveLink = nullptr;
     RecordFile File;
+    std::unique_ptr<RecordRotation> Rotator; // a rotated recording's cuts
     ActionState Now = ActionState::Stop;
     std::string RecordedName;
     std::string Device = "unknown";

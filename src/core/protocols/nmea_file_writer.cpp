@@ -43,6 +43,7 @@ bool NmeaFileWriter::OpenNmeaFileReplacement(const std::string& name) {
 bool NmeaFileWriter::Open(const std::string& name, bool replacement) {
     CloseNmeaFile();
     Pending.clear();
+    EpochMark = 0;
     Sentences = 0;
     Failed = false;
     Error.clear();
@@ -60,6 +61,7 @@ bool NmeaFileWriter::Open(const std::string& name, bool replacement) {
 
 bool NmeaFileWriter::CloseNmeaFile() {
     if (IsOpen()) {
+        EpochMark = Pending.size();
         HandOver();
         // HandOver discards the output when it fails.
         if (Output->IsOpen() && !Output->Close()) Fail(Output->ErrorText());
@@ -97,9 +99,32 @@ void NmeaFileWriter::Write(void (*append)(std::string&, const Decoder&), const D
 }
 
 void NmeaFileWriter::HandOver() {
-    if (Pending.empty()) return;
-    if (!Output->Write(Pending.data(), Pending.size())) Fail(Output->ErrorText());
-    Pending.clear();
+    // Holding, the epoch being read waits for its file.
+    const size_t ready = Holding ? EpochMark : Pending.size();
+    if (ready == 0) return;
+    if (!Output->Write(Pending.data(), ready)) Fail(Output->ErrorText());
+    Pending.erase(0, ready);
+    EpochMark = 0;
+}
+
+void NmeaFileWriter::HoldEpochs(bool hold) {
+    Holding = hold;
+    EpochMark = Pending.size();
+}
+
+void NmeaFileWriter::MarkEpochStart() {
+    EpochMark = Pending.size();
+}
+
+bool NmeaFileWriter::CutTo(const std::string& name) {
+    if (!IsOpen()) return false;
+    std::string next = Pending.substr(EpochMark);
+    Pending.resize(EpochMark);
+    if (!CloseNmeaFile()) return false;
+    if (!Open(name, false)) return false;
+    Pending = std::move(next);
+    PendingSince = Now();
+    return true;
 }
 
 void NmeaFileWriter::Fail(const std::string& reason) {

@@ -66,6 +66,16 @@ public:
     void WriteBinr2Version(const Binr2Decoder& d);
     void WriteBinr2Solution(const Binr2Decoder& d);
 
+    // A file that may be cut between epochs: the sentences of the epoch being read stay here
+    // until the next one starts (MarkEpochStart), so that CutTo can move them to the next file.
+    void HoldEpochs(bool hold);
+    // The sentences written from here on belong to the next epoch.
+    void MarkEpochStart();
+    // Closes the file after the sentences of the epochs before the mark and opens `name`
+    // (truncating) with those after it; false (the failure taken as any other) when either
+    // failed.
+    bool CutTo(const std::string& name);
+
     uint64_t SentencesWritten() const { return Sentences; }
     // True once creating, writing or closing failed since the file was opened.
     bool WriteFailed() const { return Failed; }
@@ -83,7 +93,9 @@ private:
 
     std::unique_ptr<FileOutput> Output;
     Clock Now;
-    std::string Pending;                                // sentences not yet handed over
+    std::string Pending;  // sentences not yet handed over
+    size_t EpochMark = 0; // holding epochs: where the epoch being read starts in Pending
+    bool Holding = false;
     std::chrono::steady_clock::time_point PendingSince; // when the oldest of them was added
     uint64_t Sentences = 0;
     bool Failed = false;

@@ -31,31 +31,15 @@ std::string SeekTimeText(double timeS, bool dated) {
 }
 
 SeekIndexBuilder::SeekIndexBuilder(ProtocolKind protocol)
-    : Protocol(protocol), Pipe(std::make_unique<Pipeline>()) {}
+    : Protocol(protocol), Pipe(std::make_unique<Pipeline>()), Bounds(protocol) {}
 
 SeekIndexBuilder::~SeekIndexBuilder() = default;
 
 void SeekIndexBuilder::Feed(std::span<const uint8_t> bytes) {
     const uint64_t chunkStart = Offset;
     Pipe->Feed(Protocol, bytes, false, [&](size_t used, const PipelineStep& step) {
-        const int result = step.Message;
-        const uint64_t messageStart = MessageEnd;
-        MessageEnd = chunkStart + used;
-        if (Protocol == kProtocolNmea &&
-            (result == kSentenceGga || result == kSentenceRmc || result == kSentenceGns)) {
-            // An NMEA epoch is several sentences with one time, in the receiver's order; the
-            // first of them starts it, so that a jump decodes the whole epoch.
-            const std::string_view time = Pipe->Nmea().Field(result, 1);
-            if (time != EpochTime) {
-                EpochTime = time;
-                NextStart = messageStart;
-            }
-        }
-        if (step.Solution) {
-            Solution(SolutionTimeOf(*Pipe, Protocol, result), NextStart);
-            // A binary epoch ends with its solution message: the next one starts after it.
-            if (Protocol != kProtocolNmea) NextStart = MessageEnd;
-        }
+        if (const std::optional<uint64_t> start = Bounds.Take(*Pipe, chunkStart + used, step))
+            Solution(SolutionTimeOf(*Pipe, Protocol, step.Message), *start);
         return true;
     });
     Offset = chunkStart + bytes.size();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app/protocol_kind.h"
+#include "core/review/epoch_bounds.h"
 #include "core/review/utc_time.h"
 
 namespace veltrano {
@@ -50,10 +51,8 @@ private:
     ProtocolKind Protocol;
     std::unique_ptr<Pipeline> Pipe;
     std::vector<SeekPoint> Index;
-    uint64_t Offset = 0;     // bytes fed so far
-    uint64_t NextStart = 0;  // where the next solution's epoch starts
-    uint64_t MessageEnd = 0; // after the last message decoded
-    std::string EpochTime;   // NMEA: the time field of the epoch being read
+    EpochBounds Bounds;
+    uint64_t Offset = 0; // bytes fed so far
     double LastTime = -1;
     bool HasDate = false;
 };

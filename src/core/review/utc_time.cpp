@@ -17,13 +17,6 @@ int64_t DaysFromCivil(int year, int month, int day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
-namespace {
-
-struct Civil {
-    int64_t Year;
-    int Month, Day;
-};
-
 Civil CivilFromDays(int64_t days) {
     days += 719468;
     const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
@@ -36,6 +29,8 @@ Civil CivilFromDays(int64_t days) {
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
+
+namespace {
 
 // Reads exactly `count` digits at `at`.
 std::optional<int> Digits(std::string_view text, size_t at, size_t count) {

@@ -13,6 +13,12 @@ inline constexpr double kSecondsPerDay = 86400.0;
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 int64_t DaysFromCivil(int year, int month, int day);
+// The date of a day number, the other way.
+struct Civil {
+    int64_t Year;
+    int Month, Day;
+};
+Civil CivilFromDays(int64_t days);
 
 // When a solution was computed. Without a date (an NMEA stream without RMC) only the time of
 // day is known, counted on across midnights by the one who collects the solutions.
