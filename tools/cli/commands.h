@@ -29,6 +29,7 @@ struct CommandArgs {
 int RunDump(int argc, char** argv);
 int RunConvert(int argc, char** argv);
 int RunRecord(int argc, char** argv);
+int RunStation(int argc, char** argv);
 int RunStats(int argc, char** argv);
 int RunNtrip(int argc, char** argv);
 int RunExport(int argc, char** argv);

@@ -38,6 +38,7 @@ void PrintUsage(std::FILE* to) {
         "  dump      print every decoder result of a recording or a live port as JSON lines\n"
         "  convert   write the NMEA file of a BINR or BINR2 recording\n"
         "  record    record a live receiver on a serial device or a TCP server, and share it\n"
+        "  station   record a receiver unattended in hourly files, with a web page and metrics\n"
         "  stats     print what every panel shows after a recording or a live stream, as JSON\n"
         "  export    write the solutions the statistic takes as GPX, KML or CSV\n"
         "  report    write the accuracy report of a recording as an HTML page\n"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     if (command == "dump") return RunDump(argc - 1, argv + 1);
     if (command == "convert") return RunConvert(argc - 1, argv + 1);
     if (command == "record") return RunRecord(argc - 1, argv + 1);
+    if (command == "station") return RunStation(argc - 1, argv + 1);
     if (command == "stats") return RunStats(argc - 1, argv + 1);
     if (command == "ntrip") return RunNtrip(argc - 1, argv + 1);
     if (command == "export") return RunExport(argc - 1, argv + 1);

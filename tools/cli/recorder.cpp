@@ -57,6 +57,7 @@ Recorder::Recorder(RecordOptions options, std::FILE* status, std::FILE* summary)
     use.FileName = Options.Output.empty() ? use.UnansweredFileName : Options.Output;
     use.NameFixed = !Options.Output.empty();
     use.Resynchronize = true;
+    use.Rotation = Options.Rotation;
     // At a given rate (or over TCP) a receiver that only talks is still worth keeping.
     use.RecordUnanswered = Options.Baud.has_value() || tcp;
     // A base station's RTCM 3 beside the sentences is the receiver talking too.
@@ -77,16 +78,15 @@ Recorder::~Recorder() = default;
 void Recorder::ListenToRun() {
     ReceiverRun* run = &Receiver;
     QObject::connect(run, &ReceiverRun::StateChanged, [this](ActionState state) {
-        if (state == ActionState::Sync)
-            std::fprintf(StatusOut, "synchronising with %s...\n", Options.Device.c_str());
+        if (state == ActionState::Sync) LogLine("synchronising with " + Options.Device + "...");
     });
     QObject::connect(run, &ReceiverRun::SyncSucceeded, [this](int found, int baud) {
-        const char* device = Receiver.DeviceText().c_str();
+        const std::string ok = "Connection Ok: " + Receiver.DeviceText();
         if (found == baud) {
-            std::fprintf(StatusOut, "Connection Ok: %s at %d baud\n", device, baud);
+            LogLine(ok + " at " + std::to_string(baud) + " baud");
         } else {
-            std::fprintf(StatusOut, "Connection Ok: %s found at %d baud, moved to %d baud\n",
-                         device, found, baud);
+            LogLine(ok + " found at " + std::to_string(found) + " baud, moved to " +
+                    std::to_string(baud) + " baud");
         }
     });
     QObject::connect(run, &ReceiverRun::SyncFailed, [this](bool searched) {
@@ -112,22 +112,20 @@ void Recorder::ListenToRun() {
                 // NOLINTNEXTLINE(bugprone-incorrect-roundings)
                 DurationTimer.start(static_cast<int>(Options.DurationS * 1000.0 + 0.5));
         }
-        std::fprintf(StatusOut, "recording %s\n", name.toStdString().c_str());
+        LogLine("recording " + name.toStdString());
     });
     QObject::connect(run, &ReceiverRun::RecordingEnded,
                      [this] { EarlierErrors += Receiver.ErrorCount(); });
     QObject::connect(run, &ReceiverRun::NmeaFileOpened, [this](const QString& name) {
-        std::fprintf(StatusOut, "NMEA file %s\n", name.toStdString().c_str());
+        LogLine("NMEA file " + name.toStdString());
     });
     QObject::connect(run, &ReceiverRun::NmeaFileFailed, [this](const QString& reason) {
-        std::fprintf(StatusOut, "%sNMEA file error: %s\n", LiveStatus ? "\n" : "",
-                     reason.toStdString().c_str());
+        LogLine("NMEA file error: " + reason.toStdString());
     });
     QObject::connect(run, &ReceiverRun::RecordingUnanswered,
                      [this] { LogLine(NoAnswerText(Options.Protocol)); });
     QObject::connect(run, &ReceiverRun::Resynchronizing, [this](const QString& why) {
-        std::fprintf(StatusOut, "%s%s: synchronising again\n", LiveStatus ? "\n" : "",
-                     why.toStdString().c_str());
+        LogLine(why.toStdString() + ": synchronising again");
     });
     QObject::connect(run, &ReceiverRun::DeviceTextChanged, [this](const QString& text) {
         // An answer while recording names the files that follow, as a search's would.
@@ -150,10 +148,10 @@ int Recorder::Run() {
 
 void Recorder::Start() {
     if (Options.Share.Serve || Options.Share.Ntrip) {
-        Shared =
+        SharedStream =
             std::make_unique<Sharing>(Receiver, [this](const std::string& text) { LogLine(text); });
         std::string error;
-        if (!Shared->Start(Options.Share, error)) {
+        if (!SharedStream->Start(Options.Share, error)) {
             Finish(1, error);
             return;
         }
@@ -194,6 +192,7 @@ void Recorder::LogLine(const std::string& text) {
     // A line of its own, above the live status line.
     std::fprintf(StatusOut, "%s%s\n", LiveStatus ? "\r\033[K" : "", text.c_str());
     std::fflush(StatusOut);
+    if (Options.OnLine) Options.OnLine(text);
 }
 
 void Recorder::ShowStatus(bool final) {
@@ -208,10 +207,9 @@ void Recorder::ShowStatus(bool final) {
     std::snprintf(
         line, sizeof line, "%s  %s  %.1f kB/s  err %u  %s", Clock(ms).c_str(),
         ReceivedSizeText(TotalBytes).c_str(), rate,
-        static_cast<unsigned>(EarlierErrors +
-                              (Receiver.State() == ActionState::Rec ? Receiver.ErrorCount() : 0)),
+        static_cast<unsigned>(ErrorTotal()),
         tail.c_str());
-    const std::string shared = Shared && !final ? Shared->StatusText() : std::string();
+    const std::string shared = SharedStream && !final ? SharedStream->StatusText() : std::string();
     if (final) {
         std::fprintf(SummaryOut, "%s: %d file%s, %llu bytes, %s\n", Receiver.RecordName().c_str(),
                      Recordings, Recordings == 1 ? "" : "s",
@@ -221,6 +219,10 @@ void Recorder::ShowStatus(bool final) {
         std::fprintf(StatusOut, "\rREC %s%s\033[K", line, shared.c_str());
         std::fflush(StatusOut);
     }
+}
+
+uint64_t Recorder::ErrorTotal() const {
+    return EarlierErrors + (Receiver.State() == ActionState::Rec ? Receiver.ErrorCount() : 0);
 }
 
 void Recorder::Stop() {
@@ -239,9 +241,12 @@ void Recorder::Finish(int code, const std::string& message) {
         code = 1;
         why = LateFailure;
     }
-    if (Shared) Shared->Stop();
+    if (SharedStream) SharedStream->Stop();
     if (LiveStatus) std::fputs("\n", StatusOut);
-    if (!why.empty()) std::fprintf(StatusOut, "veltrano-cli record: %s\n", why.c_str());
+    if (!why.empty()) {
+        std::fprintf(StatusOut, "veltrano-cli %s: %s\n", Options.CommandName.c_str(), why.c_str());
+        if (Options.OnLine) Options.OnLine(why);
+    }
     if (Recordings > 0) ShowStatus(true);
     ExitCode = code;
     QCoreApplication::exit(code);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "commands.h"
 #include "core/app/pipeline.h"
 #include "core/app/protocol_kind.h"
+#include "core/station/rotation.h"
 #include "run/receiver_run.h"
 #include "sharing.h"
 
@@ -33,6 +35,12 @@ struct RecordOptions {
     std::string Device;
     // The stream served to other programs, corrections fed to the receiver.
     SharingOptions Share;
+    // A station's files: dated folders, cut by the data's clock (Output is then not used).
+    std::optional<RotationPlan> Rotation;
+    // The command that failed, in the last message ("veltrano-cli NAME: ...").
+    std::string CommandName = "record";
+    // Each line of the status output also goes here (a station's log).
+    std::function<void(const std::string&)> OnLine;
 };
 
 class Recorder {
@@ -47,13 +55,24 @@ public:
     int Run();
     // Ends the recording cleanly: end commands, files closed, summary.
     void Stop();
+    // Ends it on a failure the caller found: exit status 1, `why` on standard error.
+    void Fail(const std::string& why) { Finish(1, why); }
+    // A line of its own in the status output.
+    void LogLine(const std::string& text);
+
+    // The run it drives, and its sharing while it shares.
+    ReceiverRun& Receiving() { return Receiver; }
+    const Sharing* Shared() const { return SharedStream.get(); }
+    // Bytes recorded over every file of the run.
+    uint64_t RecordedBytes() const { return TotalBytes; }
+    // Errors over every file of the run.
+    uint64_t ErrorTotal() const;
 
 private:
     void Start();
     void ListenToRun();
     void AnswerWaitOver();
     void Step(const PipelineStep& step);
-    void LogLine(const std::string& text);
     void ShowStatus(bool final);
     // Ends the run with `code`; a message (if any) goes to standard error.
     void Finish(int code, const std::string& message = {});
@@ -63,7 +82,7 @@ private:
     std::FILE* SummaryOut;
     bool LiveStatus = false;
     ReceiverRun Receiver;
-    std::unique_ptr<Sharing> Shared;
+    std::unique_ptr<Sharing> SharedStream;
     std::string LastStatus = "none";
     uint64_t Rtcm3Frames = 0;
     uint64_t TotalBytes = 0;    // over every file of this run
