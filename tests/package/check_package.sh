@@ -153,9 +153,10 @@ grep -qx /etc/veltrano/station-example.conf "$work/control/conffiles" 2>/dev/nul
 grep -q 'adduser --system' "$work/control/postinst" 2>/dev/null ||
     fail "the postinst does not create the service's user"
 grep -qE '(^|, )adduser( |,|$)' <<<"$depends" || fail "Depends lacks adduser: $depends"
-grep -qE '^DEVICE=' "$root/etc/veltrano/station-example.conf" &&
-    grep -qE '^OPTIONS=' "$root/etc/veltrano/station-example.conf" ||
-    fail "station-example.conf sets no DEVICE or OPTIONS"
+for variable in DEVICE OPTIONS; do
+    grep -q "^$variable=" "$root/etc/veltrano/station-example.conf" ||
+        fail "station-example.conf sets no $variable"
+done
 
 for page in veltrano veltrano-cli veltrano-sim; do
     # groff's warnings (-ww) are the page's mistakes; the text must name the program.
