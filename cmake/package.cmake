@@ -25,7 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # its helper process, libqt6webenginecore6-bin); what Qt loads at run time as plugins, and the
 # font the windows are drawn in, it cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-liberation")
+# adduser makes the field station's system user (resources/station/postinst).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-liberation, adduser")
+# The maintainer script and conffiles list as lintian wants them: root's, mode 0755 and 0644.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # A secret store keeps map keys on a desktop; a headless machine running veltrano-cli has no
 # use for one, and without it the program keeps a key in an owner-only file.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager, gpsd-clients")
@@ -41,7 +44,9 @@ tracks (GPX, KML, CSV) and accuracy reports, feeds RTK corrections from an\n\
 NTRIP caster to the receiver and shares the stream with other programs.\n\
 .\n\
 The package holds the desktop program veltrano, the headless veltrano-cli\n\
-and the receiver simulator veltrano-sim.")
+and the receiver simulator veltrano-sim, and a systemd service that runs\n\
+veltrano-cli station: a receiver recorded unattended into hourly files, with\n\
+a web page and Prometheus metrics.")
 
 # The changelog a package with no Debian revision carries: one entry for this version, dated
 # the release day, compressed without a time stamp so that the package stays reproducible.

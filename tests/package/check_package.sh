@@ -3,7 +3,8 @@
 # it: what it installs, its control fields, the desktop entry and software-centre metadata as
 # the freedesktop validators see them, the recordings' types as a desktop finds them, the man
 # pages as man renders them, the programs, unpacked into a scratch root, telling their version,
-# and the whole as lintian judges it.
+# the field station's systemd service as systemd-analyze judges it, and the whole as lintian
+# judges it.
 # Usage: check_package.sh BUILD_DIR VERSION [CPACK]
 # The samples the recordings' types are checked on are beside the sources.
 samples=$(cd "$(dirname "$0")/../../resources/samples" && pwd)
@@ -36,7 +37,8 @@ expected=(usr/bin/veltrano usr/bin/veltrano-cli usr/bin/veltrano-sim
           usr/share/man/man1/veltrano.1.gz usr/share/man/man1/veltrano-cli.1.gz
           usr/share/man/man1/veltrano-sim.1.gz
           usr/share/mime/packages/veltrano.xml
-          usr/share/doc/veltrano/copyright usr/share/doc/veltrano/changelog.gz)
+          usr/share/doc/veltrano/copyright usr/share/doc/veltrano/changelog.gz
+          "lib/systemd/system/veltrano-station@.service" etc/veltrano/station-example.conf)
 for size in 16 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app.png")
 done
@@ -114,6 +116,47 @@ TYPES
 else
     fail "update-mime-database rejects veltrano.xml: $(cat "$work/mime.err")"
 fi
+
+# The field station's service as systemd reads it. verify wants the command and the page its
+# Documentation= names to exist, so it checks a copy that starts the unpacked program, with the
+# unpacked pages on MANPATH; it reports a mistyped key or value on stderr but exits 0 all the
+# same, so any output is a failure.
+unit="$root/lib/systemd/system/veltrano-station@.service"
+mkdir -p "$work/units"
+sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" >"$work/units/veltrano-station@.service"
+grep -q "^ExecStart=$root/usr/bin/veltrano-cli station " "$work/units/veltrano-station@.service" ||
+    fail "the service does not start veltrano-cli station from /usr/bin"
+if ! MANPATH="$root/usr/share/man" systemd-analyze verify --man=yes \
+    "$work/units/veltrano-station@north.service" >"$work/verify.log" 2>&1 ||
+    [ -s "$work/verify.log" ]; then
+    fail "systemd-analyze verify: $(cat "$work/verify.log")"
+fi
+# Its hardening, as systemd scores it (0 best, 10 worst); 2.0 when written.
+exposure=$(MANPATH="$root/usr/share/man" systemd-analyze security --offline=yes \
+    "$work/units/veltrano-station@north.service" 2>&1 |
+    sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+if [ -z "$exposure" ] || ! awk -v e="$exposure" 'BEGIN { exit !(e <= 3.0) }'; then
+    fail "the service's exposure is '${exposure:-not given}', above 3.0"
+fi
+# No shell reads the station's options: systemd splits them itself.
+grep -qE '^ExecStart=.*(/bin/sh|bash| -c )' "$unit" && fail "the service starts a shell"
+for key in User=veltrano SupplementaryGroups=dialout StateDirectory=veltrano/%i \
+    Restart=on-failure NoNewPrivileges=yes ProtectSystem=strict ProtectHome=yes PrivateTmp=yes \
+    EnvironmentFile=/etc/veltrano/station-%i.conf; do
+    grep -qx "$key" "$unit" || fail "the service lacks $key"
+done
+# The example is a conffile, so an edited one survives an upgrade; the service's user is made
+# by the postinst, which therefore needs adduser.
+dpkg-deb -e "$deb" "$work/control"
+grep -qx /etc/veltrano/station-example.conf "$work/control/conffiles" 2>/dev/null ||
+    fail "station-example.conf is not a conffile"
+grep -q 'adduser --system' "$work/control/postinst" 2>/dev/null ||
+    fail "the postinst does not create the service's user"
+grep -qE '(^|, )adduser( |,|$)' <<<"$depends" || fail "Depends lacks adduser: $depends"
+for variable in DEVICE OPTIONS; do
+    grep -q "^$variable=" "$root/etc/veltrano/station-example.conf" ||
+        fail "station-example.conf sets no $variable"
+done
 
 for page in veltrano veltrano-cli veltrano-sim; do
     # groff's warnings (-ww) are the page's mistakes; the text must name the program.
