@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <unistd.h>
 
 #include "core/app/action_state.h"
 #include "core/app/file_names.h"
@@ -19,8 +20,9 @@ namespace {
 
 // Lines of the log the page shows.
 constexpr size_t kLogLines = 200;
-// How often the disk's free space and the files' age are looked at.
-constexpr int kRetentionCheckMs = 10000;
+// How often the disk's free space and the files' age are looked at: a fast stream fills
+// little in that time.
+constexpr int kRetentionCheckMs = 2000;
 
 std::string UtcStamp() {
     const std::time_t now = std::time(nullptr);
@@ -142,10 +144,17 @@ int Station::Run() {
             std::fprintf(StatusOut, "veltrano-cli station: %s\n", error.c_str());
             return 1;
         }
-        if (const std::optional<std::string> token = Web->NewToken())
-            // Shown once, here; kept only in its owner-only file.
-            std::fprintf(StatusOut, "web page token (kept in %s): %s\n",
-                         Options.Web->TokenFile.c_str(), token->c_str());
+        if (const std::optional<std::string> token = Web->NewToken()) {
+            // Shown once, and only to a person at a terminal: a service's output goes to a
+            // journal others may read, and the token stays in its owner-only file.
+            if (isatty(fileno(StatusOut)) != 0) {
+                std::fprintf(StatusOut, "web page token (kept in %s): %s\n",
+                             Options.Web->TokenFile.c_str(), token->c_str());
+            } else {
+                std::fprintf(StatusOut, "a new web page token is in %s (readable by you only)\n",
+                             Options.Web->TokenFile.c_str());
+            }
+        }
         Rec.LogLine("web page on http://" + Options.Web->Address.toString().toStdString() + ":" +
                     std::to_string(Web->Port()) + "/");
     }

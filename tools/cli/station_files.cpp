@@ -75,13 +75,15 @@ bool StationFiles::Keep(const RetentionLimits& limits, int64_t today,
     std::set<std::string> busy;
     for (const std::string& path : writing)
         busy.insert(Below(path));
+    const uint64_t free = FreeBytes().value_or(0);
+    // Months of hourly files: their sizes are only looked at when the disk is short.
+    const bool short_ = limits.MinFreeBytes && free < *limits.MinFreeBytes;
     for (const std::string& name : Names) {
         std::error_code ec;
-        const uintmax_t size = fs::file_size(fs::path(Dir) / name, ec);
+        const uintmax_t size = short_ ? fs::file_size(fs::path(Dir) / name, ec) : 0;
         files.push_back({name, ec ? 0 : static_cast<uint64_t>(size)});
     }
-    const RetentionChoice choice =
-        ChooseDeletions(files, limits, FreeBytes().value_or(0), today, busy);
+    const RetentionChoice choice = ChooseDeletions(files, limits, free, today, busy);
     for (const std::string& name : choice.Delete) {
         std::error_code ec;
         const fs::path path = fs::path(Dir) / name;
