@@ -9,10 +9,16 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0 when there is none;
-// `valid` is then the length of its longest valid beginning (at least 1), which one U+FFFD
-// stands for.
-size_t SequenceAt(std::string_view text, size_t& valid) {
+// Whether XML 1.0 allows the character of this well-formed sequence.
+bool XmlAllows(std::string_view sequence) {
+    const auto b0 = static_cast<uint8_t>(sequence[0]);
+    if (sequence.size() == 1) return b0 >= 0x20 || b0 == '\t' || b0 == '\n' || b0 == '\r';
+    return sequence != "\xEF\xBF\xBE" && sequence != "\xEF\xBF\xBF";
+}
+
+} // namespace
+
+size_t Utf8SequenceAt(std::string_view text, size_t& valid) {
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
     const uint8_t lead = byte(0);
     valid = 1;
@@ -41,19 +47,10 @@ size_t SequenceAt(std::string_view text, size_t& valid) {
     return length;
 }
 
-// Whether XML 1.0 allows the character of this well-formed sequence.
-bool XmlAllows(std::string_view sequence) {
-    const auto b0 = static_cast<uint8_t>(sequence[0]);
-    if (sequence.size() == 1) return b0 >= 0x20 || b0 == '\t' || b0 == '\n' || b0 == '\r';
-    return sequence != "\xEF\xBF\xBE" && sequence != "\xEF\xBF\xBF";
-}
-
-} // namespace
-
 void AppendXmlSafe(std::string& out, std::string_view text) {
     while (!text.empty()) {
         size_t valid = 0;
-        const size_t length = SequenceAt(text, valid);
+        const size_t length = Utf8SequenceAt(text, valid);
         if (length == 0) {
             out += kReplacement;
             text.remove_prefix(valid);

@@ -6,6 +6,11 @@
 
 namespace veltrano {
 
+// The length of the well-formed UTF-8 sequence at the start of non-empty `text`, or 0 when there
+// is none; `valid` is then the length of its longest valid beginning (at least 1), which one
+// U+FFFD stands for.
+size_t Utf8SequenceAt(std::string_view text, size_t& valid);
+
 // `text` as XML 1.0 (and HTML) allows it: each invalid UTF-8 sequence (stray bytes, overlong
 // forms, surrogates, beyond U+10FFFF) becomes one U+FFFD; the characters XML forbids (C0
 // controls but tab, LF and CR; U+FFFE and U+FFFF) are dropped.
