@@ -17,6 +17,8 @@ namespace {
 
 // An epoch longer than this is no epoch: its start is given up rather than held in memory.
 constexpr size_t kMaxTail = size_t{16} * 1024 * 1024;
+// What is kept for a first dated epoch that is slow to come.
+constexpr size_t kUndatedTail = size_t{1024} * 1024;
 
 bool Exists(const std::string& path) {
     std::error_code ignored;
@@ -66,8 +68,16 @@ void RecordRotation::Take(const Pipeline& pipe, size_t used, const PipelineStep&
     if (const std::optional<RotationCut> cut = Cutter->Take(pipe, Written + used, step, utcNow)) {
         const std::string name = FreeName(cut->PeriodStart);
         if (name.empty()) return; // the recording goes on in the file it is in
-        // The NMEA file's sentences of this epoch are still held: they go with it.
-        if (nmea.IsOpen()) nmea.CutTo(NmeaFileNameBeside(name));
+        if (nmea.IsOpen()) {
+            // A file that goes whole to the new name takes its NMEA file along, open as it
+            // is; else this epoch's sentences, still held, go with the epoch.
+            std::error_code error;
+            if (cut->Offset <= FileStart && TailStart <= FileStart)
+                std::filesystem::rename(NmeaFileNameBeside(Current), NmeaFileNameBeside(name),
+                                        error);
+            if (!(cut->Offset <= FileStart && TailStart <= FileStart) || error)
+                nmea.CutTo(NmeaFileNameBeside(name));
+        }
         Cuts.push_back({cut->Offset, name, cut->DateFromComputer});
     }
     if (step.Solution) nmea.MarkEpochStart();
@@ -96,7 +106,10 @@ void RecordRotation::KeepTail(const uint8_t* data, size_t length) {
     Written += length;
     if (!Cutter || Plan.Period == RotationPeriod::None) return;
     Tail.insert(Tail.end(), data, data + length);
-    const uint64_t start = std::max(Cutter->EpochStart(), TailStart);
+    // Until the first dated epoch what came may still move to the file that epoch names; a
+    // receiver that never dates its epochs keeps no more than a little of it.
+    const bool trim = Cutter->Dated() || Tail.size() > kUndatedTail;
+    const uint64_t start = trim ? std::max(Cutter->EpochStart(), TailStart) : TailStart;
     if (start > TailStart) {
         const auto drop = static_cast<size_t>(std::min<uint64_t>(start - TailStart, Tail.size()));
         Tail.erase(Tail.begin(), Tail.begin() + static_cast<std::ptrdiff_t>(drop));
@@ -111,7 +124,7 @@ void RecordRotation::KeepTail(const uint8_t* data, size_t length) {
 bool RecordRotation::Cut(RecordFile& file, const PendingCut& cut) {
     // What of the new period is written already (an epoch that began in an earlier chunk);
     // before the bytes still held, the cut can only fall where they start.
-    const uint64_t offset = std::clamp(cut.Offset, TailStart, Written);
+    const uint64_t offset = std::clamp(cut.Offset, std::max(TailStart, FileStart), Written);
     const std::string old = Current;
     const uint64_t keep = offset - FileStart;
     if (!file.Close() || !file.Create(cut.Name)) {

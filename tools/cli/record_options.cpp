@@ -51,8 +51,7 @@ std::string SharingArgs::Finish(SharingOptions& out) const {
     if (Ntrip) {
         NtripClientSettings client;
         if (!NtripSettingsFromUrl(*Ntrip, client, error)) return "--ntrip: " + error;
-        if (client.Request.Mountpoint.empty())
-            return "--ntrip: the address names no mountpoint";
+        if (client.Request.Mountpoint.empty()) return "--ntrip: the address names no mountpoint";
         client.Request.Version = Version;
         client.GgaEveryS = GgaEveryS;
         out.Ntrip = client;
@@ -111,7 +110,6 @@ std::vector<tools::Option> SharingOptionRows(SharingArgs& share) {
          }},
     };
 }
-
 
 std::vector<tools::Option> RecordingOptionRows(RecordOptions& options) {
     return {

@@ -116,9 +116,8 @@ void Recorder::ListenToRun() {
     });
     QObject::connect(run, &ReceiverRun::RecordingEnded,
                      [this] { EarlierErrors += Receiver.ErrorCount(); });
-    QObject::connect(run, &ReceiverRun::NmeaFileOpened, [this](const QString& name) {
-        LogLine("NMEA file " + name.toStdString());
-    });
+    QObject::connect(run, &ReceiverRun::NmeaFileOpened,
+                     [this](const QString& name) { LogLine("NMEA file " + name.toStdString()); });
     QObject::connect(run, &ReceiverRun::NmeaFileFailed, [this](const QString& reason) {
         LogLine("NMEA file error: " + reason.toStdString());
     });
@@ -204,11 +203,9 @@ void Recorder::ShowStatus(bool final) {
     const std::string tail = Options.Protocol == kProtocolRtcm3
                                  ? "frames " + std::to_string(Rtcm3Frames)
                                  : "solution " + LastStatus;
-    std::snprintf(
-        line, sizeof line, "%s  %s  %.1f kB/s  err %u  %s", Clock(ms).c_str(),
-        ReceivedSizeText(TotalBytes).c_str(), rate,
-        static_cast<unsigned>(ErrorTotal()),
-        tail.c_str());
+    std::snprintf(line, sizeof line, "%s  %s  %.1f kB/s  err %u  %s", Clock(ms).c_str(),
+                  ReceivedSizeText(TotalBytes).c_str(), rate, static_cast<unsigned>(ErrorTotal()),
+                  tail.c_str());
     const std::string shared = SharedStream && !final ? SharedStream->StatusText() : std::string();
     if (final) {
         std::fprintf(SummaryOut, "%s: %d file%s, %llu bytes, %s\n", Receiver.RecordName().c_str(),

@@ -48,12 +48,13 @@ const char* StateText(ActionState state) {
 
 Station::Station(StationOptions options, std::FILE* status, std::FILE* summary)
     : Options(std::move(options)), StatusOut(status),
-      Rec([this] {
-          RecordOptions record = Options.Record;
-          record.CommandName = "station";
-          record.OnLine = [this](const std::string& line) { Log(line); };
-          return record;
-      }(),
+      Rec(
+          [this] {
+              RecordOptions record = Options.Record;
+              record.CommandName = "station";
+              record.OnLine = [this](const std::string& line) { Log(line); };
+              return record;
+          }(),
           status, summary),
       Files(Options.Record.Rotation->Dir) {
     Steady.start();
@@ -86,24 +87,23 @@ void Station::ListenToRun() {
     });
     QObject::connect(run, &ReceiverRun::NmeaFileOpened,
                      [add](const QString& name) { add(name.toStdString()); });
-    QObject::connect(run, &ReceiverRun::FileRotated,
-                     [this, run, add](const QString& closed, const QString& opened,
-                                      bool dateFromComputer) {
-                         ++Rotations;
-                         add(opened.toStdString());
-                         if (IsBinaryProtocol(run->Protocol()))
-                             add(NmeaFileNameBeside(opened.toStdString()));
-                         Rec.LogLine((closed.isEmpty() ? std::string("the receiver's time moves "
-                                                                      "the recording to ")
-                                                       : closed.toStdString() + " complete; ") +
-                                     opened.toStdString());
-                         if (dateFromComputer && !ClockNoted) {
-                             ClockNoted = true;
-                             Rec.LogLine("the receiver sends no date: its time of day is dated "
-                                         "by the computer's UTC clock");
-                         }
-                         CheckRetention();
-                     });
+    QObject::connect(
+        run, &ReceiverRun::FileRotated,
+        [this, run, add](const QString& closed, const QString& opened, bool dateFromComputer) {
+            ++Rotations;
+            add(opened.toStdString());
+            if (IsBinaryProtocol(run->Protocol())) add(NmeaFileNameBeside(opened.toStdString()));
+            Rec.LogLine((closed.isEmpty() ? std::string("the receiver's time moves "
+                                                        "the recording to ")
+                                          : closed.toStdString() + " complete; ") +
+                        opened.toStdString());
+            if (dateFromComputer && !ClockNoted) {
+                ClockNoted = true;
+                Rec.LogLine("the receiver sends no date: its time of day is dated "
+                            "by the computer's UTC clock");
+            }
+            CheckRetention();
+        });
     QObject::connect(run, &ReceiverRun::StepTaken, [this, run](const PipelineStep& step) {
         Track.Take(run->Pipe(), run->Protocol(), step,
                    static_cast<double>(Steady.elapsed()) / 1000.0);

@@ -16,7 +16,8 @@ namespace veltrano::cli {
 namespace {
 
 constexpr const char* kStationUsage =
-    "usage: veltrano-cli station [--protocol nmea|binr|binr2|rtcm3] [--baud B|auto] [--duration S]\n"
+    "usage: veltrano-cli station [--protocol nmea|binr|binr2|rtcm3] [--baud B|auto] [--duration "
+    "S]\n"
     "                            [--serve [ADDR:]PORT [--max-clients N]\n"
     "                            [--caster MOUNT [--caster-user USER]]]\n"
     "                            [--ntrip URL [--ntrip-version 1|2] [--gga-every S]]\n"
@@ -76,8 +77,8 @@ int RunStation(int argc, char** argv) {
         };
     };
     line.Table.Add({
-        {"--dir", 0, "DIR", "the station's folder (default: the current one)", text(plan.Dir, "--dir"),
-         "", "\nThe station:"},
+        {"--dir", 0, "DIR", "the station's folder (default: the current one)",
+         text(plan.Dir, "--dir"), "", "\nThe station:"},
         {"--rotate", 0, "P",
          "hour (default), day or none: a new file at each full hour or midnight\nUTC of the "
          "receiver's time",

@@ -17,7 +17,8 @@ namespace veltrano::cli {
 
 namespace fs = std::filesystem;
 
-StationFiles::StationFiles(std::string dir) : Dir(dir.empty() ? std::string(".") : std::move(dir)) {}
+StationFiles::StationFiles(std::string dir)
+    : Dir(dir.empty() ? std::string(".") : std::move(dir)) {}
 
 bool StationFiles::Load(std::string& error) {
     Names.clear();
@@ -36,7 +37,9 @@ bool StationFiles::Load(std::string& error) {
 }
 
 std::string StationFiles::Below(const std::string& path) const {
-    return fs::path(path).lexically_normal().lexically_relative(fs::path(Dir).lexically_normal())
+    return fs::path(path)
+        .lexically_normal()
+        .lexically_relative(fs::path(Dir).lexically_normal())
         .generic_string();
 }
 
@@ -92,14 +95,15 @@ bool StationFiles::Keep(const RetentionLimits& limits, int64_t today,
         deleted.push_back(path.string());
         Names.erase(std::find(Names.begin(), Names.end(), name));
         // The day folder goes with its last file; a folder holding anything else stays.
-        for (fs::path folder = path.parent_path(); folder != fs::path(Dir) && folder.has_relative_path();
-             folder = folder.parent_path()) {
+        for (fs::path folder = path.parent_path();
+             folder != fs::path(Dir) && folder.has_relative_path(); folder = folder.parent_path()) {
             if (!fs::is_empty(folder, ec) || ec || !fs::remove(folder, ec)) break;
         }
     }
     if (!choice.Delete.empty() && !Save(error)) return false;
     if (!choice.Enough) {
-        error = "The disk of " + Dir + " has less than the free space --min-free asks for, even "
+        error = "The disk of " + Dir +
+                " has less than the free space --min-free asks for, even "
                 "without the station's older files; free some space or lower --min-free";
         return false;
     }

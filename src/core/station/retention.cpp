@@ -45,8 +45,7 @@ RetentionChoice ChooseDeletions(const std::vector<KeptFile>& files, const Retent
     if (limits.KeepDays) {
         for (size_t i = 0; i < files.size(); ++i) {
             const std::optional<int64_t> day = KeptFileDay(files[i].Path);
-            if (day && *day < today - *limits.KeepDays && !writing.contains(files[i].Path))
-                take(i);
+            if (day && *day < today - *limits.KeepDays && !writing.contains(files[i].Path)) take(i);
         }
     }
     if (limits.MinFreeBytes) {

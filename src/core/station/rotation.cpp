@@ -78,13 +78,16 @@ std::optional<RotationCut> EpochCutter::Take(const Pipeline& pipe, uint64_t end,
     if (!time.Known) return std::nullopt;
     const double utc = time.HasDate ? time.Seconds : NearestDated(time.TimeOfDay(), computerUtcS);
     const int64_t period = PeriodStart(Period, static_cast<int64_t>(std::floor(utc)));
-    // The computer's clock named the file until the data's first dated epoch: that epoch
-    // decides, either way. After it a receiver's step back stays in the file it is in.
-    const bool firstDated = time.HasDate && !SawDate;
+    // The computer's clock named the file until the data's first epoch with a time, and a
+    // time of day until the first dated one: each of those decides, either way, and what came
+    // before it goes with it, having no better time of its own. After them a receiver's step
+    // back stays in the file it is in.
+    const bool renames = (time.HasDate && !SawDate) || !SawTime;
+    SawTime = true;
     if (time.HasDate) SawDate = true;
-    if (firstDated ? period == FilePeriod : period <= FilePeriod) return std::nullopt;
+    if (renames ? period == FilePeriod : period <= FilePeriod) return std::nullopt;
     FilePeriod = period;
-    return RotationCut{*start, period, !time.HasDate};
+    return RotationCut{renames ? 0 : *start, period, !time.HasDate};
 }
 
 } // namespace veltrano

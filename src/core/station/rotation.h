@@ -48,7 +48,8 @@ struct RotationCut {
 
 // Fed every decoder result of a recorded stream, tells at which epoch a new period begins: the
 // first solution whose UTC time is at or after the period's start. Epochs without a time stay
-// in the file they are in.
+// in the file they are in. The first epoch with a time, and the first with a date, of another
+// period than the file's cut at the stream's start: nothing before them had a better time.
 class EpochCutter {
 public:
     // `filePeriod`: the period of the file open now, as the computer's clock named it.
@@ -69,6 +70,7 @@ private:
     EpochBounds Bounds;
     int64_t FilePeriod;
     bool SawDate = false;
+    bool SawTime = false;
 };
 
 } // namespace veltrano

@@ -50,7 +50,8 @@ void StationTrack::Take(const Pipeline& pipe, ProtocolKind protocol, const Pipel
     if (!Heights.empty() && t < Heights.back().TimeS + kHeightStepS && t >= Heights.back().TimeS)
         return;
     Heights.push_back({t, s.Height});
-    while (!Heights.empty() && (Heights.front().TimeS < t - kHeightSpanS || Heights.front().TimeS > t))
+    while (!Heights.empty() &&
+           (Heights.front().TimeS < t - kHeightSpanS || Heights.front().TimeS > t))
         Heights.pop_front();
 }
 
@@ -74,7 +75,8 @@ void StationTrack::Fill(const Pipeline& pipe, double nowS, StationPageState& sta
     f.Systems = {};
     const UsedSatelliteState& used = pipe.UsedSatellites();
     for (int i = 0; i < used.UsedSatCount; ++i)
-        if (const auto system = StationSystemOf(used.UsedSatellites[static_cast<size_t>(i)].SystemCode))
+        if (const auto system =
+                StationSystemOf(used.UsedSatellites[static_cast<size_t>(i)].SystemCode))
             ++f.Systems[static_cast<size_t>(*system)].Used;
     const SatelliteList& sky = pipe.Sky();
     state.Satellites.clear();

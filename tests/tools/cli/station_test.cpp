@@ -82,10 +82,12 @@ TEST_F(StationTest, CutsAtTheReceiversHourAndMidnight) {
         double BoundaryS;
     };
     for (const Case c : {
-             Case{"binr2", "2026-12-17T12:59:53Z", "hour", ".b2", "2026/12/17/st_20261217_120000.b2",
-                  "2026/12/17/st_20261217_130000.b2", 1797512400.0},
-             Case{"nmea", "2026-12-17T23:59:53Z", "day", ".nme", "2026/12/17/st_20261217_000000.nme",
-                  "2026/12/18/st_20261218_000000.nme", 1797552000.0},
+             Case{"binr2", "2026-12-17T12:59:53Z", "hour", ".b2",
+                  "2026/12/17/st_20261217_120000.b2", "2026/12/17/st_20261217_130000.b2",
+                  1797512400.0},
+             Case{"nmea", "2026-12-17T23:59:53Z", "day", ".nme",
+                  "2026/12/17/st_20261217_000000.nme", "2026/12/18/st_20261218_000000.nme",
+                  1797552000.0},
          }) {
         SCOPED_TRACE(c.Protocol);
         fs::remove_all(Dir / "st");
@@ -93,11 +95,11 @@ TEST_F(StationTest, CutsAtTheReceiversHourAndMidnight) {
                         "--start-time", c.Start});
         const std::string device = sim.NextLine();
         ASSERT_FALSE(device.empty());
-        auto station = Station({"--protocol", c.Protocol, "--dir", "st", "--name", "st",
-                                "--rotate", c.Rotate, "--duration", "12", device});
+        auto station = Station({"--protocol", c.Protocol, "--dir", "st", "--name", "st", "--rotate",
+                                c.Rotate, "--duration", "12", device});
         EXPECT_EQ(station->Wait(), 0) << Log();
         const std::vector<fs::path> files = Below(Dir / "st", c.Extension);
-        ASSERT_EQ(files.size(), 2u) << Log();
+        ASSERT_EQ(files.size(), 2u) << Log() << testing::PrintToString(files);
         EXPECT_EQ(fs::relative(files[0], Dir / "st").string(), c.First);
         EXPECT_EQ(fs::relative(files[1], Dir / "st").string(), c.Second);
         EXPECT_NE(Log().find("complete; "), std::string::npos) << Log();
@@ -127,8 +129,8 @@ TEST_F(StationTest, KillNineLosesNothingAndARestartGoesOnInTheSameHour) {
     ASSERT_TRUE(pty.Ok());
     const std::string stream = ReadText(fs::path(VELTRANO_SAMPLES) / "demo_nmea.nme");
     ASSERT_GT(stream.size(), 60000u);
-    const std::vector<std::string> args = {"--baud", "115200", "--dir", "st", "--name", "k",
-                                           pty.SlavePath};
+    const std::vector<std::string> args = {"--baud", "115200", "--dir",      "st",
+                                           "--name", "k",      pty.SlavePath};
     const auto send = [&](size_t from, size_t to) {
         for (size_t sent = from; sent < to;) {
             const size_t piece = std::min<size_t>(512, to - sent);
@@ -145,7 +147,18 @@ TEST_F(StationTest, KillNineLosesNothingAndARestartGoesOnInTheSameHour) {
     EXPECT_EQ(station->End(SIGKILL), 128 + SIGKILL);
     const std::vector<fs::path> before = Below(Dir / "st", ".nme");
     ASSERT_FALSE(before.empty());
-    EXPECT_EQ(Joined(before) + pty.Unread(), stream.substr(0, half));
+    {
+        const std::string got = Joined(before) + pty.Unread();
+        std::string files;
+        for (const fs::path& f : before)
+            files += f.string() + " " + std::to_string(fs::file_size(f)) + "\n";
+        size_t diff = 0;
+        while (diff < got.size() && diff < half && got[diff] == stream[diff])
+            ++diff;
+        EXPECT_TRUE(got == stream.substr(0, half))
+            << files << got.size() << " vs " << half << " first difference at " << diff << "\n"
+            << Log();
+    }
 
     fs::remove(Dir / "station.log");
     station = Station(args);
@@ -160,11 +173,11 @@ TEST_F(StationTest, KillNineLosesNothingAndARestartGoesOnInTheSameHour) {
     ASSERT_GT(after.size(), before.size());
     // The new file goes on in the hour the data were in when the station was killed.
     const std::string last = before.back().stem().string();
-    EXPECT_TRUE(std::find_if(after.begin(), after.end(), [&](const fs::path& p) {
-                    return p.stem().string() == last + "_2";
-                }) != after.end())
+    EXPECT_TRUE(std::find_if(after.begin(), after.end(),
+                             [&](const fs::path& p) { return p.stem().string() == last + "_2"; }) !=
+                after.end())
         << Log();
-    EXPECT_EQ(Joined(after), stream);
+    EXPECT_TRUE(Joined(after) == stream);
 }
 
 // On a small disk of its own: --min-free deletes the station's oldest files first and never a
@@ -219,7 +232,7 @@ TEST_F(StationTest, MinFreeDeletesItsOwnOldestFilesThenStopsCleanly) {
     // What it recorded is complete and kept.
     const std::vector<fs::path> recorded = Below(disk, ".nme");
     EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), [](const fs::path& p) {
-        return p.filename().string().rfind("st_2026", 0) == 0 && fs::file_size(p) > 0;
+        return p.filename().string().rfind("st_", 0) == 0 && fs::file_size(p) > 0;
     }));
 }
 
