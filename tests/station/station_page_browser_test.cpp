@@ -79,5 +79,62 @@ TEST_F(StationPageBrowserTest, ALaterLoadShowsTheNewState) {
     EXPECT_EQ(ElementText(*second.Output, "station-name"), "roof-south");
 }
 
+// Stops the server once the page has followed it for a moment, and starts it again on the same
+// port `downMs` later (never when downMs < 0).
+class Outage {
+public:
+    Outage(test::StationFixture& f, int downMs) : F(f), DownMs(downMs) {
+        QObject::connect(&Poll, &QTimer::timeout, [this] { Step(); });
+        Poll.start(20);
+    }
+    bool Stopped = false, Restarted = false;
+
+private:
+    void Step() {
+        if (!Stopped && F.Web->Clients() > 0) {
+            if (!Watched.isValid()) Watched.start();
+            if (Watched.elapsed() < 300) return;
+            Port = F.Web->Port();
+            F.Web->Stop();
+            Stopped = true;
+            Down.start();
+        } else if (Stopped && !Restarted && DownMs >= 0 && Down.elapsed() > DownMs) {
+            F.State.Time = "2026-12-17 12:00:09.00";
+            StationWebSettings settings;
+            settings.Port = Port;
+            std::string error;
+            Restarted = F.Web->Start(settings, error);
+            EXPECT_TRUE(Restarted) << error;
+        }
+    }
+
+    test::StationFixture& F;
+    int DownMs;
+    QTimer Poll;
+    QElapsedTimer Watched, Down;
+    quint16 Port = 0;
+};
+
+TEST_F(StationPageBrowserTest, ShowsDisconnectedWhileTheServerIsDown) {
+    Outage outage(F, -1);
+    const test::BrowserResult result = test::BrowserDom(Url, 4000);
+    if (!QFileInfo(test::kChromium).isExecutable()) GTEST_SKIP() << result.Reason;
+    ASSERT_TRUE(result.Output) << result.Reason;
+    ASSERT_TRUE(outage.Stopped) << "the page never followed the WebSocket";
+    EXPECT_EQ(ElementText(*result.Output, "connection"), "disconnected");
+    // What it showed last stays on the page.
+    EXPECT_EQ(ElementText(*result.Output, "station-name"), "roof-north");
+}
+
+TEST_F(StationPageBrowserTest, FollowsTheServerAgainWhenItIsBack) {
+    Outage outage(F, 600);
+    const test::BrowserResult result = test::BrowserDom(Url, 6500);
+    if (!QFileInfo(test::kChromium).isExecutable()) GTEST_SKIP() << result.Reason;
+    ASSERT_TRUE(result.Output) << result.Reason;
+    ASSERT_TRUE(outage.Restarted);
+    EXPECT_EQ(ElementText(*result.Output, "connection"), "live");
+    EXPECT_EQ(ElementText(*result.Output, "utc-time"), "2026-12-17 12:00:09.00");
+}
+
 } // namespace
 } // namespace veltrano
