@@ -68,8 +68,8 @@ inline StationPageState RealisticStationState() {
                                 i % 5 != 4 && i % 3 != 0});
     }
     for (int i = 0; i < 3600; i += 5)
-        s.Heights.push_back(
-            {43200.0 - 3600 + i, 151.234 + 0.01 * std::sin(i / 300.0) + (i % 7) * 0.001});
+        s.Heights.push_back({43200.0 - 3600 + i,
+                             151.234 + 0.008 * std::sin(i / 700.0) + 0.0006 * std::sin(i * 1.7)});
     s.Files = {{"2026/12/17/roof-north 0000.nme", 104857600},
                {"2026/12/17/roof-north_1200.nme", 52428800}};
     s.RecordFile = "2026/12/17/roof-north_1200.nme";

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrano {
 namespace {
@@ -275,6 +279,32 @@ TEST_F(StationWebTest, PushesChangesAtMostFiveTimesASecond) {
     const int calls = F.StateCalls;
     WaitFor([] { return false; }, 500);
     EXPECT_EQ(F.StateCalls, calls) << "nobody watches: the state is not asked for";
+}
+
+// A client that stops reading is dropped before its queue grows without bound.
+TEST_F(StationWebTest, DropsAClientThatDoesNotRead) {
+    F.State.Log.assign(1, std::string(1 << 20, 'x')); // 1 MiB a state
+    ASSERT_TRUE(Start());
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(F.Web->Port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    const std::string handshake = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                  "Connection: Upgrade\r\nSec-WebSocket-Key: "
+                                  "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    ASSERT_EQ(::write(fd, handshake.data(), handshake.size()),
+              static_cast<ssize_t>(handshake.size()));
+    EXPECT_TRUE(WaitFor([&] { return F.Web->Clients() == 1; }));
+    QTimer change;
+    QObject::connect(&change, &QTimer::timeout, [&] { ++F.State.Figures.BytesReceived; });
+    change.start(50);
+    EXPECT_TRUE(WaitFor([&] { return F.Web->Clients() == 0; }, 30000));
+    ::close(fd);
 }
 
 TEST_F(StationWebTest, RefusesWebSocketsFromOtherOriginsAndPaths) {

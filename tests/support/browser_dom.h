@@ -1,14 +1,23 @@
-// Test helper: a page as Debian's headless chromium builds it. The event loop keeps running
-// while the browser works, so a server in the test's own process can answer it. Chromium may
-// reach nothing but this machine.
+// Test helper: a page as Debian's headless chromium shows it after it has run for a while in
+// real time (WebSocket pushes included), read through the browser's DevTools protocol. The
+// event loop keeps running meanwhile, so a server in the test's own process can answer the
+// browser. Chromium may reach nothing but this machine. Needs Qt Network and WebSockets.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebSocket>
 
 #include <optional>
 #include <string>
@@ -18,41 +27,60 @@ namespace veltrano::test {
 inline constexpr char kChromium[] = "/usr/bin/chromium";
 
 struct BrowserResult {
-    std::optional<std::string> Output; // the DOM (or nothing for a screenshot) when it worked
+    std::optional<std::string> Output; // the DOM, or chromium's output, when it worked
     std::string Reason;                // why not, otherwise
 };
 
-// Runs chromium headless on `url` with `extra` arguments and returns its standard output.
-inline BrowserResult RunBrowser(const QString& url, const QStringList& extra, int timeoutMs) {
-    if (!QFileInfo(kChromium).isExecutable())
-        return {std::nullopt,
-                std::string(kChromium) + " is not installed (scripts/setup installs it)"};
-    const QTemporaryDir profile;
-    QStringList arguments = {
+namespace browser_detail {
+
+// Runs the event loop for up to `ms`, until `done` holds.
+template <typename Done> inline bool Spin(Done done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+inline QStringList Arguments(const QString& profile) {
+    return {
         "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
         "--no-default-browser-check", "--disable-extensions", "--disable-sync",
         "--disable-background-networking", "--disable-component-update", "--disable-default-apps",
         "--disable-domain-reliability", "--no-pings", "--disable-breakpad",
         "--password-store=basic", "--use-mock-keychain", "--no-proxy-server",
         // Every name but the test server's resolves to nothing: no traffic leaves the machine.
-        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-        "--user-data-dir=" + profile.path()};
-    arguments += extra;
-    arguments << url;
-    QProcess browser;
-    browser.setProgram(kChromium);
-    browser.setArguments(arguments);
-    QEventLoop loop;
-    QObject::connect(&browser, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&browser, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    browser.start();
-    if (!browser.waitForStarted(5000))
-        return {std::nullopt, "chromium did not start: " + browser.errorString().toStdString()};
-    loop.exec();
-    if (browser.state() != QProcess::NotRunning) {
+        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1", "--user-data-dir=" + profile};
+}
+
+inline void Finish(QProcess& browser) {
+    if (browser.state() == QProcess::NotRunning) return;
+    browser.terminate();
+    if (!browser.waitForFinished(5000)) {
         browser.kill();
         browser.waitForFinished(5000);
+    }
+}
+
+} // namespace browser_detail
+
+// Runs chromium headless on `url` with `extra` arguments to its end; its standard output.
+inline BrowserResult RunBrowser(const QString& url, const QStringList& extra, int timeoutMs) {
+    if (!QFileInfo(kChromium).isExecutable())
+        return {std::nullopt,
+                std::string(kChromium) + " is not installed (scripts/setup installs it)"};
+    const QTemporaryDir profile;
+    QProcess browser;
+    browser.start(kChromium, browser_detail::Arguments(profile.path()) + extra + QStringList{url});
+    if (!browser.waitForStarted(5000))
+        return {std::nullopt, "chromium did not start: " + browser.errorString().toStdString()};
+    browser_detail::Spin([&] { return browser.state() == QProcess::NotRunning; }, timeoutMs);
+    if (browser.state() != QProcess::NotRunning) {
+        browser_detail::Finish(browser);
         return {std::nullopt,
                 "chromium did not finish within " + std::to_string(timeoutMs) + " ms"};
     }
@@ -62,10 +90,74 @@ inline BrowserResult RunBrowser(const QString& url, const QStringList& extra, in
     return {browser.readAllStandardOutput().toStdString(), {}};
 }
 
-// The DOM of `url` as text after the page has run for `ms` milliseconds.
+// The DOM of `url` as HTML text after the page has run for `ms` milliseconds of real time.
 inline BrowserResult BrowserDom(const QString& url, int ms) {
-    return RunBrowser(url, {"--dump-dom", "--virtual-time-budget=" + QString::number(ms)},
-                      ms + 30000);
+    using browser_detail::Spin;
+    if (!QFileInfo(kChromium).isExecutable())
+        return {std::nullopt,
+                std::string(kChromium) + " is not installed (scripts/setup installs it)"};
+    const QTemporaryDir profile;
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start(kChromium, browser_detail::Arguments(profile.path()) +
+                                 QStringList{"--remote-debugging-address=127.0.0.1",
+                                             "--remote-debugging-port=0", url});
+    if (!browser.waitForStarted(5000))
+        return {std::nullopt, "chromium did not start: " + browser.errorString().toStdString()};
+    QElapsedTimer clock;
+    clock.start();
+    BrowserResult result;
+    // The port chromium chose, in the first line of this file of its profile.
+    QFile portFile(profile.filePath("DevToolsActivePort"));
+    int port = 0;
+    Spin(
+        [&] {
+            if (portFile.open(QIODevice::ReadOnly)) {
+                port = portFile.readLine().trimmed().toInt();
+                portFile.close();
+            }
+            return port > 0 || browser.state() == QProcess::NotRunning;
+        },
+        20000);
+    QString pageSocket;
+    QNetworkAccessManager network;
+    while (port > 0 && pageSocket.isEmpty() && clock.elapsed() < 20000) {
+        QNetworkReply* reply =
+            network.get(QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/json/list").arg(port))));
+        Spin([&] { return reply->isFinished(); }, 5000);
+        for (const QJsonValue& target : QJsonDocument::fromJson(reply->readAll()).array())
+            if (target["type"] == "page") pageSocket = target["webSocketDebuggerUrl"].toString();
+        reply->deleteLater();
+        if (pageSocket.isEmpty()) Spin([] { return false; }, 100);
+    }
+    if (pageSocket.isEmpty()) {
+        result.Reason =
+            "chromium's DevTools did not answer: " + browser.readAll().right(2000).toStdString();
+        browser_detail::Finish(browser);
+        return result;
+    }
+    Spin([] { return false; }, ms - static_cast<int>(std::min<qint64>(clock.elapsed(), ms)));
+    QWebSocket devtools;
+    QObject::connect(&devtools, &QWebSocket::textMessageReceived, [&](const QString& message) {
+        const QJsonObject answer = QJsonDocument::fromJson(message.toUtf8()).object();
+        if (answer["id"].toInt() != 1) return;
+        const QJsonValue value = answer["result"]["result"]["value"];
+        if (value.isString())
+            result.Output = value.toString().toStdString();
+        else
+            result.Reason = "chromium's answer: " + message.left(2000).toStdString();
+    });
+    QObject::connect(&devtools, &QWebSocket::connected, [&] {
+        devtools.sendTextMessage(R"({"id":1,"method":"Runtime.evaluate","params":{"expression":)"
+                                 R"("document.documentElement.outerHTML","returnByValue":true}})");
+    });
+    devtools.open(QUrl(pageSocket));
+    if (!Spin([&] { return result.Output || !result.Reason.empty(); }, 10000) &&
+        result.Reason.empty())
+        result.Reason = "chromium gave no DOM within 10 s";
+    devtools.close();
+    browser_detail::Finish(browser);
+    return result;
 }
 
 } // namespace veltrano::test

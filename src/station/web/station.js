@@ -106,9 +106,11 @@ function drawSky(satellites) {
 
 function drawSnr(satellites) {
   const { g, width, height } = prepare(byId("snr"));
-  const top = 10, bottom = height - 30, left = 28, max = 60;
+  const top = 18, bottom = height - 20, left = 28, max = 60;
+  const order = Object.keys(COLOURS);
+  const rank = (s) => (order.includes(s.system) ? order.indexOf(s.system) : order.length);
   const list = satellites.slice().sort((a, b) =>
-    a.system === b.system ? a.number - b.number : a.system < b.system ? -1 : 1);
+    a.system === b.system ? a.number - b.number : rank(a) - rank(b));
   g.strokeStyle = "#e3e7ec";
   g.fillStyle = "#6b7480";
   g.textAlign = "right";
@@ -132,10 +134,14 @@ function drawSnr(satellites) {
     g.fillRect(x, bottom - h, bar, h);
     g.globalAlpha = 1;
     g.fillStyle = "#3b434d";
-    if (step >= 12) g.fillText(String(s.number), x + bar / 2, bottom + 4);
+    if (step >= 12) {
+      g.font = step >= 16 ? "11px sans-serif" : "9px sans-serif";
+      g.fillText(String(s.number), x + bar / 2, bottom + 4);
+    }
   });
-  g.textAlign = "left";
-  g.fillText("dB-Hz", left + 2, bottom + 16);
+  g.font = "11px sans-serif";
+  g.textAlign = "right";
+  g.fillText("dB-Hz", width, 0);
 }
 
 function drawHeights(heights) {
