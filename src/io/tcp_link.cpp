@@ -1,4 +1,5 @@
-// TCP client link: a blocking connect with a bound, then 4 KiB polls from a main-thread timer.
+// TCP client link: a blocking connect with a bound, then polls in 4 KiB pieces from a
+// main-thread timer.
 #include "io/tcp_link.h"
 
 namespace veltrano {
@@ -92,16 +93,22 @@ void TcpLink::PeerGone() {
 
 void TcpLink::TcpReadTimerTimer() {
     if (Delivering) return;
-    const qint64 got = ProtocolTcpClient.read(reinterpret_cast<char*>(TcpBuffer.data()),
-                                              static_cast<qint64>(TcpBuffer.size()));
-    if (got <= 0) {
-        // The peer has gone and everything it sent has been handed over.
-        if (!IsOpen()) TcpReadTimer.stop();
-        return;
+    // One poll takes what has come, in pieces, up to a bound that keeps the event loop
+    // answering: a fast server is kept up with instead of piling up in the socket's buffer.
+    for (int piece = 0; piece < kPiecesPerPoll; ++piece) {
+        const qint64 got = ProtocolTcpClient.read(reinterpret_cast<char*>(TcpBuffer.data()),
+                                                  static_cast<qint64>(TcpBuffer.size()));
+        if (got <= 0) {
+            // The peer has gone and everything it sent has been handed over.
+            if (!IsOpen()) TcpReadTimer.stop();
+            return;
+        }
+        Delivering = true;
+        if (Chunk) Chunk(TcpBuffer.data(), static_cast<size_t>(got));
+        Delivering = false;
+        // The handler may have closed the link.
+        if (!TcpReadTimer.isActive() || got < static_cast<qint64>(TcpBuffer.size())) return;
     }
-    Delivering = true;
-    if (Chunk) Chunk(TcpBuffer.data(), static_cast<size_t>(got));
-    Delivering = false;
 }
 
 } // namespace veltrano

@@ -17,7 +17,9 @@ namespace veltrano {
 class TcpLink : public ReceiverLink {
 public:
     static constexpr int kPollIntervalMs = 100;
-    static constexpr size_t kPollBytes = 4096; // taken per poll at most
+    // Pieces read at most in one poll: 2 MiB, 20 MiB/s at the poll's interval.
+    static constexpr int kPiecesPerPoll = 512;
+    static constexpr size_t kPollBytes = 4096; // taken per read
     // A connection to a host that answers completes in well under this; an unreachable one
     // must not hold the window for long.
     static constexpr int kConnectTimeoutMs = 2000;

@@ -1,5 +1,5 @@
 // TcpLink against a QTcpServer on 127.0.0.1 and against veltrano-sim: connect, send, receive
-// in polls of at most 4096 bytes, failed connects, and a server that closes the connection.
+// in pieces of at most 4096 bytes, failed connects, and a server that closes the connection.
 #include "io/tcp_link.h"
 
 #include <QHostAddress>
@@ -54,7 +54,7 @@ protected:
                  kFastPollMs};
 };
 
-TEST_F(TcpLinkTest, SendsAndReceivesInPollsOfAtMost4096Bytes) {
+TEST_F(TcpLinkTest, SendsAndReceivesInPiecesOfAtMost4096Bytes) {
     QTcpSocket* peer = Connect();
     ASSERT_NE(peer, nullptr);
     EXPECT_TRUE(Link.IsOpen());
@@ -85,8 +85,9 @@ TEST_F(TcpLinkTest, SendsAndReceivesInPollsOfAtMost4096Bytes) {
     EXPECT_EQ(PeerCloses, 0); // our own close is not the peer's
 }
 
-// One poll takes at most 4096 bytes, so a burst is handed over across several ticks.
-TEST_F(TcpLinkTest, OnePollTakesAtMost4096Bytes) {
+// One poll takes what has come, in pieces of at most 4096 bytes: a stream faster than 4096
+// bytes a poll is kept up with, instead of waiting in the socket with a growing delay.
+TEST_F(TcpLinkTest, OnePollTakesWhatHasComeInPiecesOfAtMost4096Bytes) {
     TcpLink slow([this](const uint8_t* d, size_t n) { Received(d, n); }, {}, 60000);
     ASSERT_TRUE(slow.Open(To("127.0.0.1", std::to_string(Server.serverPort()))));
     ASSERT_TRUE(WaitUntil([&] { return Server.hasPendingConnections(); }, 2000));
@@ -96,11 +97,11 @@ TEST_F(TcpLinkTest, OnePollTakesAtMost4096Bytes) {
     peer->flush();
     test::Spin(200);
     slow.TcpReadTimerTimer();
-    slow.TcpReadTimerTimer();
-    slow.TcpReadTimerTimer();
-    slow.TcpReadTimerTimer();
     EXPECT_EQ(Received.Sizes, (std::vector<size_t>{4096, 4096, 1808}));
     EXPECT_EQ(Received.Bytes, stream);
+    // Nothing more came: the next poll hands over nothing.
+    slow.TcpReadTimerTimer();
+    EXPECT_EQ(Received.Sizes.size(), 3u);
 }
 
 TEST_F(TcpLinkTest, ConnectsThroughTheHostName) {
