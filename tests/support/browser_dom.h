@@ -19,8 +19,11 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+
+#include "support/event_wait.h"
 
 namespace veltrano::test {
 
@@ -32,19 +35,6 @@ struct BrowserResult {
 };
 
 namespace browser_detail {
-
-// Runs the event loop for up to `ms`, until `done` holds.
-template <typename Done> inline bool Spin(Done done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 inline QStringList Arguments(const QString& profile) {
     return {
@@ -78,7 +68,7 @@ inline BrowserResult RunBrowser(const QString& url, const QStringList& extra, in
     browser.start(kChromium, browser_detail::Arguments(profile.path()) + extra + QStringList{url});
     if (!browser.waitForStarted(5000))
         return {std::nullopt, "chromium did not start: " + browser.errorString().toStdString()};
-    browser_detail::Spin([&] { return browser.state() == QProcess::NotRunning; }, timeoutMs);
+    WaitUntil([&] { return browser.state() == QProcess::NotRunning; }, timeoutMs);
     if (browser.state() != QProcess::NotRunning) {
         browser_detail::Finish(browser);
         return {std::nullopt,
@@ -92,7 +82,6 @@ inline BrowserResult RunBrowser(const QString& url, const QStringList& extra, in
 
 // The DOM of `url` as HTML text after the page has run for `ms` milliseconds of real time.
 inline BrowserResult BrowserDom(const QString& url, int ms) {
-    using browser_detail::Spin;
     if (!QFileInfo(kChromium).isExecutable())
         return {std::nullopt,
                 std::string(kChromium) + " is not installed (scripts/setup installs it)"};
@@ -110,7 +99,7 @@ inline BrowserResult BrowserDom(const QString& url, int ms) {
     // The port chromium chose, in the first line of this file of its profile.
     QFile portFile(profile.filePath("DevToolsActivePort"));
     int port = 0;
-    Spin(
+    WaitUntil(
         [&] {
             if (portFile.open(QIODevice::ReadOnly)) {
                 port = portFile.readLine().trimmed().toInt();
@@ -124,11 +113,11 @@ inline BrowserResult BrowserDom(const QString& url, int ms) {
     while (port > 0 && pageSocket.isEmpty() && clock.elapsed() < 20000) {
         QNetworkReply* reply =
             network.get(QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/json/list").arg(port))));
-        Spin([&] { return reply->isFinished(); }, 5000);
+        WaitUntil([&] { return reply->isFinished(); }, 5000);
         for (const QJsonValue& target : QJsonDocument::fromJson(reply->readAll()).array())
             if (target["type"] == "page") pageSocket = target["webSocketDebuggerUrl"].toString();
         reply->deleteLater();
-        if (pageSocket.isEmpty()) Spin([] { return false; }, 100);
+        if (pageSocket.isEmpty()) Spin(100);
     }
     if (pageSocket.isEmpty()) {
         result.Reason =
@@ -136,7 +125,7 @@ inline BrowserResult BrowserDom(const QString& url, int ms) {
         browser_detail::Finish(browser);
         return result;
     }
-    Spin([] { return false; }, ms - static_cast<int>(std::min<qint64>(clock.elapsed(), ms)));
+    Spin(ms - static_cast<int>(std::min<qint64>(clock.elapsed(), ms)));
     QWebSocket devtools;
     QObject::connect(&devtools, &QWebSocket::textMessageReceived, [&](const QString& message) {
         const QJsonObject answer = QJsonDocument::fromJson(message.toUtf8()).object();
@@ -152,7 +141,7 @@ inline BrowserResult BrowserDom(const QString& url, int ms) {
                                  R"("document.documentElement.outerHTML","returnByValue":true}})");
     });
     devtools.open(QUrl(pageSocket));
-    if (!Spin([&] { return result.Output || !result.Reason.empty(); }, 10000) &&
+    if (!WaitUntil([&] { return result.Output || !result.Reason.empty(); }, 10000) &&
         result.Reason.empty())
         result.Reason = "chromium gave no DOM within 10 s";
     devtools.close();
