@@ -9,8 +9,8 @@ namespace veltrano {
 
 namespace {
 
-constexpr qint64 kChunkBytes = 64 * 1024;
-constexpr qint64 kMaxQueuedBytes = 512 * 1024;
+constexpr qint64 kChunkBytes = qint64{64} * 1024;
+constexpr qint64 kMaxQueuedBytes = qint64{512} * 1024;
 
 } // namespace
 

@@ -10,7 +10,7 @@ namespace veltrano {
 
 namespace {
 
-constexpr qint64 kMaxHead = 16 * 1024;
+constexpr qint64 kMaxHead = qint64{16} * 1024;
 constexpr int kHeadTimeoutMs = 10000;
 // Connections still sending their first head; more are closed at once, so idle sockets cannot
 // use up the process's file handles.

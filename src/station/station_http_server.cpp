@@ -73,18 +73,6 @@ QByteArray Resource(const QString& name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Whether the Host header names this machine: with no token asked, a page elsewhere must not
-// reach the server through a name that it made resolve to 127.0.0.1.
-bool LocalHost(const QByteArray& host) {
-    QByteArray name = host.trimmed().toLower();
-    if (name.startsWith('[')) return name.startsWith("[::1]");
-    const qsizetype colon = name.indexOf(':');
-    if (colon >= 0) name.truncate(colon);
-    if (name.isEmpty() || name == "localhost" || name.endsWith(".localhost")) return true;
-    const QHostAddress address(QString::fromLatin1(name));
-    return !address.isNull() && address.isLoopback();
-}
-
 // The download's file name for the browser: its last segment, in safe characters.
 QByteArray Disposition(const QString& name) {
     const QString base = name.section('/', -1);
@@ -103,7 +91,7 @@ StationHttpServer::StationHttpServer(StationWeb* web) : QAbstractHttpServer(web)
 bool StationHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     QHttpServerResponder responder = makeResponder(request, socket);
     const QString path = request.url().path(QUrl::FullyDecoded);
-    if (!Web->NeedToken && !LocalHost(request.value("host"))) {
+    if (!Web->NeedToken && !NamesThisMachine(request.value("host"))) {
         Text(responder, Status::Forbidden,
              "this station answers only to 127.0.0.1 and localhost\n");
         return true;

@@ -254,6 +254,35 @@ TEST_F(StationWebTest, BeyondLoopbackTheWebSocketNeedsTheToken) {
     EXPECT_EQ(F.Web->Clients(), 1);
 }
 
+constexpr char kUpgrade[] = "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                            "Sec-WebSocket-Version: 13\r\n";
+
+// Asks `socket` for the WebSocket with these header lines (Host among them) and checks that the
+// server refused it: no state went out, at most a close frame (opcode 8) with code 1008, policy
+// violation, after the handshake.
+void ExpectUpgradeRefused(QTcpSocket& socket, const QByteArray& headers) {
+    socket.write("GET /ws HTTP/1.1\r\n" + headers + kUpgrade + "\r\n");
+    QByteArray received;
+    WaitUntil(
+        [&] {
+            received += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000);
+    received += socket.readAll();
+    EXPECT_FALSE(received.contains("roof-north")) << received.constData();
+    const qsizetype frames = received.indexOf("\r\n\r\n");
+    if (received.startsWith("HTTP/1.1 101") && frames >= 0) {
+        const QByteArray frame = received.mid(frames + 4);
+        ASSERT_GE(frame.size(), 4);
+        EXPECT_EQ(static_cast<unsigned char>(frame[0]), 0x88);
+        EXPECT_EQ((static_cast<unsigned char>(frame[2]) << 8) |
+                      static_cast<unsigned char>(frame[3]),
+                  1008);
+    }
+}
+
 // A connection kept alive after a refused request may not upgrade without the token either.
 TEST_F(StationWebTest, KeptAliveConnectionCannotUpgradeWithoutTheToken) {
     const auto own = OwnAddress();
@@ -265,30 +294,19 @@ TEST_F(StationWebTest, KeptAliveConnectionCannotUpgradeWithoutTheToken) {
     const QByteArray host = "Host: " + Address.toString().toLatin1() + "\r\n";
     socket.write("GET /station.css HTTP/1.1\r\n" + host + "\r\n");
     EXPECT_EQ(test::ReadAnswer(socket).Status, 401);
-    socket.write(
-        "GET /ws HTTP/1.1\r\n" + host +
-        "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    QByteArray received;
-    WaitUntil(
-        [&] {
-            received += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
-        },
-        5000);
-    received += socket.readAll();
-    // Whatever the handshake answered, no state went out, only a close frame (opcode 8) with
-    // code 1008, policy violation.
-    EXPECT_FALSE(received.contains("roof-north")) << received.constData();
-    const qsizetype frames = received.indexOf("\r\n\r\n");
-    if (received.startsWith("HTTP/1.1 101") && frames >= 0) {
-        const QByteArray frame = received.mid(frames + 4);
-        ASSERT_GE(frame.size(), 4);
-        EXPECT_EQ(static_cast<unsigned char>(frame[0]), 0x88);
-        EXPECT_EQ((static_cast<unsigned char>(frame[2]) << 8) |
-                      static_cast<unsigned char>(frame[3]),
-                  1008);
-    }
+    ExpectUpgradeRefused(socket, host);
+    EXPECT_EQ(F.Web->Clients(), 0);
+}
+
+// A page elsewhere whose name was made to resolve to 127.0.0.1 (DNS rebinding) is its own origin;
+// its Host header gives it away.
+TEST_F(StationWebTest, LoopbackWebSocketAnswersOnlyToLocalNames) {
+    ASSERT_TRUE(Start());
+    QTcpSocket socket;
+    socket.connectToHost(kLoopback, F.Web->Port());
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    const QByteArray site = "attacker.example:" + QByteArray::number(F.Web->Port());
+    ExpectUpgradeRefused(socket, "Host: " + site + "\r\nOrigin: http://" + site + "\r\n");
     EXPECT_EQ(F.Web->Clients(), 0);
 }
 
