@@ -85,6 +85,13 @@ TEST_F(StationWebTest, ServesPageStateAndMetricsOnLoopback) {
     EXPECT_EQ(test::Request(Address, F.Web->Port(), "POST", "/api/state", {}, "x").Status, 405);
 }
 
+// Connections are capped, and closed ones make room again: a long-running station keeps serving.
+TEST_F(StationWebTest, ClosedConnectionsMakeRoom) {
+    ASSERT_TRUE(Start());
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(At("/metrics").Status, 200) << "request " << i;
+}
+
 TEST_F(StationWebTest, LoopbackAnswersOnlyToLocalNames) {
     ASSERT_TRUE(Start());
     // A page elsewhere whose name was made to resolve to 127.0.0.1 sends its own name.
