@@ -134,7 +134,8 @@ void StationWeb::TakeWebSockets() {
             !SameOrigin(socket->origin(), host) || (!NeedToken && !NamesThisMachine(host))) {
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                          "the station's token is needed");
+                          "not allowed: /ws from the station's own page, with its token when "
+                          "asked");
             QTimer::singleShot(5000, socket, [socket] {
                 socket->abort();
                 socket->deleteLater();
