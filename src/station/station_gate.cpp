@@ -10,11 +10,12 @@ namespace veltrano {
 
 namespace {
 
-constexpr qint64 kMaxHead = 16 * 1024;
+constexpr qint64 kMaxHead = qint64{16} * 1024;
 constexpr int kHeadTimeoutMs = 10000;
-// Connections still sending their first head; more are closed at once, so idle sockets cannot
-// use up the process's file handles.
+// Connections still sending their first head, and all connections open; more are closed at
+// once, so idle sockets cannot use up the process's file handles.
 constexpr int kMaxWaiting = 64;
+constexpr int kMaxOpen = 256;
 
 bool IsUpgrade(const QByteArray& head) {
     for (const auto& [name, value] : ParseHeadLines(head))
@@ -33,12 +34,16 @@ void StationGate::incomingConnection(qintptr handle) {
         delete socket;
         return;
     }
-    if (WaitingCount >= kMaxWaiting) {
+    if (WaitingCount >= kMaxWaiting || OpenCount >= kMaxOpen) {
         socket->abort();
         socket->deleteLater();
         return;
     }
     ++WaitingCount;
+    ++OpenCount;
+    // The socket lives on in the HTTP server or a WebSocket; it counts until it is gone.
+    // (Not with the gate as context: handing the socket over cuts the gate's connections.)
+    connect(socket, &QObject::destroyed, &Tally, [this] { --OpenCount; });
     auto* timer = new QTimer(socket);
     timer->setObjectName("head timer");
     timer->setSingleShot(true);

@@ -20,6 +20,8 @@ public:
 
     // Connections whose first request head has not come in yet.
     int Waiting() const { return WaitingCount; }
+    // Connections open now, however far they have come.
+    int Open() const { return OpenCount; }
 
 protected:
     void incomingConnection(qintptr handle) override;
@@ -30,6 +32,8 @@ private:
 
     std::function<bool(const QByteArray&)> AllowUpgrade;
     int WaitingCount = 0;
+    int OpenCount = 0;
+    QObject Tally; // the context of the sockets' destroyed connections
 };
 
 } // namespace veltrano

@@ -2,6 +2,7 @@
 // program's resources, downloads only from the paths the station's own list gives.
 #include "station/station_http_server.h"
 
+#include "station/station_file_stream.h"
 #include "station/station_token.h"
 #include "station/station_web.h"
 
@@ -44,33 +45,6 @@ constexpr char kUnauthorisedPage[] = R"(<!DOCTYPE html>
 <body><p>This station's page needs its token. <a href="/login">Log in</a>.</p></body></html>
 )";
 
-// A file read only up to the size it had when opened: the file written now keeps growing, and
-// the answer must end where its Content-Length says.
-class SnapshotFile : public QFile {
-public:
-    explicit SnapshotFile(const QString& name) : QFile(name) {}
-    bool OpenSnapshot() {
-        if (!open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
-        Limit = QFile::size();
-        return true;
-    }
-    qint64 size() const override { return Limit; }
-    bool atEnd() const override { return Done >= Limit; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 left = Limit - Done;
-        if (left <= 0) return 0;
-        const qint64 n = QFile::readData(data, std::min(maxSize, left));
-        if (n > 0) Done += n;
-        return n;
-    }
-
-private:
-    qint64 Limit = 0;
-    qint64 Done = 0;
-};
-
 void Reply(QHttpServerResponder& responder, Status status, const QByteArray& type,
            const QByteArray& body, std::initializer_list<Header> extra = {}) {
     responder.writeStatusLine(status);
@@ -99,18 +73,6 @@ QByteArray Resource(const QString& name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Whether the Host header names this machine: with no token asked, a page elsewhere must not
-// reach the server through a name that it made resolve to 127.0.0.1.
-bool LocalHost(const QByteArray& host) {
-    QByteArray name = host.trimmed().toLower();
-    if (name.startsWith('[')) return name.startsWith("[::1]");
-    const qsizetype colon = name.indexOf(':');
-    if (colon >= 0) name.truncate(colon);
-    if (name.isEmpty() || name == "localhost" || name.endsWith(".localhost")) return true;
-    const QHostAddress address(QString::fromLatin1(name));
-    return !address.isNull() && address.isLoopback();
-}
-
 // The download's file name for the browser: its last segment, in safe characters.
 QByteArray Disposition(const QString& name) {
     const QString base = name.section('/', -1);
@@ -129,7 +91,7 @@ StationHttpServer::StationHttpServer(StationWeb* web) : QAbstractHttpServer(web)
 bool StationHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     QHttpServerResponder responder = makeResponder(request, socket);
     const QString path = request.url().path(QUrl::FullyDecoded);
-    if (!Web->NeedToken && !LocalHost(request.value("host"))) {
+    if (!Web->NeedToken && !NamesThisMachine(request.value("host"))) {
         Text(responder, Status::Forbidden,
              "this station answers only to 127.0.0.1 and localhost\n");
         return true;
@@ -219,15 +181,22 @@ void StationHttpServer::Login(const QHttpServerRequest& request, QHttpServerResp
 void StationHttpServer::File(const QString& name, QHttpServerResponder& responder) {
     const std::optional<std::string> path =
         name.isEmpty() ? std::nullopt : Web->Download(name.toStdString());
-    auto file = std::make_unique<SnapshotFile>(path ? QString::fromStdString(*path) : QString());
-    if (!path || !QFileInfo(file->fileName()).isFile() || !file->OpenSnapshot()) {
+    StationFileStream* stream =
+        path && QFileInfo(QString::fromStdString(*path)).isFile()
+            ? StationFileStream::Open(QString::fromStdString(*path), responder.socket())
+            : nullptr;
+    if (stream == nullptr) {
         Text(responder, Status::NotFound, "no such file at this station\n");
         return;
     }
-    responder.write(file.release(), {{"Content-Type", "application/octet-stream"},
-                                     {"Content-Disposition", Disposition(name)},
-                                     {"X-Content-Type-Options", "nosniff"},
-                                     {"Cache-Control", "no-store"}});
+    responder.writeStatusLine(Status::Ok);
+    responder.writeHeader("Content-Type", "application/octet-stream");
+    responder.writeHeader("Content-Length", QByteArray::number(stream->Size()));
+    responder.writeHeader("Content-Disposition", Disposition(name));
+    responder.writeHeader("X-Content-Type-Options", "nosniff");
+    responder.writeHeader("Cache-Control", "no-store");
+    responder.writeBody(QByteArray()); // the end of the head; the stream sends the body
+    stream->Begin();
 }
 
 } // namespace veltrano

@@ -4,6 +4,7 @@
 #include "io/secret_file.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -102,6 +103,16 @@ bool HeadersCarryToken(const QList<QPair<QByteArray, QByteArray>>& headers,
         }
     }
     return carried;
+}
+
+bool NamesThisMachine(const QByteArray& host) {
+    QByteArray name = host.trimmed().toLower();
+    if (name.startsWith('[')) return name.startsWith("[::1]");
+    const qsizetype colon = name.indexOf(':');
+    if (colon >= 0) name.truncate(colon);
+    if (name.isEmpty() || name == "localhost" || name.endsWith(".localhost")) return true;
+    const QHostAddress address(QString::fromLatin1(name));
+    return !address.isNull() && address.isLoopback();
 }
 
 QList<QPair<QByteArray, QByteArray>> ParseHeadLines(const QByteArray& head) {

@@ -28,6 +28,11 @@ bool SameToken(std::string_view a, std::string_view b);
 bool HeadersCarryToken(const QList<QPair<QByteArray, QByteArray>>& headers,
                        const std::string& token);
 
+// Whether a Host header names this machine ("localhost", a loopback address, with or without a
+// port). With no token asked, a page elsewhere must not reach the station through a name of its
+// own that it made resolve to 127.0.0.1.
+bool NamesThisMachine(const QByteArray& host);
+
 // The name and value of each header line of a request head (the request line skipped).
 QList<QPair<QByteArray, QByteArray>> ParseHeadLines(const QByteArray& head);
 

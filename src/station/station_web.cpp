@@ -19,7 +19,7 @@ namespace {
 constexpr int kPushIntervalMs = 200; // at most 5 states a second
 // A client that falls this far behind is dropped: its queue would otherwise grow for as long as
 // the station runs.
-constexpr qint64 kMaxBacklogBytes = 4 * 1024 * 1024;
+constexpr qint64 kMaxBacklogBytes = qint64{4} * 1024 * 1024;
 // The page sends nothing; a client that does gets no large buffers from us.
 constexpr quint64 kMaxIncomingBytes = 4096;
 
@@ -129,11 +129,13 @@ void StationWeb::TakeWebSockets() {
         QList<QPair<QByteArray, QByteArray>> headers;
         for (const QByteArray& name : request.rawHeaderList())
             headers.append({name, request.rawHeader(name)});
+        const QByteArray host = request.rawHeader("Host");
         if (socket->requestUrl().path() != "/ws" || !Allowed(headers) ||
-            !SameOrigin(socket->origin(), request.rawHeader("Host"))) {
+            !SameOrigin(socket->origin(), host) || (!NeedToken && !NamesThisMachine(host))) {
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                          "the station's token is needed");
+                          "not allowed: /ws from the station's own page, with its token when "
+                          "asked");
             QTimer::singleShot(5000, socket, [socket] {
                 socket->abort();
                 socket->deleteLater();

@@ -18,25 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/event_wait.h"
 #include "support/raw_pty.h"
 
 namespace veltrano::test {
-
-// Runs the event loop until `done` or `ms` have passed; returns `done()`.
-inline bool WaitUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-// Runs the event loop for `ms`.
-inline void Spin(int ms) {
-    WaitUntil([] { return false; }, ms);
-}
 
 // A pseudo-terminal pair, with writes and reads that keep the event loop running.
 class PtyPair : public RawPty {

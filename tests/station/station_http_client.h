@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "support/event_wait.h"
+
 namespace veltrano::test {
 
 struct HttpAnswer {
@@ -28,26 +30,13 @@ struct HttpAnswer {
     }
 };
 
-// Runs the event loop until `done` holds or `ms` pass; true when it held.
-template <typename Done> bool WaitFor(Done done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 // Reads one answer from `socket`: the head, then Content-Length bytes of body (or up to close).
 inline HttpAnswer ReadAnswer(QTcpSocket& socket, int ms = 5000) {
     HttpAnswer answer;
     QByteArray data;
     qsizetype headEnd = -1;
     qint64 length = -1;
-    WaitFor(
+    WaitUntil(
         [&] {
             data += socket.readAll();
             if (headEnd < 0) {

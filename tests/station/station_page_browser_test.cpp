@@ -47,9 +47,15 @@ TEST_F(StationPageBrowserTest, ShowsTheStateAndFollowsItsChanges) {
     });
     clock.start(50);
 
-    const test::BrowserResult result = test::BrowserDom(Url, 4000);
+    const test::BrowserResult result = test::BrowserDomWhen(
+        Url,
+        [](const std::string& dom) {
+            return ElementText(dom, "utc-time") == "2026-12-17 12:00:07.00";
+        },
+        20000);
     if (!QFileInfo(test::kChromium).isExecutable()) GTEST_SKIP() << result.Reason;
     ASSERT_TRUE(result.Output) << result.Reason;
+    EXPECT_EQ(result.Reason, "");
     const std::string& dom = *result.Output;
     EXPECT_EQ(ElementText(dom, "latitude"), "55\xC2\xB0"
                                             "45'12.3456\" N");
@@ -67,13 +73,16 @@ TEST_F(StationPageBrowserTest, ShowsTheStateAndFollowsItsChanges) {
 }
 
 TEST_F(StationPageBrowserTest, ALaterLoadShowsTheNewState) {
-    const test::BrowserResult first = test::BrowserDom(Url, 1500);
+    const auto live = [](const std::string& dom) {
+        return ElementText(dom, "connection") == "live";
+    };
+    const test::BrowserResult first = test::BrowserDomWhen(Url, live, 20000);
     if (!QFileInfo(test::kChromium).isExecutable()) GTEST_SKIP() << first.Reason;
     ASSERT_TRUE(first.Output) << first.Reason;
     EXPECT_EQ(ElementText(*first.Output, "errors"), "3");
     F.State.Figures.Errors = 17;
     F.State.Figures.Name = "roof-south";
-    const test::BrowserResult second = test::BrowserDom(Url, 1500);
+    const test::BrowserResult second = test::BrowserDomWhen(Url, live, 20000);
     ASSERT_TRUE(second.Output) << second.Reason;
     EXPECT_EQ(ElementText(*second.Output, "errors"), "17");
     EXPECT_EQ(ElementText(*second.Output, "station-name"), "roof-south");
@@ -117,7 +126,12 @@ private:
 
 TEST_F(StationPageBrowserTest, ShowsDisconnectedWhileTheServerIsDown) {
     Outage outage(F, -1);
-    const test::BrowserResult result = test::BrowserDom(Url, 4000);
+    const test::BrowserResult result = test::BrowserDomWhen(
+        Url,
+        [&](const std::string& dom) {
+            return outage.Stopped && ElementText(dom, "connection") == "disconnected";
+        },
+        20000);
     if (!QFileInfo(test::kChromium).isExecutable()) GTEST_SKIP() << result.Reason;
     ASSERT_TRUE(result.Output) << result.Reason;
     ASSERT_TRUE(outage.Stopped) << "the page never followed the WebSocket";
@@ -128,7 +142,13 @@ TEST_F(StationPageBrowserTest, ShowsDisconnectedWhileTheServerIsDown) {
 
 TEST_F(StationPageBrowserTest, FollowsTheServerAgainWhenItIsBack) {
     Outage outage(F, 600);
-    const test::BrowserResult result = test::BrowserDom(Url, 6500);
+    const test::BrowserResult result = test::BrowserDomWhen(
+        Url,
+        [&](const std::string& dom) {
+            return outage.Restarted && ElementText(dom, "connection") == "live" &&
+                   ElementText(dom, "utc-time") == "2026-12-17 12:00:09.00";
+        },
+        20000);
     if (!QFileInfo(test::kChromium).isExecutable()) GTEST_SKIP() << result.Reason;
     ASSERT_TRUE(result.Output) << result.Reason;
     ASSERT_TRUE(outage.Restarted);

@@ -23,7 +23,8 @@ namespace {
 
 using test::Get;
 using test::HttpAnswer;
-using test::WaitFor;
+using test::Spin;
+using test::WaitUntil;
 
 const QHostAddress kLoopback(QHostAddress::LocalHost);
 
@@ -84,6 +85,13 @@ TEST_F(StationWebTest, ServesPageStateAndMetricsOnLoopback) {
     EXPECT_EQ(test::Request(Address, F.Web->Port(), "POST", "/api/state", {}, "x").Status, 405);
 }
 
+// Connections are capped, and closed ones make room again: a long-running station keeps serving.
+TEST_F(StationWebTest, ClosedConnectionsMakeRoom) {
+    ASSERT_TRUE(Start());
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(At("/metrics").Status, 200) << "request " << i;
+}
+
 TEST_F(StationWebTest, LoopbackAnswersOnlyToLocalNames) {
     ASSERT_TRUE(Start());
     // A page elsewhere whose name was made to resolve to 127.0.0.1 sends its own name.
@@ -112,6 +120,41 @@ TEST_F(StationWebTest, DownloadsOnlyListedFiles) {
     // The server asked the station's list, and only with names, never opened a path itself.
     EXPECT_NE(std::find(F.Asked.begin(), F.Asked.end(), "2026/12/17/roof-north 0000.nme"),
               F.Asked.end());
+}
+
+// The file written now grows while it is downloaded: the answer ends where its Content-Length
+// said, so a kept-alive connection stays in step.
+TEST_F(StationWebTest, DownloadOfAGrowingFileEndsAtItsLength) {
+    const QByteArray start(24 << 20, 'a');
+    F.List("now.nme", start);
+    ASSERT_TRUE(Start());
+    QTcpSocket socket;
+    socket.setReadBufferSize(64 * 1024); // the server has to wait for us
+    socket.connectToHost(kLoopback, F.Web->Port());
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    socket.write("GET /files/now.nme HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray received;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            received += socket.read(1024);
+            return received.contains("\r\n\r\n");
+        },
+        5000));
+    {
+        QFile file(QString::fromStdString(F.Paths["now.nme"]));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(1 << 20, 'b'));
+    }
+    WaitUntil(
+        [&] {
+            received += socket.readAll();
+            return false;
+        },
+        4000);
+    const qsizetype head = received.indexOf("\r\n\r\n") + 4;
+    EXPECT_TRUE(received.left(head).contains("Content-Length: 25165824"));
+    EXPECT_EQ(received.size() - head, start.size());
+    EXPECT_FALSE(received.mid(head).contains('b'));
 }
 
 TEST_F(StationWebTest, ListedFileThatIsGoneIsNotFound) {
@@ -184,11 +227,13 @@ bool OpenSocket(QWebSocket& socket, const QString& url, const QByteArray& author
     QNetworkRequest request{QUrl(url)};
     if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
     bool ended = false;
-    QObject::connect(&socket, &QWebSocket::disconnected, [&] { ended = true; });
-    QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+    // The connections end with this function: `ended` lives only here.
+    QObject scope;
+    QObject::connect(&socket, &QWebSocket::disconnected, &scope, [&] { ended = true; });
+    QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &scope,
                      [&] { ended = true; });
     socket.open(request);
-    WaitFor([&] { return ended || socket.state() == QAbstractSocket::ConnectedState; });
+    WaitUntil([&] { return ended || socket.state() == QAbstractSocket::ConnectedState; }, 5000);
     return socket.state() == QAbstractSocket::ConnectedState;
 }
 
@@ -206,14 +251,43 @@ TEST_F(StationWebTest, BeyondLoopbackTheWebSocketNeedsTheToken) {
     EXPECT_EQ(raw.Status, 401);
     EXPECT_EQ(F.Web->Clients(), 0);
 
+    QStringList messages; // before the socket, which may still report while it goes
     QWebSocket allowed;
-    QStringList messages;
     QObject::connect(&allowed, &QWebSocket::textMessageReceived,
                      [&](const QString& m) { messages << m; });
     ASSERT_TRUE(OpenSocket(allowed, WsUrl(), "Bearer " + token));
-    EXPECT_TRUE(WaitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !messages.isEmpty(); }, 5000));
     EXPECT_EQ(messages.value(0).toStdString(), StationStateJson(F.State));
     EXPECT_EQ(F.Web->Clients(), 1);
+}
+
+constexpr char kUpgrade[] = "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                            "Sec-WebSocket-Version: 13\r\n";
+
+// Asks `socket` for the WebSocket with these header lines (Host among them) and checks that the
+// server refused it: no state went out, at most a close frame (opcode 8) with code 1008, policy
+// violation, after the handshake.
+void ExpectUpgradeRefused(QTcpSocket& socket, const QByteArray& headers) {
+    socket.write("GET /ws HTTP/1.1\r\n" + headers + kUpgrade + "\r\n");
+    QByteArray received;
+    WaitUntil(
+        [&] {
+            received += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000);
+    received += socket.readAll();
+    EXPECT_FALSE(received.contains("roof-north")) << received.constData();
+    const qsizetype frames = received.indexOf("\r\n\r\n");
+    if (received.startsWith("HTTP/1.1 101") && frames >= 0) {
+        const QByteArray frame = received.mid(frames + 4);
+        ASSERT_GE(frame.size(), 4);
+        EXPECT_EQ(static_cast<unsigned char>(frame[0]), 0x88);
+        EXPECT_EQ((static_cast<unsigned char>(frame[2]) << 8) |
+                      static_cast<unsigned char>(frame[3]),
+                  1008);
+    }
 }
 
 // A connection kept alive after a refused request may not upgrade without the token either.
@@ -227,35 +301,26 @@ TEST_F(StationWebTest, KeptAliveConnectionCannotUpgradeWithoutTheToken) {
     const QByteArray host = "Host: " + Address.toString().toLatin1() + "\r\n";
     socket.write("GET /station.css HTTP/1.1\r\n" + host + "\r\n");
     EXPECT_EQ(test::ReadAnswer(socket).Status, 401);
-    socket.write(
-        "GET /ws HTTP/1.1\r\n" + host +
-        "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    QByteArray received;
-    WaitFor([&] {
-        received += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
-    });
-    received += socket.readAll();
-    // Whatever the handshake answered, no state went out, only a close frame (opcode 8) with
-    // code 1008, policy violation.
-    EXPECT_FALSE(received.contains("roof-north")) << received.constData();
-    const qsizetype frames = received.indexOf("\r\n\r\n");
-    if (received.startsWith("HTTP/1.1 101") && frames >= 0) {
-        const QByteArray frame = received.mid(frames + 4);
-        ASSERT_GE(frame.size(), 4);
-        EXPECT_EQ(static_cast<unsigned char>(frame[0]), 0x88);
-        EXPECT_EQ((static_cast<unsigned char>(frame[2]) << 8) |
-                      static_cast<unsigned char>(frame[3]),
-                  1008);
-    }
+    ExpectUpgradeRefused(socket, host);
+    EXPECT_EQ(F.Web->Clients(), 0);
+}
+
+// A page elsewhere whose name was made to resolve to 127.0.0.1 (DNS rebinding) is its own origin;
+// its Host header gives it away.
+TEST_F(StationWebTest, LoopbackWebSocketAnswersOnlyToLocalNames) {
+    ASSERT_TRUE(Start());
+    QTcpSocket socket;
+    socket.connectToHost(kLoopback, F.Web->Port());
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    const QByteArray site = "attacker.example:" + QByteArray::number(F.Web->Port());
+    ExpectUpgradeRefused(socket, "Host: " + site + "\r\nOrigin: http://" + site + "\r\n");
     EXPECT_EQ(F.Web->Clients(), 0);
 }
 
 TEST_F(StationWebTest, PushesChangesAtMostFiveTimesASecond) {
     ASSERT_TRUE(Start());
-    QWebSocket client;
     QStringList messages;
+    QWebSocket client;
     QObject::connect(&client, &QWebSocket::textMessageReceived,
                      [&](const QString& m) { messages << m; });
     ASSERT_TRUE(OpenSocket(client, WsUrl()));
@@ -264,20 +329,20 @@ TEST_F(StationWebTest, PushesChangesAtMostFiveTimesASecond) {
     QTimer change;
     QObject::connect(&change, &QTimer::timeout, [&] { ++F.State.Figures.BytesReceived; });
     change.start(20);
-    WaitFor([] { return false; }, 2000);
+    Spin(2000);
     change.stop();
     EXPECT_GE(messages.size(), 6);
     EXPECT_LE(messages.size(), 12); // the first state, then at most 5 a second over 2 s
-    WaitFor([] { return false; }, 300);
+    Spin(300);
     const qsizetype settled = messages.size();
     EXPECT_EQ(messages.last().toStdString(), StationStateJson(F.State));
-    WaitFor([] { return false; }, 700);
+    Spin(700);
     EXPECT_EQ(messages.size(), settled) << "an unchanged state is not sent again";
 
     client.close();
-    EXPECT_TRUE(WaitFor([&] { return F.Web->Clients() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return F.Web->Clients() == 0; }, 5000));
     const int calls = F.StateCalls;
-    WaitFor([] { return false; }, 500);
+    Spin(500);
     EXPECT_EQ(F.StateCalls, calls) << "nobody watches: the state is not asked for";
 }
 
@@ -299,32 +364,32 @@ TEST_F(StationWebTest, DropsAClientThatDoesNotRead) {
                                   "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     ASSERT_EQ(::write(fd, handshake.data(), handshake.size()),
               static_cast<ssize_t>(handshake.size()));
-    EXPECT_TRUE(WaitFor([&] { return F.Web->Clients() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return F.Web->Clients() == 1; }, 5000));
     QTimer change;
     QObject::connect(&change, &QTimer::timeout, [&] { ++F.State.Figures.BytesReceived; });
     change.start(50);
-    EXPECT_TRUE(WaitFor([&] { return F.Web->Clients() == 0; }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return F.Web->Clients() == 0; }, 30000));
     ::close(fd);
 }
 
 TEST_F(StationWebTest, RefusesWebSocketsFromOtherOriginsAndPaths) {
     ASSERT_TRUE(Start());
     // A page on another site may open a WebSocket to 127.0.0.1; its Origin gives it away.
-    QWebSocket foreign("http://attacker.example");
     int foreignMessages = 0;
+    QWebSocket foreign("http://attacker.example");
     QObject::connect(&foreign, &QWebSocket::textMessageReceived, [&] { ++foreignMessages; });
     OpenSocket(foreign, WsUrl());
-    WaitFor([&] { return foreign.state() == QAbstractSocket::UnconnectedState; }, 2000);
+    WaitUntil([&] { return foreign.state() == QAbstractSocket::UnconnectedState; }, 2000);
     EXPECT_EQ(foreign.state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(foreign.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(foreignMessages, 0);
     QWebSocket elsewhere;
     OpenSocket(elsewhere, QString("ws://127.0.0.1:%1/other").arg(F.Web->Port()));
-    WaitFor([] { return false; }, 300);
+    Spin(300);
     EXPECT_EQ(F.Web->Clients(), 0);
     QWebSocket same(QString("http://127.0.0.1:%1").arg(F.Web->Port()));
     EXPECT_TRUE(OpenSocket(same, WsUrl()));
-    EXPECT_TRUE(WaitFor([&] { return F.Web->Clients() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return F.Web->Clients() == 1; }, 5000));
 }
 
 TEST_F(StationWebTest, StartErrorsSayWhatToDo) {

@@ -19,8 +19,11 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "support/event_wait.h"
 
 namespace veltrano::test {
 
@@ -32,19 +35,6 @@ struct BrowserResult {
 };
 
 namespace browser_detail {
-
-// Runs the event loop for up to `ms`, until `done` holds.
-template <typename Done> inline bool Spin(Done done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 inline QStringList Arguments(const QString& profile) {
     return {
@@ -68,31 +58,12 @@ inline void Finish(QProcess& browser) {
 
 } // namespace browser_detail
 
-// Runs chromium headless on `url` with `extra` arguments to its end; its standard output.
-inline BrowserResult RunBrowser(const QString& url, const QStringList& extra, int timeoutMs) {
-    if (!QFileInfo(kChromium).isExecutable())
-        return {std::nullopt,
-                std::string(kChromium) + " is not installed (scripts/setup installs it)"};
-    const QTemporaryDir profile;
-    QProcess browser;
-    browser.start(kChromium, browser_detail::Arguments(profile.path()) + extra + QStringList{url});
-    if (!browser.waitForStarted(5000))
-        return {std::nullopt, "chromium did not start: " + browser.errorString().toStdString()};
-    browser_detail::Spin([&] { return browser.state() == QProcess::NotRunning; }, timeoutMs);
-    if (browser.state() != QProcess::NotRunning) {
-        browser_detail::Finish(browser);
-        return {std::nullopt,
-                "chromium did not finish within " + std::to_string(timeoutMs) + " ms"};
-    }
-    if (browser.exitStatus() != QProcess::NormalExit || browser.exitCode() != 0)
-        return {std::nullopt,
-                "chromium failed: " + browser.readAllStandardError().right(2000).toStdString()};
-    return {browser.readAllStandardOutput().toStdString(), {}};
-}
-
-// The DOM of `url` as HTML text after the page has run for `ms` milliseconds of real time.
-inline BrowserResult BrowserDom(const QString& url, int ms) {
-    using browser_detail::Spin;
+// The DOM of `url` as HTML text, read through DevTools every 200 ms of real time until
+// `ready(dom)` holds. When `timeoutMs` pass first, Output holds the last DOM read and Reason says
+// that it never became ready.
+inline BrowserResult BrowserDomWhen(const QString& url,
+                                    const std::function<bool(const std::string&)>& ready,
+                                    int timeoutMs) {
     if (!QFileInfo(kChromium).isExecutable())
         return {std::nullopt,
                 std::string(kChromium) + " is not installed (scripts/setup installs it)"};
@@ -110,7 +81,7 @@ inline BrowserResult BrowserDom(const QString& url, int ms) {
     // The port chromium chose, in the first line of this file of its profile.
     QFile portFile(profile.filePath("DevToolsActivePort"));
     int port = 0;
-    Spin(
+    WaitUntil(
         [&] {
             if (portFile.open(QIODevice::ReadOnly)) {
                 port = portFile.readLine().trimmed().toInt();
@@ -124,40 +95,60 @@ inline BrowserResult BrowserDom(const QString& url, int ms) {
     while (port > 0 && pageSocket.isEmpty() && clock.elapsed() < 20000) {
         QNetworkReply* reply =
             network.get(QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/json/list").arg(port))));
-        Spin([&] { return reply->isFinished(); }, 5000);
+        WaitUntil([&] { return reply->isFinished(); }, 5000);
         for (const QJsonValue& target : QJsonDocument::fromJson(reply->readAll()).array())
             if (target["type"] == "page") pageSocket = target["webSocketDebuggerUrl"].toString();
         reply->deleteLater();
-        if (pageSocket.isEmpty()) Spin([] { return false; }, 100);
+        if (pageSocket.isEmpty()) Spin(100);
     }
-    if (pageSocket.isEmpty()) {
+    QWebSocket devtools;
+    if (!pageSocket.isEmpty()) {
+        devtools.open(QUrl(pageSocket));
+        WaitUntil([&] { return devtools.state() == QAbstractSocket::ConnectedState; }, 5000);
+    }
+    if (devtools.state() != QAbstractSocket::ConnectedState) {
         result.Reason =
             "chromium's DevTools did not answer: " + browser.readAll().right(2000).toStdString();
         browser_detail::Finish(browser);
         return result;
     }
-    Spin([] { return false; }, ms - static_cast<int>(std::min<qint64>(clock.elapsed(), ms)));
-    QWebSocket devtools;
+    int asked = 0, answered = 0;
+    std::string dom;
     QObject::connect(&devtools, &QWebSocket::textMessageReceived, [&](const QString& message) {
         const QJsonObject answer = QJsonDocument::fromJson(message.toUtf8()).object();
-        if (answer["id"].toInt() != 1) return;
+        if (answer["id"].toInt() != asked) return;
+        answered = asked;
         const QJsonValue value = answer["result"]["result"]["value"];
-        if (value.isString())
-            result.Output = value.toString().toStdString();
-        else
-            result.Reason = "chromium's answer: " + message.left(2000).toStdString();
+        if (value.isString()) {
+            dom = value.toString().toStdString();
+            result.Output = dom;
+        }
     });
-    QObject::connect(&devtools, &QWebSocket::connected, [&] {
-        devtools.sendTextMessage(R"({"id":1,"method":"Runtime.evaluate","params":{"expression":)"
-                                 R"("document.documentElement.outerHTML","returnByValue":true}})");
-    });
-    devtools.open(QUrl(pageSocket));
-    if (!Spin([&] { return result.Output || !result.Reason.empty(); }, 10000) &&
-        result.Reason.empty())
-        result.Reason = "chromium gave no DOM within 10 s";
+    bool done = false;
+    while (!done && clock.elapsed() < timeoutMs) {
+        devtools.sendTextMessage(
+            QString(R"({"id":%1,"method":"Runtime.evaluate","params":{"expression":)"
+                    R"("document.documentElement.outerHTML","returnByValue":true}})")
+                .arg(++asked));
+        WaitUntil([&] { return answered == asked; }, 5000);
+        done = answered == asked && result.Output && ready(dom);
+        if (!done) Spin(200);
+    }
+    if (!done)
+        result.Reason = result.Output
+                            ? "the page was not ready within " + std::to_string(timeoutMs) + " ms"
+                            : "chromium gave no DOM within " + std::to_string(timeoutMs) + " ms";
     devtools.close();
     browser_detail::Finish(browser);
     return result;
+}
+
+// The DOM of `url` as HTML text after the page has run for `ms` milliseconds of real time.
+inline BrowserResult BrowserDom(const QString& url, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    return BrowserDomWhen(
+        url, [&](const std::string&) { return clock.elapsed() >= ms; }, ms + 30000);
 }
 
 } // namespace veltrano::test
