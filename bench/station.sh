@@ -21,6 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 mode="${1:-live}"
+rate=()
 build="${VELTRANO_BUILD:-build/release}"
 clients="${CLIENTS:-10}"
 ws_path="${STATION_WS_PATH:-/ws}"
@@ -83,11 +84,13 @@ else
     pids+=($!)
     while [ ! -s "$out/feed.out" ]; do sleep 0.05; done
     device="tcp://127.0.0.1:$(head -1 "$out/feed.out")"
+    # The feed serves one connection: recorded at once, without the search's own connection.
+    rate=(--baud 115200)
 fi
 
 port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$out/data"
-"$cli" station --protocol "$protocol" --rotate hour --web "127.0.0.1:$port" --dir "$out/data" \
+"$cli" station --protocol "$protocol" "${rate[@]}" --rotate hour --web "127.0.0.1:$port" --dir "$out/data" \
     --name bench --token-file "$out/station.token" "$device" >"$out/station.out" 2>"$out/station.log" &
 station=$!
 pids+=("$station")
