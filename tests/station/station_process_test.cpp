@@ -62,7 +62,7 @@ protected:
         Station.setProcessChannelMode(QProcess::MergedChannels);
         Station.start(VELTRANO_CLI, {"station", "--dir", Folder.path(), "--name", "e2e", "--web",
                                      QString("127.0.0.1:%1").arg(WebPort), Device});
-        ASSERT_TRUE(test::WaitFor([&] { return Output().contains("recording "); }, 15000))
+        ASSERT_TRUE(test::WaitUntil([&] { return Output().contains("recording "); }, 15000))
             << Output().toStdString();
     }
     void TearDown() override {
@@ -92,7 +92,7 @@ protected:
     // The simulator holds its stream: what the station has is all there is.
     void FreezeTheStream() {
         ::kill(static_cast<pid_t>(Sim.processId()), SIGSTOP);
-        test::WaitFor([] { return false; }, 1500);
+        test::Spin(1500);
     }
 
     QTemporaryDir Folder;
@@ -146,12 +146,12 @@ TEST_F(StationProcessTest, PrometheusScrapesTheStation) {
                               "--storage.tsdb.path=" + Folder.filePath("tsdb"),
                               QString("--web.listen-address=127.0.0.1:%1").arg(port)});
     ASSERT_TRUE(server.waitForStarted(5000));
-    const bool up = test::WaitFor(
+    const bool up = test::WaitUntil(
         [&] { return PrometheusValue(port, "up{job=\"veltrano-station\"}") == "1"; }, 20000);
     const std::string connected = PrometheusValue(port, "veltrano_receiver_connected");
     FreezeTheStream();
     // A scrape after the stream stood still.
-    test::WaitFor([] { return false; }, 2500);
+    test::Spin(2500);
     const std::string used =
         PrometheusValue(port, "sum(veltrano_satellites_used{station=\"e2e\"})");
     server.terminate();
