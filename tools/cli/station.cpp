@@ -90,7 +90,8 @@ void Station::ListenToRun() {
     QObject::connect(
         run, &ReceiverRun::FileRotated,
         [this, run, add](const QString& closed, const QString& opened, bool dateFromComputer) {
-            ++Rotations;
+            // A file that only took the data's name was not closed early.
+            if (!closed.isEmpty()) ++Rotations;
             add(opened.toStdString());
             if (IsBinaryProtocol(run->Protocol())) add(NmeaFileNameBeside(opened.toStdString()));
             Rec.LogLine((closed.isEmpty() ? std::string("the receiver's time moves "
