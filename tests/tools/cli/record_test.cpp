@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli_process_test.h"
 #include "core/rtcm/rtcm3.h"
 #include "support/file_size_limit.h"
 #include "support/raw_pty.h"
@@ -25,27 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 using sim::test::SimProcess;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using test::ReadText;
 
-class RecordTest : public test::WorkingFolderTest {
+class RecordTest : public test::CliProcessTest {
 protected:
-    // Starts the recorder; its status lines go to Dir/record.log.
+    RecordTest() : CliProcessTest("record") {}
     std::unique_ptr<SimProcess> Record(std::vector<std::string> args) {
-        args.insert(args.begin(), "record");
-        return std::make_unique<SimProcess>(std::move(args), (Dir / "record.log").string(),
-                                            VELTRANO_CLI);
-    }
-    std::string Log() const { return ReadText(Dir / "record.log"); }
-    // Waits until the recorder's log holds `text`.
-    bool LogHas(const std::string& text, int ms = 10000) const {
-        for (int waited = 0; waited < ms; waited += 20) {
-            if (Log().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return Start(std::move(args));
     }
 };
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli_process_test.h"
 #include "core/review/seek_index.h"
 #include "support/raw_pty.h"
-#include "support/working_folder_test.h"
 #include "tools/sim/sim_process.h"
 
 namespace veltrano {
@@ -26,30 +26,18 @@ namespace {
 namespace fs = std::filesystem;
 using sim::test::SimProcess;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using test::ReadText;
 
 void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class StationTest : public test::WorkingFolderTest {
+class StationTest : public test::CliProcessTest {
 protected:
+    StationTest() : CliProcessTest("station") {}
     std::unique_ptr<SimProcess> Station(std::vector<std::string> args) {
-        args.insert(args.begin(), "station");
-        return std::make_unique<SimProcess>(std::move(args), (Dir / "station.log").string(),
-                                            VELTRANO_CLI);
-    }
-    std::string Log() const { return ReadText(Dir / "station.log"); }
-    bool LogHas(const std::string& text, int ms = 15000) const {
-        for (int waited = 0; waited < ms; waited += 20) {
-            if (Log().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return Start(std::move(args));
     }
     // The files below `folder` with `extension`, by name (which is by time).
     static std::vector<fs::path> Below(const fs::path& folder, const std::string& extension) {
@@ -160,7 +148,7 @@ TEST_F(StationTest, KillNineLosesNothingAndARestartGoesOnInTheSameHour) {
             << Log();
     }
 
-    fs::remove(Dir / "station.log");
+    fs::remove(LogPath());
     station = Station(args);
     ASSERT_TRUE(LogHas("recording ")) << Log();
     send(half, stream.size());
