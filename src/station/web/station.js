@@ -170,8 +170,9 @@ function drawHeights(heights) {
   }
   g.textAlign = "center";
   g.textBaseline = "top";
-  const minutes = Math.round(span / 60);
-  g.fillText("\u2212" + minutes + " min", left + 20, bottom + 5);
+  // The series' own span: seconds while it is short, minutes once it is long.
+  const since = span < 120 ? Math.round(span) + " s" : Math.round(span / 60) + " min";
+  g.fillText("\u2212" + since, left + 20, bottom + 5);
   g.fillText("now", right - 12, bottom + 5);
   g.strokeStyle = "#2f7ed8";
   g.lineWidth = 1.5;
