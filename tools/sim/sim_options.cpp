@@ -236,10 +236,10 @@ tools::OptionTable SimOptionTable(SimOptions& o) {
          [&o](const std::string& value) { return ParseInjections(value, o.Injections); }, "",
          "injected events (the same in every protocol):"},
         {"--truth", 0, "FILE",
-         "write each injected event to FILE as a JSON line once it is over:\n"
-         "kind, start, end (null for jump and clock, or when still on at the\n"
-         "end), the receiver's times of the first epoch that shows it and of\n"
-         "the first that no longer does, and its parameters",
+         "write each injected event to FILE as a JSON line once it is\n"
+         "over: kind, start, end (null for jump and clock, or when still\n"
+         "on at the end): the receiver's times of the first epoch that\n"
+         "shows it and of the first that no longer does; its parameters",
          [&o](const std::string& value) {
              if (value.empty()) return std::string("--truth needs a file name");
              o.TruthPath = value;
