@@ -81,8 +81,8 @@ std::string ParseItem(const std::string& item, Injection& out) {
         double value = 0;
         if (eq == std::string::npos || !tools::ReadNumber(pair.substr(eq + 1), value) ||
             value < found->Low || value > found->High)
-            return head + name + " takes a number from " + Number(found->Low) +
-                   " to " + Number(found->High);
+            return head + name + " takes a number from " + Number(found->Low) + " to " +
+                   Number(found->High);
         out.*(found->Field) = value;
     }
     if (out.Kind == InjectKind::Clock && out.StepS == 0) return head + "a clock step of 0 s";
@@ -105,23 +105,22 @@ std::string ParseItem(const std::string& item, Injection& out) {
 
 } // namespace
 
-const char* const kInjectHelp =
-    "disturb the solutions on purpose: KIND@START[+DURATION]\n"
-    "items, comma-separated, START and DURATION in seconds\n"
-    "from the first epoch; items may overlap and without a\n"
-    "duration an effect lasts to the end. Parameters go as\n"
-    "KIND:NAME=VALUE@START (defaults shown):\n"
-    "jam       share=0.7 of the satellites lose db=15 dB-Hz,\n"
-    "          the weakest lose lock and leave the solution\n"
-    "spoof     S/N uniform and rising rise=0.5 dB-Hz/s; from\n"
-    "          after=5 s on the position walks off at speed=5\n"
-    "          m/s towards bearing=45 degrees\n"
-    "jump      the position steps m=200 metres towards\n"
-    "          bearing=90 degrees and stays (no duration)\n"
-    "clock     the receiver's time steps s=5 seconds and\n"
-    "          stays (no duration)\n"
-    "blockage  satellites at azimuths from=90 to=180 degrees\n"
-    "          vanish";
+const char* const kInjectHelp = "disturb the solutions on purpose: KIND@START[+DURATION]\n"
+                                "items, comma-separated, START and DURATION in seconds\n"
+                                "from the first epoch; items may overlap and without a\n"
+                                "duration an effect lasts to the end. Parameters go as\n"
+                                "KIND:NAME=VALUE@START (defaults shown):\n"
+                                "jam       share=0.7 of the satellites lose db=15 dB-Hz,\n"
+                                "          the weakest lose lock and leave the solution\n"
+                                "spoof     S/N uniform and rising rise=0.5 dB-Hz/s; from\n"
+                                "          after=5 s on the position walks off at speed=5\n"
+                                "          m/s towards bearing=45 degrees\n"
+                                "jump      the position steps m=200 metres towards\n"
+                                "          bearing=90 degrees and stays (no duration)\n"
+                                "clock     the receiver's time steps s=5 seconds and\n"
+                                "          stays (no duration)\n"
+                                "blockage  satellites at azimuths from=90 to=180 degrees\n"
+                                "          vanish";
 
 const char* InjectKindName(InjectKind kind) {
     for (const KindName& k : kKinds)

@@ -63,11 +63,11 @@ std::string Number(double v) {
 
 std::string TruthLine(const TruthEvent& event) {
     const Injection& w = event.What;
-    std::string line = std::string("{\"kind\":\"") + InjectKindName(w.Kind) + "\",\"start\":\"" +
-                       event.Start + "\",\"end\":" +
-                       (event.End.empty() ? std::string("null") : "\"" + event.End + "\"") +
-                       ",\"start_s\":" + Number(event.StartS) +
-                       ",\"end_s\":" + (event.EndS < 0 ? std::string("null") : Number(event.EndS));
+    std::string line =
+        std::string("{\"kind\":\"") + InjectKindName(w.Kind) + "\",\"start\":\"" + event.Start +
+        "\",\"end\":" + (event.End.empty() ? std::string("null") : "\"" + event.End + "\"") +
+        ",\"start_s\":" + Number(event.StartS) +
+        ",\"end_s\":" + (event.EndS < 0 ? std::string("null") : Number(event.EndS));
     auto add = [&line](const char* name, double value) {
         line += std::string(",\"") + name + "\":" + Number(value);
     };
@@ -215,8 +215,7 @@ void Injector::Jam(SimEpoch& e, size_t item, const Injection& what,
     for (SimSatellite& s : e.Satellites)
         if (s.SnrL1 > 0)
             tracked.emplace_back(
-                SimRandom::HashUnit(Seed * 0x9E3779B97F4A7C15ull + item * 1000003u + KeyOf(s)),
-                &s);
+                SimRandom::HashUnit(Seed * 0x9E3779B97F4A7C15ull + item * 1000003u + KeyOf(s)), &s);
     std::sort(tracked.begin(), tracked.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto hit = static_cast<size_t>(
@@ -239,8 +238,8 @@ void Injector::Spoof(SimEpoch& e, size_t item, double sinceS) const {
     const double level = std::min(kSpoofLevelDb + what.RiseDbPerS * (t - sinceS), 58.0);
     for (SimSatellite& s : e.Satellites) {
         const double jitter =
-            0.6 * (SimRandom::HashUnit(Seed + KeyOf(s) * 7919u + static_cast<uint64_t>(e.Index)) -
-                   0.5);
+            0.6 *
+            (SimRandom::HashUnit(Seed + KeyOf(s) * 7919u + static_cast<uint64_t>(e.Index)) - 0.5);
         s.SnrL1 = level + jitter;
         if (s.SnrL2 > 0) s.SnrL2 = level - 3 + jitter;
     }

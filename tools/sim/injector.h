@@ -17,10 +17,10 @@ namespace veltrano::sim {
 // epoch (a clock step moves them too).
 struct TruthEvent {
     Injection What;
-    std::string Start;     // YYYY-MM-DDTHH:MM:SS.sssZ
-    std::string End;       // empty while open, and for the steps (jump, clock)
-    double StartS = 0;     // seconds after the first epoch
-    double EndS = -1;      // negative: no end
+    std::string Start;                   // YYYY-MM-DDTHH:MM:SS.sssZ
+    std::string End;                     // empty while open, and for the steps (jump, clock)
+    double StartS = 0;                   // seconds after the first epoch
+    double EndS = -1;                    // negative: no end
     std::vector<std::string> Satellites; // jam, blockage: those hit when it began ("gps 5")
 };
 

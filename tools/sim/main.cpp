@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     if (!options->TruthPath.empty()) {
         truth.reset(std::fopen(options->TruthPath.c_str(), "w"));
         if (!truth) {
-            std::fprintf(stderr, "veltrano-sim: cannot create %s: %s\n",
-                         options->TruthPath.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "veltrano-sim: cannot create %s: %s\n", options->TruthPath.c_str(),
+                         std::strerror(errno));
             return 1;
         }
     }

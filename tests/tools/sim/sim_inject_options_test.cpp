@@ -13,8 +13,8 @@ namespace {
 
 std::optional<SimOptions> Parse(const std::string& inject, std::string& error,
                                 const std::vector<std::string>& more = {}) {
-    std::vector<std::string> words{"veltrano-sim", "--out", "x", "--duration", "5", "--inject",
-                                   inject};
+    std::vector<std::string> words{"veltrano-sim", "--out", "x", "--duration", "5",
+                                   "--inject",     inject};
     words.insert(words.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (std::string& w : words)
