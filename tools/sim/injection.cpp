@@ -77,7 +77,8 @@ std::string ParseItem(const std::string& item, Injection& out) {
         const Parameter* found = nullptr;
         for (const Parameter& p : kParameters)
             if (p.Kind == out.Kind && name == p.Name) found = &p;
-        if (found == nullptr) return head + kind + " has no parameter '" + name + "'";
+        if (found == nullptr)
+            return std::string(head).append(kind).append(" has no parameter '").append(name) + "'";
         double value = 0;
         if (eq == std::string::npos || !tools::ReadNumber(pair.substr(eq + 1), value) ||
             value < found->Low || value > found->High)

@@ -63,11 +63,15 @@ std::string Number(double v) {
 
 std::string TruthLine(const TruthEvent& event) {
     const Injection& w = event.What;
-    std::string line =
-        std::string("{\"kind\":\"") + InjectKindName(w.Kind) + "\",\"start\":\"" + event.Start +
-        "\",\"end\":" + (event.End.empty() ? std::string("null") : "\"" + event.End + "\"") +
-        ",\"start_s\":" + Number(event.StartS) +
-        ",\"end_s\":" + (event.EndS < 0 ? std::string("null") : Number(event.EndS));
+    auto quoted = [](const std::string& text) {
+        return text.empty() ? std::string("null") : "\"" + text + "\"";
+    };
+    std::string line = R"({"kind":")";
+    line += InjectKindName(w.Kind);
+    line += R"(","start":)" + quoted(event.Start);
+    line += R"(,"end":)" + quoted(event.End);
+    line += R"(,"start_s":)" + Number(event.StartS);
+    line += R"(,"end_s":)" + (event.EndS < 0 ? std::string("null") : Number(event.EndS));
     auto add = [&line](const char* name, double value) {
         line += std::string(",\"") + name + "\":" + Number(value);
     };
@@ -103,7 +107,7 @@ std::string TruthLine(const TruthEvent& event) {
     return line + "}";
 }
 
-void Injector::Set(std::vector<Injection> list, uint64_t seed) {
+void Injector::Set(const std::vector<Injection>& list, uint64_t seed) {
     Items.clear();
     for (const Injection& i : list) {
         Running r;

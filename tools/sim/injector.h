@@ -31,7 +31,7 @@ class Injector {
 public:
     using Sink = std::function<void(const TruthEvent&)>;
 
-    void Set(std::vector<Injection> list, uint64_t seed);
+    void Set(const std::vector<Injection>& list, uint64_t seed);
     // Called with each event once it is complete: a step when it happens, a lasting effect
     // when it ends.
     void SetSink(Sink sink) { Out = std::move(sink); }
