@@ -48,10 +48,10 @@ const TruthEvent& CheckTruth(const InjectRun& run, InjectKind kind, double start
     return *it;
 }
 
-std::map<int, int> SnrBySatellite(const Sample& s) {
+std::map<int, int> SnrBySatellite(const Sample& s, int band) {
     std::map<int, int> snr;
     for (const SatelliteEntry& e : s.Sky)
-        snr[e.SystemCode * 256 + e.Number] = e.Snr1;
+        snr[e.SystemCode * 256 + e.Number] = band == 1 ? e.Snr1 : e.Snr2;
     return snr;
 }
 
@@ -62,8 +62,8 @@ struct Drop {
     double MeanAll = 0; // mean fall of all
 };
 
-Drop DropOf(const Sample& before, const Sample& after) {
-    const std::map<int, int> a = SnrBySatellite(before), b = SnrBySatellite(after);
+Drop DropOf(const Sample& before, const Sample& after, int band = 1) {
+    const std::map<int, int> a = SnrBySatellite(before, band), b = SnrBySatellite(after, band);
     Drop d;
     int total = 0, hit = 0, tracked = 0;
     double hitSum = 0, allSum = 0;
@@ -135,6 +135,10 @@ TEST(SimInjectEffects, JamDropsTheShareOfSatellitesByTheAmountInsideItsWindow) {
         EXPECT_GE(inside.Lost, 1);
         EXPECT_LT(run.At(start).Used, clean.Used);
         EXPECT_NEAR(DropOf(clean, run.At(end - 0.2 + lag)).MeanHit, 15, 1.5);
+        if (p == kProtocolBinr2) { // the protocol that gives the second band falls alike
+            EXPECT_NEAR(DropOf(clean, run.At(start), 2).MeanHit, 15, 1.5);
+            EXPECT_GE(DropOf(clean, run.At(start), 2).HitShare, 0.6);
+        }
 
         // Not a moment earlier, and all back at the end.
         EXPECT_NEAR(DropOf(clean, run.Before(start + lag)).MeanAll, 0, 1.0);
@@ -200,6 +204,17 @@ TEST(SimInjectEffects, BlockageHidesTheSectorForItsDuration) {
         EXPECT_EQ(clean.Sky.size() - run.At(start + lag).Sky.size(),
                   static_cast<size_t>(InSector(clean, 90, 179)));
     }
+}
+
+TEST(SimInjectEffects, ABlockedSectorMayPassNorth) {
+    const InjectRun run = RunInjected(kProtocolBinr2, "blockage:from=300:to=40@12+6", 20);
+    const TruthEvent& truth = CheckTruth(run, InjectKind::Blockage, 12, 18);
+    const Sample& clean = run.Before(run.TimeOf(truth.Start));
+    const int sector = InSector(clean, 301, 359) + InSector(clean, 0, 39);
+    EXPECT_GE(sector, 2);
+    const Sample& blocked = run.At(run.TimeOf(truth.Start));
+    EXPECT_EQ(InSector(blocked, 300, 359) + InSector(blocked, 0, 39), 0);
+    EXPECT_EQ(InSector(blocked, 40, 299), InSector(clean, 40, 299)); // the rest stays
 }
 
 TEST(SimInjectEffects, SpoofMakesTheSignalsUniformAndRisingThenWalksAway) {
