@@ -1,5 +1,8 @@
 // veltrano-sim: a GNSS receiver simulator on a pseudo-terminal, a TCP port or a file.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "live_link.h"
@@ -35,9 +38,37 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "veltrano-sim: %s\n", line.c_str());
         std::fflush(stderr);
     });
+    // The truth goes out line by line as the events happen, so that a live run can be read
+    // while it lasts and a killed one keeps what it had.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> truth(nullptr, std::fclose);
+    if (!options->TruthPath.empty()) {
+        truth.reset(std::fopen(options->TruthPath.c_str(), "w"));
+        if (!truth) {
+            std::fprintf(stderr, "veltrano-sim: cannot create %s: %s\n", options->TruthPath.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    bool truthOk = true;
+    model.Injections().SetSink([&](const TruthEvent& event) {
+        std::fprintf(stderr, "veltrano-sim: injected %s from %s%s%s\n",
+                     InjectKindName(event.What.Kind), event.Start.c_str(),
+                     event.End.empty() ? "" : " to ", event.End.c_str());
+        if (truth && (std::fprintf(truth.get(), "%s\n", TruthLine(event).c_str()) < 0 ||
+                      std::fflush(truth.get()) != 0))
+            truthOk = false;
+    });
+    auto finishTruth = [&]() {
+        model.Injections().Finish();
+        if (truth && std::fclose(truth.release()) != 0) truthOk = false;
+        if (!truthOk)
+            std::fprintf(stderr, "veltrano-sim: cannot write %s\n", options->TruthPath.c_str());
+        return truthOk;
+    };
     if (options->Output == OutputKind::File) {
         const auto size = static_cast<uint64_t>(options->SizeMb * 1048576.0);
         const RecordingResult r = WriteRecording(model, options->OutPath, options->DurationS, size);
+        const bool truthWritten = finishTruth();
         if (!r.Ok) {
             std::fprintf(stderr, "veltrano-sim: %s\n", r.Error.c_str());
             return 1;
@@ -45,8 +76,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "veltrano-sim: wrote %llu bytes, %lld epochs to %s\n",
                      static_cast<unsigned long long>(r.Bytes), static_cast<long long>(r.Epochs),
                      options->OutPath.c_str());
-        return 0;
+        return truthWritten ? 0 : 1;
     }
     LiveLink link(*options, model);
-    return link.Run();
+    const int status = link.Run();
+    return finishTruth() || status != 0 ? status : 1;
 }

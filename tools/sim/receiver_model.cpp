@@ -43,6 +43,7 @@ ReceiverModel::ReceiverModel(const SimOptions& options, LogSink log)
       BinrOutputs(kBinrOutAll) {
     World.SetRateHz(options.RateHz);
     if (options.StartUtcMs) World.StartAt(*options.StartUtcMs);
+    World.Injections().Set(options.Injections, options.Seed);
     if (Debug) Binr2DebugIds = static_cast<uint8_t>((1u << kBinr2DebugMessages.size()) - 1);
     if (options.RtcmBase) {
         const std::array<double, 3> at = options.BasePosition.value_or(World.BasePosition());

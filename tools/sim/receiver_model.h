@@ -52,6 +52,7 @@ public:
     bool Silent() const;
     bool DebugOn() const { return Debug; }
     const Scenario& Sky() const { return World; }
+    Injector& Injections() { return World.Injections(); }
 
 private:
     void Log(const std::string& text) const;

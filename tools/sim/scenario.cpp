@@ -177,22 +177,30 @@ const SimEpoch& Scenario::Next() {
     Epoch.State = StateAt(elapsed);
     UpdateSatellites(t, second);
     UpdateSolution(t, dt, previous);
+    Effects.Apply(Epoch);
     return Epoch;
+}
+
+int64_t EpochGpsMs(const SimEpoch& e) {
+    return static_cast<int64_t>(e.GpsWeek) * kWeekMs + e.TimeOfWeekMs;
+}
+
+void SetEpochTime(SimEpoch& e, int64_t gpsMs) {
+    e.GpsWeek = static_cast<int32_t>(gpsMs / kWeekMs);
+    e.TimeOfWeekMs = gpsMs % kWeekMs;
+    const int64_t utcMs = gpsMs - kLeapSeconds * int64_t{1000};
+    const int64_t days = utcMs / 86400000;
+    const int64_t dayMs = utcMs % 86400000;
+    CivilFromDays(days + 3657, e.Year, e.Month, e.Day); // 1980-01-06 is day 3657
+    e.Hour = static_cast<int>(dayMs / 3600000);
+    e.Minute = static_cast<int>(dayMs / 60000 % 60);
+    e.Second = static_cast<int>(dayMs / 1000 % 60);
+    e.Millisecond = static_cast<int>(dayMs % 1000);
 }
 
 void Scenario::UpdateTime(int64_t elapsedMs) {
     Epoch.ElapsedMs = elapsedMs;
-    const int64_t gpsMs = static_cast<int64_t>(StartWeek) * kWeekMs + StartTimeOfWeekMs + elapsedMs;
-    Epoch.GpsWeek = static_cast<int32_t>(gpsMs / kWeekMs);
-    Epoch.TimeOfWeekMs = gpsMs % kWeekMs;
-    const int64_t utcMs = gpsMs - kLeapSeconds * int64_t{1000};
-    const int64_t days = utcMs / 86400000;
-    const int64_t dayMs = utcMs % 86400000;
-    CivilFromDays(days + 3657, Epoch.Year, Epoch.Month, Epoch.Day); // 1980-01-06 is day 3657
-    Epoch.Hour = static_cast<int>(dayMs / 3600000);
-    Epoch.Minute = static_cast<int>(dayMs / 60000 % 60);
-    Epoch.Second = static_cast<int>(dayMs / 1000 % 60);
-    Epoch.Millisecond = static_cast<int>(dayMs % 1000);
+    SetEpochTime(Epoch, static_cast<int64_t>(StartWeek) * kWeekMs + StartTimeOfWeekMs + elapsedMs);
 }
 
 void Scenario::UpdateSatellites(double t, int64_t second) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "injector.h"
 #include "sim_epoch.h"
 #include "sim_random.h"
 
@@ -51,6 +52,8 @@ public:
     void Restart(bool cold);
     // The point the solutions scatter around: degrees, degrees, metres.
     std::array<double, 3> BasePosition() const { return {BaseLat, BaseLon, BaseHeight}; }
+    // The disturbances put into each epoch on purpose (--inject).
+    Injector& Injections() { return Effects; }
 
 private:
     struct Orbit {
@@ -77,6 +80,7 @@ private:
     bool Circle;
     std::vector<Orbit> Orbits;
     SimEpoch Epoch;
+    Injector Effects;
 
     int Rate = 5;
     int64_t RateOriginMs = 0;    // elapsed time when the rate last changed

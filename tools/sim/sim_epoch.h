@@ -52,4 +52,8 @@ struct SimEpoch {
     bool Differential() const { return State >= FixState::Diff3D; }
 };
 
+// GPS time in ms since 1980-01-06, and the epoch's week, time of week and UTC fields set from it.
+int64_t EpochGpsMs(const SimEpoch& e);
+void SetEpochTime(SimEpoch& e, int64_t gpsMs);
+
 } // namespace veltrano::sim

@@ -232,6 +232,19 @@ tools::OptionTable SimOptionTable(SimOptions& o) {
          number("--noise", &SimOptions::NoiseRate, 0.0, 1.0)},
         {"--garbage-between", 0, "", "send junk bytes between frames",
          flag(&SimOptions::GarbageBetween)},
+        {"--inject", 0, "LIST", kInjectHelp,
+         [&o](const std::string& value) { return ParseInjections(value, o.Injections); }, "",
+         "injected events (the same in every protocol):"},
+        {"--truth", 0, "FILE",
+         "write each injected event to FILE as a JSON line once it is\n"
+         "over: kind, start, end (null for jump and clock, or when still\n"
+         "on at the end): the receiver's times of the first epoch that\n"
+         "shows it and of the first that no longer does; its parameters",
+         [&o](const std::string& value) {
+             if (value.empty()) return std::string("--truth needs a file name");
+             o.TruthPath = value;
+             return std::string();
+         }},
     };
     return table;
 }
@@ -243,6 +256,8 @@ std::string MissingCompanion(const SimOptions& o) {
     if (o.SilenceAfterS >= 0 && o.SilenceForS <= 0) return "--silence-after needs --silence-for S";
     if (!o.RtcmBase && (o.BasePosition || o.StationId != 0))
         return "--base-position and --station-id need --rtcm-base";
+    if (o.RtcmBase && !o.Injections.empty())
+        return "--inject acts on solutions: a --rtcm-base station sends none";
     return {};
 }
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/protocol_kind.h"
+#include "injection.h"
 
 namespace veltrano::sim {
 
@@ -58,6 +60,9 @@ struct SimOptions {
     bool RtcmBase = false;
     std::optional<std::array<double, 3>> BasePosition; // degrees, degrees, ellipsoidal m
     uint16_t StationId = 0;
+
+    std::vector<Injection> Injections; // --inject, in the order given
+    std::string TruthPath;             // --truth: the injected events as JSON lines
 };
 
 // Parses argv; on failure returns std::nullopt with the message in `error` (empty for --help,
