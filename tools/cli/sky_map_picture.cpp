@@ -80,12 +80,12 @@ void DrawLegend(QPainter& p, const QRectF& bar) {
     }
     const QString unit = QStringLiteral("mean S/N, dB-Hz");
     p.drawText(QPointF(bar.right() + 8, bar.center().y() + metrics.ascent() / 2 - 1), unit);
-    // The obstructed cells' sample beside the scale's start.
-    const QRectF swatch(bar.left() - 70, bar.top(), 18, bar.height());
+    // The obstructed cells' sample, left of the scale.
+    const QRectF swatch(bar.left() - 100, bar.top(), 16, bar.height());
     p.fillRect(swatch, QColor(190, 190, 190));
     p.fillRect(swatch, QBrush(QColor(90, 90, 90), Qt::BDiagPattern));
     p.drawRect(swatch);
-    p.drawText(QPointF(swatch.left(), swatch.bottom() + 5 + metrics.ascent()),
+    p.drawText(QPointF(swatch.right() + 5, bar.center().y() + metrics.ascent() / 2 - 1),
                QStringLiteral("obstructed"));
 }
 
