@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,12 +64,6 @@ std::optional<SkymapFormat> FormatOf(const std::string& output) {
     return std::nullopt;
 }
 
-std::optional<int> SystemOfName(const std::string& name) {
-    for (int system = 0; system < kStationSystemCount; ++system)
-        if (name == StationSystemLabel(system)) return system;
-    return std::nullopt;
-}
-
 // The PNG's bytes; QImage needs no display, its texts a QGuiApplication, which the offscreen
 // platform gives without one.
 std::string PictureBytes(const SkyGrid& grid, const SkyMapView& view, const char* program) {
@@ -118,7 +113,7 @@ int RunSkymap(int argc, char** argv) {
         {"--system", 0, "S",
          "the system the picture shows: gps, glonass, galileo, beidou or sbas\n(default: all)",
          [&view](const std::string& value) {
-             view.System = SystemOfName(value);
+             view.System = StationSystemOfLabel(value);
              return view.System ? std::string()
                                 : "--system takes gps, glonass, galileo, beidou or sbas, not '" +
                                       value + "'";

@@ -13,12 +13,6 @@ namespace {
 constexpr int kProfileVersion = 1;
 constexpr const char* kRemake = "; make it again with veltrano-cli skymap FILE -o profile.json";
 
-std::optional<int> SystemOfLabel(const std::string& label) {
-    for (int system = 0; system < kStationSystemCount; ++system)
-        if (label == StationSystemLabel(system)) return system;
-    return std::nullopt;
-}
-
 // A whole number within [low, high] on a multiple of `step`, from member `key` of `item`.
 std::optional<int> WholeMember(const JsonValue& item, const char* key, int low, int high,
                                int step) {
@@ -107,7 +101,7 @@ std::optional<SkyGrid> ReadSiteProfile(std::string_view text, std::string& error
         const std::string at = "cell " + std::to_string(i + 1) + " of the site profile ";
         const JsonValue* system = item.Find("system");
         const std::optional<int> systemIndex = system && system->Type == JsonValue::Kind::String
-                                                   ? SystemOfLabel(system->Text)
+                                                   ? StationSystemOfLabel(system->Text)
                                                    : std::nullopt;
         if (!systemIndex) {
             error = at + "has no known \"system\" (gps, glonass, galileo, beidou, sbas)" + kRemake;

@@ -118,6 +118,12 @@ const char* StationSystemLabel(int system) {
                                                        : "";
 }
 
+std::optional<int> StationSystemOfLabel(std::string_view label) {
+    for (int system = 0; system < kStationSystemCount; ++system)
+        if (label == kSystemLabels[static_cast<size_t>(system)]) return system;
+    return std::nullopt;
+}
+
 std::optional<int> StationSystemOf(uint8_t systemCode) {
     switch (systemCode) {
     case kSystemGps:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace veltrano {
 
@@ -28,6 +29,8 @@ enum StationSystem : int {
 
 // The `system` label of a StationSystem ("gps", "glonass", "galileo", "beidou", "sbas").
 const char* StationSystemLabel(int system);
+// The StationSystem of a label; nullopt for any other text.
+std::optional<int> StationSystemOfLabel(std::string_view label);
 // The StationSystem of a satellite's system code (kSystemGps...); nullopt for the others.
 std::optional<int> StationSystemOf(uint8_t systemCode);
 
