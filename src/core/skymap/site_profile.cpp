@@ -42,9 +42,8 @@ std::string SiteProfileText(const SkyGrid& grid) {
     for (const SkyCell& c : grid.Cells()) {
         text += first ? "\n" : ",\n";
         first = false;
-        text += "{\"system\":\"" + std::string(StationSystemLabel(c.System)) +
-                "\",\"band\":" + std::to_string(c.Band) +
-                ",\"az\":" + std::to_string(c.AzimuthDeg) +
+        text += R"({"system":")" + std::string(StationSystemLabel(c.System)) + R"(","band":)" +
+                std::to_string(c.Band) + ",\"az\":" + std::to_string(c.AzimuthDeg) +
                 ",\"el\":" + std::to_string(c.ElevationDeg) + ",\"mean\":" + FixedText(c.Mean, 2) +
                 ",\"min\":" + FixedText(c.Min, 2) + ",\"count\":" + std::to_string(c.Count) + "}";
     }
@@ -119,7 +118,7 @@ std::optional<SkyGrid> ReadSiteProfile(std::string_view text, std::string& error
             return std::nullopt;
         }
         if (!count || !mean || !min || *min > *mean + 1e-6) {
-            error = at + "needs \"count\" of at least 1 and S/N \"mean\" and \"min\" in " +
+            error = at + R"(needs "count" of at least 1 and S/N "mean" and "min" in )" +
                     "0..99 dB-Hz, min not above mean" + kRemake;
             return std::nullopt;
         }

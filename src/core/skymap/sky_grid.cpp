@@ -11,7 +11,7 @@ namespace veltrano {
 
 namespace {
 
-constexpr int kCells = kSkyAzimuthCells * kSkyElevationCells;
+constexpr size_t kCells = size_t{kSkyAzimuthCells} * kSkyElevationCells;
 
 bool ValidBand(int band) {
     return band >= 1 && band <= kSkyBands;
@@ -21,11 +21,20 @@ bool ValidSystem(int system) {
     return system >= 0 && system < kStationSystemCount;
 }
 
+// Where a system's band's cell is in the S/N values, and a system's cell in its sightings.
+size_t SnrAt(int system, int band, int cell) {
+    return static_cast<size_t>(system * kSkyBands + band - 1) * kCells + static_cast<size_t>(cell);
+}
+
+size_t ListedAt(int system, int cell) {
+    return static_cast<size_t>(system) * kCells + static_cast<size_t>(cell);
+}
+
 } // namespace
 
 SkyGrid::SkyGrid(SkyGridSettings settings)
-    : Config(settings), Snr(static_cast<size_t>(kStationSystemCount * kSkyBands * kCells)),
-      Sky(kCells), ListedBySystem(static_cast<size_t>(kStationSystemCount * kCells)) {}
+    : Config(settings), Snr(size_t{kStationSystemCount} * kSkyBands * kCells), Sky(kCells),
+      ListedBySystem(kStationSystemCount * kCells) {}
 
 int SkyGrid::CellIndex(double azimuthDeg, double elevationDeg) {
     if (!std::isfinite(azimuthDeg) || !std::isfinite(elevationDeg) || elevationDeg < 0 ||
@@ -53,12 +62,12 @@ void SkyGrid::TakeSatellites(const SatelliteEntry* satellites, int count) {
         const int cell = CellIndex(s.Azimuth, s.Elevation);
         if (cell < 0) continue;
         const auto c = static_cast<size_t>(cell);
-        ++ListedBySystem[static_cast<size_t>(*system * kCells) + c];
+        ++ListedBySystem[ListedAt(*system, cell)];
         const uint8_t snr[kSkyBands] = {s.Snr1, s.Snr2};
         for (int band = 1; band <= kSkyBands; ++band) {
             const uint8_t value = snr[band - 1];
             if (value == 0) continue;
-            Values& v = Snr[static_cast<size_t>((*system * kSkyBands + band - 1) * kCells) + c];
+            Values& v = Snr[SnrAt(*system, band, cell)];
             v.Min = v.Count == 0 ? value : std::min<double>(v.Min, value);
             v.Sum += value;
             ++v.Count;
@@ -73,12 +82,11 @@ void SkyGrid::TakeSatellites(const SatelliteEntry* satellites, int count) {
 void SkyGrid::AddCell(const SkyCell& cell) {
     const int index = CellIndex(cell.AzimuthDeg, cell.ElevationDeg);
     if (index < 0 || !ValidSystem(cell.System) || !ValidBand(cell.Band) || cell.Count == 0) return;
-    Values& v =
-        Snr[static_cast<size_t>((cell.System * kSkyBands + cell.Band - 1) * kCells + index)];
+    Values& v = Snr[SnrAt(cell.System, cell.Band, index)];
     v.Min = v.Count == 0 ? cell.Min : std::min(v.Min, cell.Min);
     v.Sum += cell.Mean * cell.Count;
     v.Count += cell.Count;
-    ++ListedBySystem[static_cast<size_t>(cell.System * kCells + index)];
+    ++ListedBySystem[ListedAt(cell.System, index)];
 }
 
 void SkyGrid::MarkBlocked(double azimuthDeg, double elevationDeg) {
@@ -90,7 +98,7 @@ const SkyGrid::Values* SkyGrid::ValuesAt(int system, int band, double azimuthDeg
                                          double elevationDeg) const {
     const int index = CellIndex(azimuthDeg, elevationDeg);
     if (index < 0 || !ValidSystem(system) || !ValidBand(band)) return nullptr;
-    const Values& v = Snr[static_cast<size_t>((system * kSkyBands + band - 1) * kCells + index)];
+    const Values& v = Snr[SnrAt(system, band, index)];
     return v.Count > 0 ? &v : nullptr;
 }
 
@@ -115,7 +123,8 @@ bool SkyGrid::BlockedCell(int cell) const {
     const Sightings& s = Sky[static_cast<size_t>(cell)];
     if (s.Blocked) return true;
     // The cell's lower edge must clear the mask, so no sighting in it was below the mask.
-    if ((cell / kSkyAzimuthCells) * kSkyCellDeg < Config.ElevationMaskDeg) return false;
+    const int lowerEdgeDeg = cell / kSkyAzimuthCells * kSkyCellDeg;
+    if (lowerEdgeDeg < Config.ElevationMaskDeg) return false;
     if (s.Listed == 0 || s.Listed < Config.MinSightings) return false;
     return static_cast<double>(s.Tracked) < Config.MaxTrackedShare * s.Listed;
 }
@@ -129,7 +138,7 @@ bool SkyGrid::Seen(double azimuthDeg, double elevationDeg) const {
     const int index = CellIndex(azimuthDeg, elevationDeg);
     if (index < 0) return false;
     for (int system = 0; system < kStationSystemCount; ++system)
-        if (ListedBySystem[static_cast<size_t>(system * kCells + index)] > 0) return true;
+        if (ListedBySystem[ListedAt(system, index)] > 0) return true;
     return Sky[static_cast<size_t>(index)].Blocked;
 }
 
@@ -139,8 +148,7 @@ std::vector<SkyCell> SkyGrid::Cells() const {
         for (int band = 1; band <= kSkyBands; ++band)
             for (int a = 0; a < kSkyAzimuthCells; ++a)
                 for (int e = 0; e < kSkyElevationCells; ++e) {
-                    const Values& v = Snr[static_cast<size_t>(
-                        (system * kSkyBands + band - 1) * kCells + e * kSkyAzimuthCells + a)];
+                    const Values& v = Snr[SnrAt(system, band, e * kSkyAzimuthCells + a)];
                     if (v.Count == 0) continue;
                     cells.push_back({system, band, a * kSkyCellDeg, e * kSkyCellDeg, v.Count,
                                      v.Sum / v.Count, v.Min});
@@ -167,14 +175,12 @@ std::string SkyGrid::CsvText() const {
             for (int a = 0; a < kSkyAzimuthCells; ++a)
                 for (int e = 0; e < kSkyElevationCells; ++e) {
                     const int cell = e * kSkyAzimuthCells + a;
-                    const Values& v =
-                        Snr[static_cast<size_t>((system * kSkyBands + band - 1) * kCells + cell)];
+                    const Values& v = Snr[SnrAt(system, band, cell)];
                     const bool blocked = BlockedCell(cell);
                     if (v.Count > 0)
                         row(system, band, a, e, FixedText(v.Sum / v.Count, 1), FixedText(v.Min, 1),
                             v.Count, blocked);
-                    else if (band == 1 && blocked &&
-                             ListedBySystem[static_cast<size_t>(system * kCells + cell)] > 0)
+                    else if (band == 1 && blocked && ListedBySystem[ListedAt(system, cell)] > 0)
                         row(system, band, a, e, "", "", 0, true);
                 }
     return text;
