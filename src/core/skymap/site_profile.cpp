@@ -1,7 +1,13 @@
 // Writing and reading site profiles.
 #include "core/skymap/site_profile.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "core/text/json_value.h"
 #include "core/text/number_text.h"
@@ -11,6 +17,8 @@ namespace veltrano {
 namespace {
 
 constexpr int kProfileVersion = 1;
+// Far above the largest grid (every cell of every system and band is some 1.3 MB).
+constexpr std::uintmax_t kMaxProfileBytes = 16u << 20;
 constexpr const char* kRemake = "; make it again with veltrano-cli skymap FILE -o profile.json";
 
 // A whole number within [low, high] on a multiple of `step`, from member `key` of `item`.
@@ -141,6 +149,32 @@ std::optional<SkyGrid> ReadSiteProfile(std::string_view text, std::string& error
             grid.MarkBlocked(*az, *el);
         }
     }
+    return grid;
+}
+
+std::optional<SkyGrid> LoadSiteProfile(const std::string& path, std::string& error,
+                                       SkyGridSettings settings) {
+    std::error_code code;
+    const auto status = std::filesystem::status(path, code);
+    if (code || !std::filesystem::is_regular_file(status)) {
+        error = "cannot read the site profile " + path + ": " +
+                (code ? code.message() : std::string("not a regular file"));
+        return std::nullopt;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, code);
+    if (!code && size > kMaxProfileBytes) {
+        error = "the site profile " + path + " is too big to be one (over 16 MiB)";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        error = "cannot read the site profile " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::optional<SkyGrid> grid = ReadSiteProfile(text, error, settings);
+    if (!grid) error = path + ": " + error;
     return grid;
 }
 

@@ -19,5 +19,9 @@ std::string SiteProfileText(const SkyGrid& grid);
 // do in `error`. `settings` are the grid's own (the mask is not part of the file).
 std::optional<SkyGrid> ReadSiteProfile(std::string_view text, std::string& error,
                                        SkyGridSettings settings = {});
+// The same from the file at `path` (a regular file of at most 16 MiB); the error names the
+// path.
+std::optional<SkyGrid> LoadSiteProfile(const std::string& path, std::string& error,
+                                       SkyGridSettings settings = {});
 
 } // namespace veltrano

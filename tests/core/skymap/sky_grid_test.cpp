@@ -2,7 +2,10 @@
 // obstruction mask, and the site profile written and read back, with its bad files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/panels/satellite_entry.h"
@@ -171,6 +174,34 @@ TEST(SiteProfileTest, BadFilesSayWhatIsWrong) {
         EXPECT_NE(error.find(c.Says), std::string::npos) << c.Legend << ": " << error;
         EXPECT_NE(error.find("veltrano-cli skymap"), std::string::npos) << c.Legend;
     }
+}
+
+TEST(SiteProfileTest, LoadsFromAFileAndNamesItInErrors) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("veltrano_profile_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path good = dir / "site.json";
+    const std::filesystem::path bad = dir / "bad.json";
+    std::ofstream(good) << SiteProfileText(BlockedEast(12));
+    std::ofstream(bad) << "{\"version\":1";
+    std::string error;
+    const std::optional<SkyGrid> grid = LoadSiteProfile(good.string(), error);
+    ASSERT_TRUE(grid) << error;
+    EXPECT_TRUE(grid->Blocked(122, 42));
+    const struct {
+        std::filesystem::path Path;
+        const char* Says;
+    } cases[] = {
+        {dir / "missing.json", "cannot read the site profile"},
+        {dir, "not a regular file"},
+        {bad, "JSON is broken"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(LoadSiteProfile(c.Path.string(), error)) << c.Path;
+        EXPECT_NE(error.find(c.Says), std::string::npos) << error;
+        EXPECT_NE(error.find(c.Path.string()), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(JsonValueTest, ReadsEscapesNumbersAndRefusesBadForms) {
