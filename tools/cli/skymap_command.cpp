@@ -65,9 +65,10 @@ std::optional<SkymapFormat> FormatOf(const std::string& output) {
 }
 
 // The PNG's bytes; QImage needs no display, its texts a QGuiApplication, which the offscreen
-// platform gives without one.
+// platform gives without one. Offscreen whatever the environment says: a picture drawn in
+// memory needs no screen, and another platform would fail where none is.
 std::string PictureBytes(const SkyGrid& grid, const SkyMapView& view, const char* program) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     char name[] = "veltrano-cli";
     char* qtArgv[] = {program ? const_cast<char*>(program) : name, nullptr};
