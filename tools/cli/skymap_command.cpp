@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* kSkymapUsage =
     "usage: veltrano-cli skymap [--protocol nmea|binr|binr2] [--elevation-mask DEG]\n"
-    "                           [--band 1|2] [--system S] [--force]\n"
+    "                           [--band 1|2] [--system S]\n"
     "                           FILE|DEVICE|tcp://HOST:PORT|- [-o OUT]\n"
     "\n"
     "Plays the input through the program's panels and gathers the S/N of every satellite the\n"
@@ -90,7 +90,7 @@ int RunSkymap(int argc, char** argv) {
     SkyGridSettings settings;
     SkyMapView view;
     CommandLine line("skymap", kSkymapUsage, kSkymapTail);
-    line.Table.HelpColumn = 22;
+    line.Table.HelpColumn = 24;
     AddInputOptions(line, args);
     line.Table.Add({
         {"--elevation-mask", 0, "DEG",
@@ -122,7 +122,6 @@ int RunSkymap(int argc, char** argv) {
          "--system needs a value; see --help"},
         OutputOption(args, "output file, by its extension .csv, .json or .png, replaced when\n"
                            "complete; - or none: CSV on standard output"),
-        ForceOption(args),
     });
     if (const auto exit = line.Parse(argc, argv)) return *exit;
     if (const auto exit = ResolveInput(line, args)) return *exit;

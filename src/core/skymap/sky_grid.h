@@ -51,8 +51,8 @@ public:
     void Take(const Pipeline& pipe);
     // The same from a list of satellites, as the pipeline holds them.
     void TakeSatellites(const SatelliteEntry* satellites, int count);
-    // One S/N value of a system and band (1, 2) at a place in the sky, as a loaded profile
-    // or another grid gives it; `count` values of that mean, the lowest `min`.
+    // A cell's values as a loaded profile gives them: Count values of mean Mean, the lowest
+    // Min, merged with what the cell holds.
     void AddCell(const SkyCell& cell);
     // A cell where satellites were listed and not tracked, as a loaded profile gives it.
     void MarkBlocked(double azimuthDeg, double elevationDeg);
