@@ -1,5 +1,6 @@
 #include "core/station/station_metrics.h"
 
+#include "core/panels/satellite_entry.h"
 #include "core/text/number_text.h"
 
 #include <charconv>
@@ -115,6 +116,29 @@ private:
 const char* StationSystemLabel(int system) {
     return system >= 0 && system < kStationSystemCount ? kSystemLabels[static_cast<size_t>(system)]
                                                        : "";
+}
+
+std::optional<int> StationSystemOfLabel(std::string_view label) {
+    for (int system = 0; system < kStationSystemCount; ++system)
+        if (label == kSystemLabels[static_cast<size_t>(system)]) return system;
+    return std::nullopt;
+}
+
+std::optional<int> StationSystemOf(uint8_t systemCode) {
+    switch (systemCode) {
+    case kSystemGps:
+        return kStationGps;
+    case kSystemGlonass:
+        return kStationGlonass;
+    case kSystemGalileo:
+        return kStationGalileo;
+    case kSystemBeidou:
+        return kStationBeidou;
+    case kSystemSbas:
+        return kStationSbas;
+    default:
+        return std::nullopt;
+    }
 }
 
 std::string StationMetricsText(const StationSnapshot& s) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace veltrano {
 
@@ -28,6 +29,10 @@ enum StationSystem : int {
 
 // The `system` label of a StationSystem ("gps", "glonass", "galileo", "beidou", "sbas").
 const char* StationSystemLabel(int system);
+// The StationSystem of a label; nullopt for any other text.
+std::optional<int> StationSystemOfLabel(std::string_view label);
+// The StationSystem of a satellite's system code (kSystemGps...); nullopt for the others.
+std::optional<int> StationSystemOf(uint8_t systemCode);
 
 // Optional fields are empty while unknown (no solution yet, no statistic, no corrections) and
 // then left out of the text: a scraper sees a missing series, not a made-up zero.
