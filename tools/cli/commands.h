@@ -34,5 +34,6 @@ int RunStats(int argc, char** argv);
 int RunNtrip(int argc, char** argv);
 int RunExport(int argc, char** argv);
 int RunReport(int argc, char** argv);
+int RunWatch(int argc, char** argv);
 
 } // namespace veltrano::cli

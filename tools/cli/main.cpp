@@ -43,6 +43,7 @@ void PrintUsage(std::FILE* to) {
         "  export    write the solutions the statistic takes as GPX, KML or CSV\n"
         "  report    write the accuracy report of a recording as an HTML page\n"
         "  ntrip     receive corrections from an NTRIP caster, or list its sourcetable\n"
+        "  watch     print jamming, spoofing and integrity events of a recording or a stream\n"
         "\n"
         "  version   print the version (also --version)\n"
         "\n"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     if (command == "ntrip") return RunNtrip(argc - 1, argv + 1);
     if (command == "export") return RunExport(argc - 1, argv + 1);
     if (command == "report") return RunReport(argc - 1, argv + 1);
+    if (command == "watch") return RunWatch(argc - 1, argv + 1);
     std::fprintf(stderr, "veltrano-cli: unknown command '%s'\n", command.c_str());
     PrintUsage(stderr);
     return kExitUsage;
