@@ -40,11 +40,9 @@ void InterferenceWatch::Take(const Pipeline& pipe, ProtocolKind protocol, const 
             }
         }
         Solutions.Take(fix, diffAge, Steady, Log);
+        Sky.Take(Steady, Log);
     }
-    if (step.Changed & kSkyPublished) {
-        Log.SetNow(Log.Now(), wallS);
-        Sky.Take(pipe.Sky(), Steady, Log);
-    }
+    if (step.Changed & kSkyPublished) Sky.Gather(pipe.Sky());
 }
 
 void InterferenceWatch::Finish() {

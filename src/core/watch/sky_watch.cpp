@@ -120,16 +120,38 @@ void SkyWatch::Learn(Satellite& s, int band) {
     bin.Mean += (snr - bin.Mean) / bin.Count;
 }
 
-void SkyWatch::Take(const SatelliteList& sky, double t, WatchLog& log) {
+void SkyWatch::Gather(const SatelliteList& sky) {
+    const size_t count = std::min<size_t>(sky.SnapshotCount, sky.Snapshot.size());
+    for (size_t i = 0; i < count; ++i) {
+        const SatelliteEntry& e = sky.Snapshot[i];
+        if (e.SystemCode == kSystemNone) continue;
+        const int key = KeyOf(e.SystemCode, e.Number);
+        const auto at = std::find_if(Gathered.begin(), Gathered.end(), [&](const auto& g) {
+            return KeyOf(g.SystemCode, g.Number) == key;
+        });
+        if (at == Gathered.end()) {
+            Gathered.push_back(e);
+            continue;
+        }
+        // NMEA 4.11 lists a satellite once per signal, and its sets may split a cycle: the
+        // first listing with a signal is the first band, the next one the second.
+        at->Elevation = e.Elevation;
+        at->Azimuth = e.Azimuth;
+        if (e.Snr1 == 0) continue;
+        if (at->Snr1 == 0)
+            at->Snr1 = e.Snr1;
+        else if (at->Snr2 == 0)
+            at->Snr2 = e.Snr1;
+    }
+}
+
+void SkyWatch::Take(double t, WatchLog& log) {
+    if (Gathered.empty()) return;
     PrevSetT = LastSetT;
     LastSetT = t;
     ++SetNo;
     std::set<int> systemsNow;
-    const size_t count = std::min<size_t>(sky.SnapshotCount, sky.Snapshot.size());
-    int withSnr = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const SatelliteEntry& e = sky.Snapshot[i];
-        if (e.SystemCode == kSystemNone) continue;
+    for (const SatelliteEntry& e : Gathered) {
         Satellite& s = Sats[KeyOf(e.SystemCode, e.Number)];
         s.SystemCode = e.SystemCode;
         s.Number = e.Number;
@@ -144,7 +166,6 @@ void SkyWatch::Take(const SatelliteList& sky, double t, WatchLog& log) {
         s.HasPlace = e.Elevation != 0 || e.Azimuth != 0;
         s.Snr = {static_cast<double>(e.Snr1), static_cast<double>(e.Snr2)};
         systemsNow.insert(e.SystemCode);
-        if (e.Snr1 > 0 && s.HasPlace && e.Elevation >= Set.MaskDeg) ++withSnr;
         if (e.Snr1 > 0) {
             s.Band1History.emplace_back(t, e.Snr1);
             while (!s.Band1History.empty() &&
@@ -152,6 +173,7 @@ void SkyWatch::Take(const SatelliteList& sky, double t, WatchLog& log) {
                 s.Band1History.pop_front();
         }
     }
+    Gathered.clear();
     for (auto it = Sats.begin(); it != Sats.end();) {
         Satellite& s = it->second;
         if (s.LastSeen < t - kForgetS) {
@@ -163,6 +185,10 @@ void SkyWatch::Take(const SatelliteList& sky, double t, WatchLog& log) {
         if (s.LastSet != SetNo) s.Band1History.clear();
         ++it;
     }
+    int withSnr = 0;
+    for (const auto& [key, s] : Sats)
+        if (s.LastSet == SetNo && s.Snr[0] > 0 && s.HasPlace && s.Elevation >= Set.MaskDeg)
+            ++withSnr;
     for (int band = 0; band < 2; ++band)
         WatchDrop(band, t, log);
     WatchCount(withSnr, t, log);

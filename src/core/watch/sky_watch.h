@@ -8,7 +8,9 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "core/panels/satellite_entry.h"
 #include "core/watch/watch_log.h"
 #include "core/watch/watch_settings.h"
 
@@ -20,8 +22,11 @@ class SkyWatch {
 public:
     explicit SkyWatch(const WatchSettings& settings) : Set(settings) {}
 
-    // A complete set of satellites in view at `t`, the stream's own steady seconds.
-    void Take(const SatelliteList& sky, double t, WatchLog& log);
+    // A complete set of satellites in view, gathered with the others of the same epoch.
+    void Gather(const SatelliteList& sky);
+    // The satellites gathered since the last call, as of `t`, the stream's own steady seconds
+    // (at each solution: the satellites of one epoch may come in several sets).
+    void Take(double t, WatchLog& log);
 
     // The baseline of a satellite's band (1 or 2) at its elevation: what the run learnt, else
     // the site profile; none while neither knows. For tests and the sky map.
@@ -56,6 +61,7 @@ private:
 
     const WatchSettings& Set;
     std::map<int, Satellite> Sats;
+    std::vector<SatelliteEntry> Gathered;
     double LastSetT = -1e300;
     double PrevSetT = -1e300;
     long SetNo = 0;
