@@ -107,7 +107,8 @@ void InterferenceWatch::TakeTime(SolutionTime raw, bool fix, double wallS) {
             ClockJump(excess, wallS);
         }
     } else {
-        Steady += dt > 0 && dt < kLongestIntervalS ? dt : IntervalS;
+        // A gap advances the stream's clock as much; a step back (unjudged) by an interval.
+        Steady += dt > 0 ? dt : IntervalS;
         if (dt > 0 && dt < kLongestIntervalS) IntervalS = dt;
     }
     if (Pending && Steady - Pending->SteadyAt > Set.JumpReturnS) Pending.reset();

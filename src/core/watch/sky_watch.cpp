@@ -147,6 +147,7 @@ void SkyWatch::Gather(const SatelliteList& sky) {
 
 void SkyWatch::Take(double t, WatchLog& log) {
     if (Gathered.empty()) return;
+    if (SetNo == 0) FirstSetT = t;
     PrevSetT = LastSetT;
     LastSetT = t;
     ++SetNo;
@@ -189,12 +190,14 @@ void SkyWatch::Take(double t, WatchLog& log) {
     for (const auto& [key, s] : Sats)
         if (s.LastSet == SetNo && s.Snr[0] > 0 && s.HasPlace && s.Elevation >= Set.MaskDeg)
             ++withSnr;
-    for (int band = 0; band < 2; ++band)
-        WatchDrop(band, t, log);
-    WatchCount(withSnr, t, log);
-    WatchUniform(log);
-    WatchRise(t, log);
-    WatchSkyJump(t, log);
+    if (t - FirstSetT >= Set.WarmUpS) {
+        for (int band = 0; band < 2; ++band)
+            WatchDrop(band, t, log);
+        WatchCount(withSnr, t, log);
+        WatchUniform(log);
+        WatchRise(t, log);
+        WatchSkyJump(t, log);
+    }
     for (auto& [key, s] : Sats)
         if (s.LastSet == SetNo)
             for (int band = 0; band < 2; ++band)

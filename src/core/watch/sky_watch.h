@@ -63,6 +63,7 @@ private:
     std::map<int, Satellite> Sats;
     std::vector<SatelliteEntry> Gathered;
     double LastSetT = -1e300;
+    double FirstSetT = 0;
     double PrevSetT = -1e300;
     long SetNo = 0;
     std::array<int, 2> DropEvent{};

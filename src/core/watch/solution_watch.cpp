@@ -22,11 +22,12 @@ void SolutionWatch::Take(const std::optional<SolutionRecord>& fix, std::optional
         Track.clear();
         return;
     }
+    const int type = fix->Type;
+    if (FixEvent || !HadFix || type != LastType) SettleUntil = t + Set.JumpSettleS;
     log.Close(FixEvent);
     FixEvent = 0;
     HadFix = true;
 
-    const int type = fix->Type;
     if (LastType == kSolutionFix && type != kSolutionFix && !RtkEvent) {
         WatchEvent evidence;
         evidence.Figures = {{"from_type", kSolutionFix}, {"to_type", type}};
@@ -73,7 +74,8 @@ void SolutionWatch::WatchPosition(const SolutionRecord& fix, double t, WatchLog&
     place.East = (fix.Longitude - OriginLon) * kEarthRadiusM * std::cos(OriginLat);
     place.Speed = std::isfinite(fix.Speed) ? fix.Speed : -1;
     if (JumpEvent && t - LastJumpT > Set.JumpReturnS) EndJump(log);
-    if (Track.empty() || t - Track.back().T > kTrackGapS || t < Track.back().T) {
+    if (Track.empty() || t - Track.back().T > kTrackGapS || t < Track.back().T ||
+        t < SettleUntil) {
         Track.assign(1, place);
         return;
     }

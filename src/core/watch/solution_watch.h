@@ -36,6 +36,7 @@ private:
     const WatchSettings& Set;
     bool HadFix = false;
     int LastType = 0;
+    double SettleUntil = 0; // steady seconds: no position is judged before
     int FixEvent = 0, RtkEvent = 0, DopEvent = 0, DiffEvent = 0;
 
     // The track since the last gap or jump, within JumpSpanS.

@@ -21,8 +21,11 @@ struct WatchSettings {
     int DropMinSatellites = 4;
     double DropDb = 8;
     double DropWindowS = 3;
-    // The baseline by elevation needs this many samples in a 5-degree bin before it counts.
-    int BaselineMinSamples = 5;
+    // The baseline by elevation needs this many samples in a 5-degree bin before it counts, and
+    // the S/N detectors judge only once the sky has been watched for WarmUpS (a baseline
+    // learnt from a few seconds is no baseline).
+    int BaselineMinSamples = 10;
+    double WarmUpS = 30;
     // From a site profile: asked where the run has learnt nothing yet.
     WatchBaseline Baseline;
     // The count of satellites with S/N above the mask falling by this many (and this share of
@@ -48,6 +51,9 @@ struct WatchSettings {
     // A jump of the position or of the clock that does not come back within this (s) was a
     // step: its event ends where it began.
     double JumpReturnS = 60;
+    // After the fix comes back or the solution type changes, the receiver's position settles
+    // for this long (s) before it is judged.
+    double JumpSettleS = 10;
     // Without a reported speed (NMEA without RMC), the speed allowed (m/s).
     double UnknownSpeedMs = 70;
     // The receiver's time stepping by more than this (s) beyond its interval.
