@@ -40,9 +40,9 @@ void InterferenceWatch::Take(const Pipeline& pipe, ProtocolKind protocol, const 
             }
         }
         Solutions.Take(fix, diffAge, Steady, Log);
-        Sky.Take(Steady, Log);
+        Sky.Take(Log);
     }
-    if (step.Changed & kSkyPublished) Sky.Gather(pipe.Sky());
+    if (step.Changed & kSkyPublished) Sky.Gather(pipe.Sky(), Steady);
 }
 
 void InterferenceWatch::Finish() {
@@ -83,6 +83,7 @@ void InterferenceWatch::TakeTime(SolutionTime raw, bool fix, double wallS) {
     const double excess = dt - IntervalS;
     const SolutionTime expected = Corrected(*LastRaw + IntervalS);
     Log.SetNow(expected, wallS);
+    if (std::abs(excess) > Set.TimeJumpS) Sky.Break();
     if (judged && excess > Set.TimeJumpS) {
         if (Set.LiveClock && wallS - LastWall < dt / 2) {
             ClockJump(excess, wallS);

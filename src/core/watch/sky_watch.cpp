@@ -120,7 +120,8 @@ void SkyWatch::Learn(Satellite& s, int band) {
     bin.Mean += (snr - bin.Mean) / bin.Count;
 }
 
-void SkyWatch::Gather(const SatelliteList& sky) {
+void SkyWatch::Gather(const SatelliteList& sky, double t) {
+    GatheredT = t;
     const size_t count = std::min<size_t>(sky.SnapshotCount, sky.Snapshot.size());
     for (size_t i = 0; i < count; ++i) {
         const SatelliteEntry& e = sky.Snapshot[i];
@@ -145,8 +146,9 @@ void SkyWatch::Gather(const SatelliteList& sky) {
     }
 }
 
-void SkyWatch::Take(double t, WatchLog& log) {
+void SkyWatch::Take(WatchLog& log) {
     if (Gathered.empty()) return;
+    const double t = GatheredT;
     if (SetNo == 0) FirstSetT = t;
     PrevSetT = LastSetT;
     LastSetT = t;
@@ -334,6 +336,10 @@ void SkyWatch::WatchRise(double t, WatchLog& log) {
 }
 
 void SkyWatch::WatchSkyJump(double t, WatchLog& log) {
+    if (SkipCompare > 0) {
+        --SkipCompare;
+        return;
+    }
     if (t - PrevSetT > kSkyJumpGapS) return;
     int common = 0, moved = 0;
     double moveSum = 0;

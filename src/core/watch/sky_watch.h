@@ -22,11 +22,14 @@ class SkyWatch {
 public:
     explicit SkyWatch(const WatchSettings& settings) : Set(settings) {}
 
-    // A complete set of satellites in view, gathered with the others of the same epoch.
-    void Gather(const SatelliteList& sky);
-    // The satellites gathered since the last call, as of `t`, the stream's own steady seconds
-    // (at each solution: the satellites of one epoch may come in several sets).
-    void Take(double t, WatchLog& log);
+    // A complete set of satellites in view at `t`, the stream's own steady seconds, gathered
+    // with the others of the same epoch.
+    void Gather(const SatelliteList& sky, double t);
+    // The satellites gathered since the last call, as of the last set's time (at each
+    // solution: the satellites of one epoch may come in several sets).
+    void Take(WatchLog& log);
+    // A gap or a jump in the receiver's time: the sets on either side are not compared.
+    void Break() { SkipCompare = 2; }
 
     // The baseline of a satellite's band (1 or 2) at its elevation: what the run learnt, else
     // the site profile; none while neither knows. For tests and the sky map.
@@ -62,6 +65,10 @@ private:
     const WatchSettings& Set;
     std::map<int, Satellite> Sats;
     std::vector<SatelliteEntry> Gathered;
+    double GatheredT = 0;
+    // NMEA publishes a set when the next cycle begins, so the last set before a gap is taken
+    // after it: the next two are not compared with what came before.
+    int SkipCompare = 0;
     double LastSetT = -1e300;
     double FirstSetT = 0;
     double PrevSetT = -1e300;

@@ -74,8 +74,7 @@ void SolutionWatch::WatchPosition(const SolutionRecord& fix, double t, WatchLog&
     place.East = (fix.Longitude - OriginLon) * kEarthRadiusM * std::cos(OriginLat);
     place.Speed = std::isfinite(fix.Speed) ? fix.Speed : -1;
     if (JumpEvent && t - LastJumpT > Set.JumpReturnS) EndJump(log);
-    if (Track.empty() || t - Track.back().T > kTrackGapS || t < Track.back().T ||
-        t < SettleUntil) {
+    if (Track.empty() || t - Track.back().T > kTrackGapS || t < Track.back().T || t < SettleUntil) {
         Track.assign(1, place);
         return;
     }
