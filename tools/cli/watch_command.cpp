@@ -1,6 +1,5 @@
 // veltrano-cli watch: a recording or a live stream through the panels and the interference and
 // integrity watch; its events printed as they are found.
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 #include "core/review/solution_collector.h" // StartPanelRun
 #include "core/watch/interference_watch.h"
 #include "stream_feed.h"
+#include "watch_feed.h"
 
 namespace veltrano::cli {
 
@@ -34,11 +34,6 @@ constexpr const char* kWatchTail =
     "\n"
     "Exit status: 0 after the stream (whatever it raised), 1 when the input cannot be read,\n"
     "2 on a usage error.\n";
-
-double SteadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 
@@ -71,10 +66,7 @@ int RunWatch(int argc, char** argv) {
 
     auto pipe = std::make_unique<Pipeline>();
     StartPanelRun(*pipe);
-    WatchSettings settings;
-    // A device or a server delivers as the receiver sends; standard input may be a recording.
-    settings.LiveClock = live && args.Path != "-";
-    InterferenceWatch watch(settings);
+    InterferenceWatch watch(WatchSettingsFor(source, args.Path));
     const ProtocolKind protocol = args.Protocol;
     bool writeFailed = false;
     auto print = [&] {

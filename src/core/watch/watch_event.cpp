@@ -18,6 +18,17 @@ void AppendNumber(std::string& out, double value) {
     out += text;
 }
 
+// Seconds of the computer's clock, to the millisecond.
+void AppendWall(std::string& out, double seconds) {
+    if (!std::isfinite(seconds)) {
+        out += "null";
+        return;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    out += text;
+}
+
 void AppendString(std::string& out, std::string_view text) {
     out += '"';
     for (const char c : text) {
@@ -71,7 +82,7 @@ std::optional<double> WatchEvent::Figure(std::string_view name) const {
     return std::nullopt;
 }
 
-std::string WatchEventJson(const WatchEvent& event) {
+std::string WatchEventJson(const WatchEvent& event, bool wallTimes) {
     std::string out = "{\"id\":";
     out += std::to_string(event.Id);
     out += ",\"kind\":";
@@ -83,13 +94,15 @@ std::string WatchEventJson(const WatchEvent& event) {
         AppendTime(out, *event.End);
     else
         out += "null";
-    out += ",\"start_wall\":";
-    AppendNumber(out, event.StartWallS);
-    out += ",\"end_wall\":";
-    if (event.EndWallS)
-        AppendNumber(out, *event.EndWallS);
-    else
-        out += "null";
+    if (wallTimes) {
+        out += ",\"start_wall\":";
+        AppendWall(out, event.StartWallS);
+        out += ",\"end_wall\":";
+        if (event.EndWallS)
+            AppendWall(out, *event.EndWallS);
+        else
+            out += "null";
+    }
     out += ",\"severity\":";
     AppendString(out, WatchSeverityName(event.Severity));
     out += ",\"band\":";

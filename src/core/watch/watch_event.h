@@ -55,8 +55,9 @@ struct WatchEvent {
 // One JSON object on one line, no line end: {"id":..,"kind":..,"start":..,"end":..|null,
 // "start_wall":..,"end_wall":..|null,"severity":..,"band":..,"satellites":[..],figures...}.
 // Times are "YYYY-MM-DDTHH:MM:SS.sssZ", or "HH:MM:SS.sss" for a stream without a date; null
-// when the receiver gave no time.
-std::string WatchEventJson(const WatchEvent& event);
+// when the receiver gave no time. Without `wallTimes` the computer's clock is left out (a
+// document that must read the same on every run).
+std::string WatchEventJson(const WatchEvent& event, bool wallTimes = true);
 // One line for a person: "12:00:05.000 .. 12:00:09.000 warning snr-drop band 1: G05 G07 ...".
 std::string WatchEventText(const WatchEvent& event);
 
