@@ -31,9 +31,20 @@ void InterferenceWatch::Take(const Pipeline& pipe, ProtocolKind protocol, const 
         std::optional<SolutionRecord> fix;
         std::optional<double> diffAge;
         if (step.Accepted) {
-            fix = RecordOf(pipe, *step.Accepted, step.Message);
+            const AcceptedSolution& accepted = *step.Accepted;
+            fix = RecordOf(pipe, accepted, step.Message);
+            // What the statistic compared: an NMEA record leaves DOPs and speed to the rest of
+            // its epoch, which the watch cannot wait for.
+            fix->Hdop = accepted.Hdop;
+            fix->Vdop = accepted.Vdop;
+            fix->Speed = accepted.Speed;
             // Without RMC an NMEA stream reports no speed at all, not a standstill.
             if (protocol == kProtocolNmea && pipe.Nmea().RmcCount() == 0) fix->Speed = kNoValue;
+            // A solution completed by RMC takes its count of satellites from the last GGA.
+            if (protocol == kProtocolNmea && fix->SatellitesUsed < 0 && pipe.Nmea().GgaCount()) {
+                const double used = NmeaValueOrNone(pipe.Nmea().Field(kSentenceGga, 7));
+                if (std::isfinite(used)) fix->SatellitesUsed = static_cast<int>(used);
+            }
             if (protocol == kProtocolNmea && Differential(fix->Type) && pipe.Nmea().GgaCount()) {
                 const double age = NmeaValueOrNone(pipe.Nmea().Field(kSentenceGga, 13));
                 if (std::isfinite(age)) diffAge = age;
@@ -65,6 +76,13 @@ void InterferenceWatch::TakeTime(SolutionTime raw, bool fix, double wallS) {
         Log.SetNow(SolutionTime{}, wallS);
         return;
     }
+    // A date that comes or goes (NMEA dates by the last RMC) changes what the seconds count
+    // from: the clock starts again there, judged from the next time on.
+    if (LastRaw && raw.HasDate != HasDate) {
+        LastRaw.reset();
+        Steady += IntervalS;
+        Sky.Break();
+    }
     HasDate = raw.HasDate;
     if (!LastRaw) {
         LastRaw = raw.Seconds;
@@ -85,7 +103,8 @@ void InterferenceWatch::TakeTime(SolutionTime raw, bool fix, double wallS) {
     Log.SetNow(expected, wallS);
     if (std::abs(excess) > Set.TimeJumpS) Sky.Break();
     if (judged && excess > Set.TimeJumpS) {
-        if (Set.LiveClock && wallS - LastWall < dt / 2) {
+        const bool returns = ClockEvent && std::abs(Offset + excess) <= Set.TimeJumpS;
+        if (returns || (Set.LiveClock && wallS - LastWall < dt / 2)) {
             ClockJump(excess, wallS);
         } else {
             // Data missing from a recording, unless the time steps back by as much later.

@@ -74,7 +74,10 @@ void SolutionWatch::WatchPosition(const SolutionRecord& fix, double t, WatchLog&
     place.East = (fix.Longitude - OriginLon) * kEarthRadiusM * std::cos(OriginLat);
     place.Speed = std::isfinite(fix.Speed) ? fix.Speed : -1;
     if (JumpEvent && t - LastJumpT > Set.JumpReturnS) EndJump(log);
-    if (Track.empty() || t - Track.back().T > kTrackGapS || t < Track.back().T || t < SettleUntil) {
+    const bool weak =
+        fix.TwoD || (fix.SatellitesUsed >= 0 && fix.SatellitesUsed < Set.JumpMinSatellites);
+    if (Track.empty() || t - Track.back().T > kTrackGapS || t < Track.back().T || t < SettleUntil ||
+        weak) {
         Track.assign(1, place);
         return;
     }
@@ -90,13 +93,15 @@ void SolutionWatch::WatchPosition(const SolutionRecord& fix, double t, WatchLog&
     const Place* from = &back;
     double allowed = speed * dt;
     double moved = std::hypot(place.North - back.North, place.East - back.East);
-    if (moved <= allowed + Set.JumpMarginM) {
+    const bool corrected =
+        fix.Type == kSolution3DDiff || fix.Type == kSolutionFix || fix.Type == kSolutionFloat;
+    if (moved <= allowed + Set.JumpMarginM && corrected) {
         for (const Place& p : Track)
             if (p.T >= t - Set.JumpSpanS) {
                 from = &p;
                 break;
             }
-        allowed = place.Allowed - from->Allowed;
+        allowed = place.Allowed - from->Allowed + Set.JumpMarginM;
         moved = std::hypot(place.North - from->North, place.East - from->East);
     }
     if (moved <= allowed + Set.JumpMarginM) {

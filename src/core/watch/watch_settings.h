@@ -44,10 +44,13 @@ struct WatchSettings {
     double RiseWindowS = 10;
     double RiseShare = 0.9;
     int RiseMinSatellites = 4;
-    // A position further than speed x interval plus this (m) from the last one, or from the
-    // one JumpSpanS ago.
+    // A position further than speed x interval plus this (m) from the last one; or, for a
+    // differential or RTK solution, a walk away from the one JumpSpanS ago by more than the
+    // speeds allow plus twice this (an autonomous solution wanders a hundred metres on its own).
     double JumpMarginM = 50;
-    double JumpSpanS = 10;
+    double JumpSpanS = 30;
+    // A solution from fewer satellites has no redundancy to judge it by: it may jump.
+    int JumpMinSatellites = 5;
     // A jump of the position or of the clock that does not come back within this (s) was a
     // step: its event ends where it began.
     double JumpReturnS = 60;
