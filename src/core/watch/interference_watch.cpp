@@ -57,6 +57,9 @@ void InterferenceWatch::Take(const Pipeline& pipe, ProtocolKind protocol, const 
 }
 
 void InterferenceWatch::Finish() {
+    // A clock that never stepped back was stepped once: the event ends where it began.
+    if (ClockEvent) Log.CloseAt(ClockEvent, ClockJumpTime, ClockJumpWall);
+    ClockEvent = 0;
     Solutions.Finish(Log);
     Log.CloseAll();
 }

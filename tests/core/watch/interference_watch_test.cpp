@@ -180,6 +180,35 @@ TEST(InterferenceWatchTest, ACorrectedPositionWalkingAwayWhileTheSpeedSaysItStan
     EXPECT_LE(ScenarioSeconds(jumps.front().Start), kFrom + 12);
 }
 
+// Live, the computer's clock tells a receiver's clock step (data kept coming) from a gap (the
+// data stopped for as long).
+TEST(InterferenceWatchTest, LiveAForwardStepOfTheClockIsAJumpAndAGapIsNot) {
+    WatchSettings live;
+    live.LiveClock = true;
+    auto sky = [](double stepS) {
+        return [stepS](int i) {
+            ScenarioEpoch e;
+            e.T = i < kFrom ? i : i + stepS;
+            e.Satellites = CleanSky(i);
+            return e;
+        };
+    };
+    // The receiver's time steps 30 s ahead at epoch 40, for good: found at once, ending there.
+    const std::vector<WatchEvent> stepped =
+        EventsOfKind(RunScenario(kEpochs, sky(30), live, [](int i) { return i; }), kWatchTimeJump);
+    ASSERT_EQ(stepped.size(), 1u);
+    EXPECT_EQ(ScenarioSeconds(stepped[0].Start), kFrom);
+    ASSERT_TRUE(stepped[0].End.has_value());
+    EXPECT_EQ(ScenarioSeconds(*stepped[0].End), kFrom);
+    ASSERT_TRUE(stepped[0].Figure("step_s"));
+    EXPECT_NEAR(*stepped[0].Figure("step_s"), 30, 0.01);
+    // The data stop for 30 s: the computer's clock went on with the receiver's.
+    const std::vector<WatchEvent> gap = EventsOfKind(
+        RunScenario(kEpochs, sky(30), live, [](int i) { return i < kFrom ? i : i + 30.0; }),
+        kWatchTimeJump);
+    EXPECT_TRUE(gap.empty());
+}
+
 struct IntegrityCase {
     const char* Legend;
     std::function<void(int i, ScenarioEpoch&)> Disturb;

@@ -98,8 +98,11 @@ inline std::string ScenarioText(const ScenarioEpoch& e) {
 }
 
 // Epochs 0..count-1 of `make` through the watch; every event, closed at the end.
+// The computer's clock reads `wallS(i)` during epoch i (by default it stands still, as when a
+// recording is read at once).
 inline std::vector<WatchEvent> RunScenario(int count, const std::function<ScenarioEpoch(int)>& make,
-                                           const WatchSettings& settings = {}) {
+                                           const WatchSettings& settings = {},
+                                           const std::function<double(int)>& wallS = {}) {
     auto pipe = std::make_unique<Pipeline>();
     StartPanelRun(*pipe);
     InterferenceWatch watch(settings);
@@ -108,7 +111,7 @@ inline std::vector<WatchEvent> RunScenario(int count, const std::function<Scenar
         pipe->Feed(kProtocolNmea,
                    std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), false,
                    [&](size_t, const PipelineStep& step) {
-                       watch.Take(*pipe, kProtocolNmea, step, 0);
+                       watch.Take(*pipe, kProtocolNmea, step, wallS ? wallS(i) : 0);
                        return true;
                    });
     }
