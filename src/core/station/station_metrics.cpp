@@ -1,5 +1,6 @@
 #include "core/station/station_metrics.h"
 
+#include "core/panels/satellite_entry.h"
 #include "core/text/number_text.h"
 
 #include <charconv>
@@ -111,6 +112,23 @@ private:
 };
 
 } // namespace
+
+std::optional<int> StationSystemOf(uint8_t code) {
+    switch (code) {
+    case kSystemGps:
+        return kStationGps;
+    case kSystemGlonass:
+        return kStationGlonass;
+    case kSystemGalileo:
+        return kStationGalileo;
+    case kSystemBeidou:
+        return kStationBeidou;
+    case kSystemSbas:
+        return kStationSbas;
+    default:
+        return std::nullopt;
+    }
+}
 
 const char* StationSystemLabel(int system) {
     return system >= 0 && system < kStationSystemCount ? kSystemLabels[static_cast<size_t>(system)]

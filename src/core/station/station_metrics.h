@@ -28,6 +28,9 @@ enum StationSystem : int {
 
 // The `system` label of a StationSystem ("gps", "glonass", "galileo", "beidou", "sbas").
 const char* StationSystemLabel(int system);
+// The StationSystem of a satellite list's system code; none for the others (the receiver's own
+// group, unknown systems).
+std::optional<int> StationSystemOf(uint8_t code);
 
 // Optional fields are empty while unknown (no solution yet, no statistic, no corrections) and
 // then left out of the text: a scraper sees a missing series, not a made-up zero.

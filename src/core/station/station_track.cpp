@@ -15,23 +15,6 @@ namespace {
 constexpr double kHeightSpanS = 3600;
 constexpr double kHeightStepS = 1;
 
-std::optional<int> StationSystemOf(uint8_t code) {
-    switch (code) {
-    case kSystemGps:
-        return kStationGps;
-    case kSystemGlonass:
-        return kStationGlonass;
-    case kSystemGalileo:
-        return kStationGalileo;
-    case kSystemBeidou:
-        return kStationBeidou;
-    case kSystemSbas:
-        return kStationSbas;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 void StationTrack::Take(const Pipeline& pipe, ProtocolKind protocol, const PipelineStep& step,

@@ -26,23 +26,6 @@ int KeyOf(int systemCode, int number) {
     return systemCode * 256 + number;
 }
 
-std::optional<int> StationSystemOfCode(int code) {
-    switch (code) {
-    case kSystemGps:
-        return kStationGps;
-    case kSystemGlonass:
-        return kStationGlonass;
-    case kSystemGalileo:
-        return kStationGalileo;
-    case kSystemBeidou:
-        return kStationBeidou;
-    case kSystemSbas:
-        return kStationSbas;
-    default:
-        return std::nullopt;
-    }
-}
-
 std::string LabelOf(int systemCode, int number) {
     char letter = 'X';
     switch (systemCode) {
@@ -97,7 +80,7 @@ std::optional<double> SkyWatch::Baseline(const Satellite& s, int band) const {
         if (n >= 0 && n < kBins && bins[static_cast<size_t>(n)].Count >= minimum)
             return bins[static_cast<size_t>(n)].Mean;
     if (Set.Baseline && s.HasPlace)
-        if (const auto system = StationSystemOfCode(s.SystemCode))
+        if (const auto system = StationSystemOf(static_cast<uint8_t>(s.SystemCode)))
             return Set.Baseline(*system, band + 1, s.Azimuth, s.Elevation);
     return std::nullopt;
 }
