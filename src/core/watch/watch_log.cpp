@@ -30,10 +30,9 @@ int WatchLog::OpenAt(const SolutionTime& start, double startWallS, std::string_v
 }
 
 WatchEvent* WatchLog::Find(int id) {
-    if (id <= 0) return nullptr;
-    for (auto it = Events.rbegin(); it != Events.rend(); ++it)
-        if (it->Id == id) return &*it;
-    return nullptr;
+    // Ids count the events from 1 in the order they opened.
+    if (id <= 0 || static_cast<size_t>(id) > Events.size()) return nullptr;
+    return &Events[static_cast<size_t>(id - 1)];
 }
 
 void WatchLog::Update(int id, const WatchEvent& evidence) {
