@@ -31,7 +31,7 @@ struct WatchSettings {
     // The count of satellites with S/N above the mask falling by this many (and this share of
     // the count before) within DropWindowS.
     int CountDropMin = 4;
-    double CountDropShare = 0.3;
+    double CountDropShare = 0.2;
 
     // Spoofing: S/N spread (standard deviation, dB-Hz) below this over at least
     // UniformMinSatellites spanning UniformElevationSpanDeg of elevation.
