@@ -24,12 +24,12 @@ constexpr const char* kStatsUsage =
     "program's panels, with every panel shown, and prints what they show at the end as one\n"
     "JSON object, one panel per line: position, statistic, satellites (PVT status and used\n"
     "satellites), snr (the columns of the signal-to-noise strip, \"All Satellites\" unticked),\n"
-    "sky (the satellites of the sky view), height, time_marks, connection, used_points and\n"
-    "attitude, and the events of the interference and integrity watch (events, as\n"
-    "veltrano-cli watch --json prints them). Texts are as the panels show them; null is a label "
-    "that still shows the\n"
-    "caption it starts with. A number beside a text carries the text's name and its unit\n"
-    "(\"rms2D\": \"57.541\", \"rms2D_m\": 57.541). A live stream is read until Ctrl-C or SIGTERM.\n"
+    "sky (the satellites of the sky view), height, time_marks, connection, used_points,\n"
+    "attitude and events (the interference and integrity watch's events of the stream, as\n"
+    "veltrano-cli watch --json prints them, without the computer's clock). Texts are as the\n"
+    "panels show them; null is a label that still shows the caption it starts with. A number\n"
+    "beside a text carries the text's name and its unit (\"rms2D\": \"57.541\",\n"
+    "\"rms2D_m\": 57.541). A live stream is read until Ctrl-C or SIGTERM.\n"
     "\n";
 
 constexpr const char* kStatsTail =
