@@ -194,7 +194,9 @@ void SkyWatch::WatchDrop(int band, double t, WatchLog& log) {
     double dropSum = 0;
     WatchEvent evidence;
     evidence.Band = band + 1;
-    for (const auto& [key, s] : Sats) {
+    int fellTogether = 0; // fell within the window
+    for (auto& [key, s] : Sats) {
+        double& since = s.DroppedSince[static_cast<size_t>(band)];
         const bool seen = s.LastSet == SetNo;
         if (!seen && s.LastSeen < t - kLostHoldS) continue;
         if (!s.HasPlace || s.Elevation < Set.MaskDeg) continue;
@@ -204,22 +206,29 @@ void SkyWatch::WatchDrop(int band, double t, WatchLog& log) {
         if (!base) continue;
         ++tracked;
         const double snr = s.Snr[static_cast<size_t>(band)];
-        if (snr <= *base - Set.DropDb) {
-            evidence.Satellites.push_back(LabelOf(s.SystemCode, s.Number));
-            dropSum += *base - snr;
+        if (snr > *base - Set.DropDb) {
+            since = -1;
+            continue;
         }
+        if (since < 0) since = t;
+        if (t - since <= Set.DropWindowS) ++fellTogether;
+        evidence.Satellites.push_back(LabelOf(s.SystemCode, s.Number));
+        dropSum += *base - snr;
     }
     const int dropped = static_cast<int>(evidence.Satellites.size());
     const double share = tracked > 0 ? static_cast<double>(dropped) / tracked : 0;
     int& event = DropEvent[static_cast<size_t>(band)];
     const bool jammed = dropped >= Set.DropMinSatellites && share >= Set.DropShare;
+    // A jammer takes them together; satellites going one by one behind trees do not start it.
+    const bool sudden =
+        fellTogether >= Set.DropMinSatellites && fellTogether >= Set.DropShare * tracked;
     if (dropped > 0) {
         evidence.Figures = {{"mean_drop_db", dropSum / dropped},
                             {"satellites_dropped", dropped},
                             {"satellites_tracked", tracked},
                             {"share", share}};
     }
-    if (!event && jammed) {
+    if (!event && jammed && sudden) {
         const double mean = dropSum / dropped;
         event = log.Open(kWatchSnrDrop,
                          mean >= 2 * Set.DropDb ? WatchSeverity::Severe : WatchSeverity::Warning,

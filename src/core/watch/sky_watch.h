@@ -50,6 +50,8 @@ private:
         int PrevElevation = 0, PrevAzimuth = 0;
         bool PrevHasPlace = false;
         std::array<double, 2> Snr{};
+        // Steady seconds since when each band stands DropDb below its baseline; -1: it does not.
+        std::array<double, 2> DroppedSince{-1, -1};
         std::array<std::array<Bin, kBins>, 2> Base{};
         std::deque<std::pair<double, double>> Band1History; // (t, S/N) for the rise
     };

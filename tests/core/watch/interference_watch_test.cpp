@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "core/app/file_names.h"
 #include "support/json_check.h"
@@ -35,6 +36,10 @@ struct DisturbanceCase {
     std::string_view Kind; // the event expected; empty: none of jamming or spoofing
     bool Instant = false;  // found at the start only
 };
+
+void PrintTo(const DisturbanceCase& c, std::ostream* os) {
+    *os << c.Legend;
+}
 
 class DisturbanceTest : public testing::TestWithParam<DisturbanceCase> {};
 
@@ -96,6 +101,10 @@ const DisturbanceCase kDisturbances[] = {
              e.Satellites[static_cast<size_t>(k)].Snr = 0;
      },
      kWatchSkyCountDrop},
+    {"six fall 12 dB one after another over 12 s: no common fall",
+     [](int i, ScenarioEpoch& e) {
+         if (i >= kFrom) Fall(e, std::min(6, (i - kFrom) / 2 + 1), 12);
+     }},
     {"three fall 15 dB: too few",
      [](int i, ScenarioEpoch& e) {
          if (During(i)) Fall(e, 3, 15);
@@ -215,6 +224,10 @@ struct IntegrityCase {
     std::string_view Kind;
     int Base = 1; // the fix quality outside the disturbance
 };
+
+void PrintTo(const IntegrityCase& c, std::ostream* os) {
+    *os << c.Legend;
+}
 
 class IntegrityTest : public testing::TestWithParam<IntegrityCase> {};
 
