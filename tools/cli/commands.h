@@ -35,5 +35,6 @@ int RunNtrip(int argc, char** argv);
 int RunExport(int argc, char** argv);
 int RunReport(int argc, char** argv);
 int RunSkymap(int argc, char** argv);
+int RunWatch(int argc, char** argv);
 
 } // namespace veltrano::cli

@@ -44,6 +44,7 @@ void PrintUsage(std::FILE* to) {
         "  report    write the accuracy report of a recording as an HTML page\n"
         "  ntrip     receive corrections from an NTRIP caster, or list its sourcetable\n"
         "  skymap    map the S/N over azimuth and elevation as CSV, a site profile or a picture\n"
+        "  watch     print jamming, spoofing and integrity events of a recording or a stream\n"
         "\n"
         "  version   print the version (also --version)\n"
         "\n"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     if (command == "export") return RunExport(argc - 1, argv + 1);
     if (command == "report") return RunReport(argc - 1, argv + 1);
     if (command == "skymap") return RunSkymap(argc - 1, argv + 1);
+    if (command == "watch") return RunWatch(argc - 1, argv + 1);
     std::fprintf(stderr, "veltrano-cli: unknown command '%s'\n", command.c_str());
     PrintUsage(stderr);
     return kExitUsage;

@@ -5,10 +5,12 @@
 #include "command_line.h"
 #include "core/app/pipeline.h"
 #include "core/review/solution_collector.h" // StartPanelRun
+#include "core/watch/interference_watch.h"
 #include "json_writer.h"
 #include "statistic_options.h"
 #include "stats_json.h"
 #include "stream_feed.h"
+#include "watch_feed.h"
 
 namespace veltrano::cli {
 
@@ -22,10 +24,12 @@ constexpr const char* kStatsUsage =
     "program's panels, with every panel shown, and prints what they show at the end as one\n"
     "JSON object, one panel per line: position, statistic, satellites (PVT status and used\n"
     "satellites), snr (the columns of the signal-to-noise strip, \"All Satellites\" unticked),\n"
-    "sky (the satellites of the sky view), height, time_marks, connection, used_points and\n"
-    "attitude. Texts are as the panels show them; null is a label that still shows the\n"
-    "caption it starts with. A number beside a text carries the text's name and its unit\n"
-    "(\"rms2D\": \"57.541\", \"rms2D_m\": 57.541). A live stream is read until Ctrl-C or SIGTERM.\n"
+    "sky (the satellites of the sky view), height, time_marks, connection, used_points,\n"
+    "attitude and events (the interference and integrity watch's events of the stream, as\n"
+    "veltrano-cli watch --json prints them, without the computer's clock). Texts are as the\n"
+    "panels show them; null is a label that still shows the caption it starts with. A number\n"
+    "beside a text carries the text's name and its unit (\"rms2D\": \"57.541\",\n"
+    "\"rms2D_m\": 57.541). A live stream is read until Ctrl-C or SIGTERM.\n"
     "\n";
 
 constexpr const char* kStatsTail =
@@ -60,15 +64,17 @@ int RunStats(int argc, char** argv) {
 
     StartPanelRun(*pipe);
     const ProtocolKind protocol = args.Protocol;
+    InterferenceWatch watch(WatchSettingsFor(source, args.Path));
     auto onResult = [&](uint64_t, int result, uint32_t) {
-        pipe->Dispatch(protocol, result, false);
+        watch.Take(*pipe, protocol, pipe->Dispatch(protocol, result, false), SteadySeconds());
     };
     const bool ok = FeedAll(
         source, protocol, *pipe, onResult, [](uint64_t) {}, error);
 
     // A device that fails part way still shows what it delivered, as the panels would.
+    watch.Finish();
     JsonWriter json(stdout);
-    WritePanels(json, *pipe);
+    WritePanels(json, *pipe, &watch.Events());
     if (!json.Flush()) {
         std::fputs("veltrano-cli stats: cannot write the output\n", stderr);
         return kExitFailure;

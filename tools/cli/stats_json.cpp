@@ -8,6 +8,7 @@
 #include "core/app/pipeline.h"
 #include "core/geo/units.h"
 #include "core/panels/snr_columns.h"
+#include "core/watch/watch_event.h"
 #include "json_writer.h"
 
 namespace veltrano::cli {
@@ -330,7 +331,7 @@ void WriteAttitude(JsonWriter& json, const AttitudeData& a, const AttitudePlotVa
 
 } // namespace
 
-void WritePanels(JsonWriter& json, const Pipeline& pipe) {
+void WritePanels(JsonWriter& json, const Pipeline& pipe, const std::vector<WatchEvent>* events) {
     json.BeginObject();
     WritePosition(json, pipe.Position());
     json.NextLine();
@@ -351,6 +352,16 @@ void WritePanels(JsonWriter& json, const Pipeline& pipe) {
     WriteUsedPoints(json, pipe);
     json.NextLine();
     WriteAttitude(json, pipe.Attitude(), pipe.AttitudePlot());
+    if (events) {
+        json.NextLine();
+        json.Key("events");
+        json.Raw("[");
+        for (size_t i = 0; i < events->size(); ++i) {
+            if (i) json.Raw(",");
+            json.Raw(WatchEventJson((*events)[i], false));
+        }
+        json.Raw("]");
+    }
     json.EndObject();
     json.Raw("\n");
 }

@@ -113,19 +113,8 @@ private:
 
 } // namespace
 
-const char* StationSystemLabel(int system) {
-    return system >= 0 && system < kStationSystemCount ? kSystemLabels[static_cast<size_t>(system)]
-                                                       : "";
-}
-
-std::optional<int> StationSystemOfLabel(std::string_view label) {
-    for (int system = 0; system < kStationSystemCount; ++system)
-        if (label == kSystemLabels[static_cast<size_t>(system)]) return system;
-    return std::nullopt;
-}
-
-std::optional<int> StationSystemOf(uint8_t systemCode) {
-    switch (systemCode) {
+std::optional<int> StationSystemOf(uint8_t code) {
+    switch (code) {
     case kSystemGps:
         return kStationGps;
     case kSystemGlonass:
@@ -139,6 +128,17 @@ std::optional<int> StationSystemOf(uint8_t systemCode) {
     default:
         return std::nullopt;
     }
+}
+
+const char* StationSystemLabel(int system) {
+    return system >= 0 && system < kStationSystemCount ? kSystemLabels[static_cast<size_t>(system)]
+                                                       : "";
+}
+
+std::optional<int> StationSystemOfLabel(std::string_view label) {
+    for (int system = 0; system < kStationSystemCount; ++system)
+        if (label == kSystemLabels[static_cast<size_t>(system)]) return system;
+    return std::nullopt;
 }
 
 std::string StationMetricsText(const StationSnapshot& s) {

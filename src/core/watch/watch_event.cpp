@@ -1,0 +1,147 @@
+// Event kinds, the JSON line of an event and its text for a person.
+#include "core/watch/watch_event.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace veltrano {
+
+namespace {
+
+void AppendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    out += text;
+}
+
+// Seconds of the computer's clock, to the millisecond.
+void AppendWall(std::string& out, double seconds) {
+    if (!std::isfinite(seconds)) {
+        out += "null";
+        return;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    out += text;
+}
+
+void AppendString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendTime(std::string& out, const SolutionTime& time) {
+    const std::string text = IsoTimeText(time, 3);
+    if (text.empty())
+        out += "null";
+    else
+        AppendString(out, text);
+}
+
+} // namespace
+
+bool IsJammingKind(std::string_view kind) {
+    return kind == kWatchSnrDrop || kind == kWatchSkyCountDrop;
+}
+
+bool IsSpoofingKind(std::string_view kind) {
+    return kind == kWatchSnrUniform || kind == kWatchSnrRise || kind == kWatchPositionJump ||
+           kind == kWatchTimeJump || kind == kWatchSkyJump;
+}
+
+std::string_view WatchSeverityName(WatchSeverity severity) {
+    switch (severity) {
+    case WatchSeverity::Info:
+        return "info";
+    case WatchSeverity::Severe:
+        return "severe";
+    default:
+        return "warning";
+    }
+}
+
+std::optional<double> WatchEvent::Figure(std::string_view name) const {
+    for (const auto& [key, value] : Figures)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+std::string WatchEventJson(const WatchEvent& event, bool wallTimes) {
+    std::string out = "{\"id\":";
+    out += std::to_string(event.Id);
+    out += ",\"kind\":";
+    AppendString(out, event.Kind);
+    out += ",\"start\":";
+    AppendTime(out, event.Start);
+    out += ",\"end\":";
+    if (event.End)
+        AppendTime(out, *event.End);
+    else
+        out += "null";
+    if (wallTimes) {
+        out += ",\"start_wall\":";
+        AppendWall(out, event.StartWallS);
+        out += ",\"end_wall\":";
+        if (event.EndWallS)
+            AppendWall(out, *event.EndWallS);
+        else
+            out += "null";
+    }
+    out += ",\"severity\":";
+    AppendString(out, WatchSeverityName(event.Severity));
+    out += ",\"band\":";
+    out += std::to_string(event.Band);
+    out += ",\"satellites\":[";
+    for (size_t i = 0; i < event.Satellites.size(); ++i) {
+        if (i) out += ',';
+        AppendString(out, event.Satellites[i]);
+    }
+    out += ']';
+    for (const auto& [name, value] : event.Figures) {
+        out += ',';
+        AppendString(out, name);
+        out += ':';
+        AppendNumber(out, value);
+    }
+    out += '}';
+    return out;
+}
+
+std::string WatchEventText(const WatchEvent& event) {
+    std::string out = IsoTimeText(event.Start, 3);
+    if (out.empty()) out = "(no time)";
+    out += event.End ? " .. " + IsoTimeText(*event.End, 3) : std::string(" ..");
+    out += ' ';
+    out += WatchSeverityName(event.Severity);
+    out += ' ';
+    out += event.Kind;
+    out += event.End ? " ended" : " started";
+    if (event.Band) out += " band " + std::to_string(event.Band);
+    if (!event.Satellites.empty() || !event.Figures.empty()) out += ':';
+    for (const std::string& s : event.Satellites)
+        out += ' ' + s;
+    for (const auto& [name, value] : event.Figures) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %s=%.6g", name.c_str(), value);
+        out += text;
+    }
+    return out;
+}
+
+} // namespace veltrano
