@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <ctime>
+#include <filesystem>
 
 #include "core/app/baud_search.h"
 #include "core/app/file_names.h"
@@ -263,6 +264,13 @@ bool ReceiverRun::Record() {
                                                    IsBinaryProtocol(Use.Protocol));
         Rotator->Rotated = [this](const std::string& closed, const std::string& opened,
                                   bool dateFromComputer) {
+            // The events go beside the file the bytes go to; a file that only took the data's
+            // name takes its events file along.
+            std::error_code renamed;
+            if (closed.empty())
+                std::filesystem::rename(EventsFileNameBeside(RecordedName),
+                                        EventsFileNameBeside(opened), renamed);
+            if (!closed.empty() || renamed) Watcher.MoveTo(EventsFileNameBeside(opened));
             RecordedName = opened;
             Rename(opened);
             emit FileRotated(QString::fromStdString(closed), QString::fromStdString(opened),
@@ -307,6 +315,10 @@ bool ReceiverRun::Record() {
     ++Runs;
     emit RunStarting(ActionState::Rec);
     SetState(ActionState::Rec);
+    // The watch reads the panels' sky and solution.
+    Pipe().SetPanelsOn(true);
+    Watcher.Start(Watching, true, EventsFileNameBeside(name));
+    ReportWatchEvents();
     SendCommandSteps(StartRecordingCommands(Use.Protocol, Use.RawData, Use.BinrCrc));
     if (IsBinaryProtocol(Use.Protocol)) {
         const std::string nmea = NmeaFileNameBeside(name);
@@ -349,6 +361,7 @@ void ReceiverRun::EndRecording(const std::string& failure) {
     Pipe().NmeaFile.CloseNmeaFile();
     Pipe().NmeaFile.HoldEpochs(false);
     ReportNmeaFileFailure();
+    ReportWatchEvents(true);
     WatchTimer.stop();
     ActiveLink->Close();
     const bool closed = File.Close();
@@ -398,6 +411,9 @@ void ReceiverRun::Incoming(const uint8_t* data, size_t length) {
         Use.Protocol, {data, length}, [this] { return Now == ActionState::Sync; },
         [&](size_t used, const PipelineStep& step) {
             Apply(step);
+            if (arrival == ActionState::Play || arrival == ActionState::Ff ||
+                arrival == ActionState::Rec)
+                Watcher.Take(Pipe(), Use.Protocol, step);
             // The cut follows the epoch the recorded bytes hold, counted as they are written.
             if (Rotator && arrival == ActionState::Rec && Now == ActionState::Rec)
                 Rotator->Take(Pipe(), used, step, UtcClock(), Pipe().NmeaFile);
@@ -422,6 +438,7 @@ void ReceiverRun::Incoming(const uint8_t* data, size_t length) {
     }
     InChunk = false;
     ReportNmeaFileFailure();
+    ReportWatchEvents();
     if (Errors != errorsBefore || arrival == ActionState::Play || arrival == ActionState::Ff ||
         arrival == ActionState::Rec)
         emit CountersChanged();
@@ -526,6 +543,13 @@ void ReceiverRun::LinkLost() {
         SetState(ActionState::Stop);
         emit SyncFailed(false);
     }
+}
+
+void ReceiverRun::ReportWatchEvents(bool finish) {
+    const std::vector<WatchEvent> events = finish ? Watcher.Finish() : Watcher.TakeNew();
+    if (const std::optional<std::string> why = Watcher.TakeFailure())
+        emit EventsFileFailed(QString::fromStdString(*why));
+    if (!events.empty()) emit WatchEventsFound(events);
 }
 
 void ReceiverRun::ReportNmeaFileFailure() {

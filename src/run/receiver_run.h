@@ -26,6 +26,7 @@
 #include "core/station/rotation.h"
 #include "io/receiver_link.h"
 #include "io/record_file.h"
+#include "run/run_watch.h"
 
 namespace veltrano {
 
@@ -81,6 +82,9 @@ public:
     RunChoice Use;
     // Local time now, for the record file's stamp; tests put a fixed clock here.
     std::function<std::tm()> Clock;
+    // The interference and integrity watch's thresholds for the runs that start from now on
+    // (a site profile's baseline among them).
+    WatchSettings Watching;
     // UTC seconds now, for a rotated recording's first file and an undated epoch's day.
     std::function<int64_t()> UtcClock;
     // Blocks for the pauses the receiver needs between commands; tests may shorten them.
@@ -152,6 +156,8 @@ public:
     // the index it starts there, paused. `keepAccumulating`: the statistic goes on, only the
     // decoders start afresh. False when there is nothing to jump in.
     bool JumpTo(double timeS, bool keepAccumulating);
+    // The watch of the recording or playback going on, or of the last one.
+    const RunWatch& Watch() const { return Watcher; }
     // Counts the runs started (play, record, search).
     uint64_t RunNumber() const { return Runs; }
 
@@ -229,6 +235,11 @@ signals:
     // empty when the file before held nothing and was removed. `dateFromComputer`: the epoch
     // had only a time of day, dated by the computer's clock.
     void FileRotated(const QString& closed, const QString& opened, bool dateFromComputer);
+    // The watch found events, or events it had found ended (an event comes when it opens and
+    // again when it closes; a recording's are in its events file by then).
+    void WatchEventsFound(const std::vector<WatchEvent>& events);
+    // The events file beside the recording failed; the recording and the watch go on.
+    void EventsFileFailed(const QString& reason);
     // The NMEA file beside binary data failed; the run goes on without it.
     void NmeaFileFailed(const QString& reason);
     // A silent or lost recording searches again (`why`: "no data", "Connection lost").
@@ -272,6 +283,8 @@ private:
     void EndRecording(const std::string& failure);
     bool SearchAnswered = false; // the receiver said what it is since the search began
     void ReportNmeaFileFailure();
+    // The watch's new events out to those who listen; `finish` ends the watch's run.
+    void ReportWatchEvents(bool finish = false);
     void Rename(const std::string& name);
     bool Choose();
     bool StartPlayback(bool normalPace);
@@ -296,6 +309,7 @@ private:
     ReceiverLink* ActiveLink = nullptr;
     RecordFile File;
     std::unique_ptr<RecordRotation> Rotator; // a rotated recording's cuts
+    RunWatch Watcher;
     ActionState Now = ActionState::Stop;
     std::string RecordedName;
     std::string Device = "unknown";

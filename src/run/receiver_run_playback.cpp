@@ -85,6 +85,8 @@ bool ReceiverRun::StartPlayback(bool normalPace) {
     emit Info("File reading... 0%");
     ClearCounters();
     Pipe().ResetDecoders();
+    // A file's events are found again as it plays; its events file stays as it was recorded.
+    Watcher.Start(Watching, false, {});
     if (IsBinaryProtocol(Use.Protocol)) {
         // The playback makes again a file that may be there complete, and must not spoil it
         // by ending early: it writes a replacement, which takes the name at the end.
@@ -122,6 +124,7 @@ void ReceiverRun::EndPlayback() {
     }
     // A playback that read to the end has closed its NMEA file already.
     KeepOldNmeaFile("the playback stopped before the end");
+    ReportWatchEvents(true);
     SetState(ActionState::Stop);
 }
 
