@@ -13,6 +13,7 @@
 #include "core/app/protocol_switch.h"
 #include "core/geo/units.h"
 #include "core/panels/position_texts.h"
+#include "core/watch/watch_event.h"
 
 namespace veltrano::cli {
 
@@ -120,6 +121,14 @@ void Recorder::ListenToRun() {
                      [this](const QString& name) { LogLine("NMEA file " + name.toStdString()); });
     QObject::connect(run, &ReceiverRun::NmeaFileFailed, [this](const QString& reason) {
         LogLine("NMEA file error: " + reason.toStdString());
+    });
+    QObject::connect(run, &ReceiverRun::WatchEventsFound,
+                     [this](const std::vector<WatchEvent>& events) {
+                         for (const WatchEvent& event : events)
+                             LogLine("event " + WatchEventText(event));
+                     });
+    QObject::connect(run, &ReceiverRun::EventsFileFailed, [this](const QString& reason) {
+        LogLine("events file error: " + reason.toStdString());
     });
     QObject::connect(run, &ReceiverRun::RecordingUnanswered,
                      [this] { LogLine(NoAnswerText(Options.Protocol)); });

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <unistd.h>
@@ -20,6 +21,8 @@ namespace {
 
 // Lines of the log the page shows.
 constexpr size_t kLogLines = 200;
+// Closed events the page shows.
+constexpr size_t kEventsKept = 50;
 // How often the disk's free space and the files' age are looked at: a fast stream fills
 // little in that time.
 constexpr int kRetentionCheckMs = 2000;
@@ -79,6 +82,7 @@ void Station::ListenToRun() {
     };
     QObject::connect(run, &ReceiverRun::RecordingStarted, [this, run, add](const QString& name) {
         add(name.toStdString());
+        add(EventsFileNameBeside(name.toStdString()));
         if (!run->Use.Rotation || run->Use.Rotation->Period == RotationPeriod::None) return;
         // Until the receiver dates an epoch, only the computer's clock can name the file.
         Rec.LogLine(name.toStdString() +
@@ -93,6 +97,7 @@ void Station::ListenToRun() {
             // A file that only took the data's name was not closed early.
             if (!closed.isEmpty()) ++Rotations;
             add(opened.toStdString());
+            add(EventsFileNameBeside(opened.toStdString()));
             if (IsBinaryProtocol(run->Protocol())) add(NmeaFileNameBeside(opened.toStdString()));
             Rec.LogLine((closed.isEmpty() ? std::string("the receiver's time moves "
                                                         "the recording to ")
@@ -105,10 +110,32 @@ void Station::ListenToRun() {
             }
             CheckRetention();
         });
+    QObject::connect(run, &ReceiverRun::WatchEventsFound,
+                     [this](const std::vector<WatchEvent>& events) { TakeEvents(events); });
     QObject::connect(run, &ReceiverRun::StepTaken, [this, run](const PipelineStep& step) {
         Track.Take(run->Pipe(), run->Protocol(), step,
                    static_cast<double>(Steady.elapsed()) / 1000.0);
     });
+}
+
+void Station::TakeEvents(const std::vector<WatchEvent>& events) {
+    for (const WatchEvent& event : events) {
+        const auto known = std::find_if(Events.begin(), Events.end(),
+                                        [&](const WatchEvent& e) { return e.Id == event.Id; });
+        if (known != Events.end()) {
+            *known = event;
+            continue;
+        }
+        ++EventsByKind[event.Kind];
+        Events.push_back(event);
+    }
+    // The page shows the latest; the open ones are kept whatever their age.
+    while (Events.size() > kEventsKept) {
+        const auto closed = std::find_if(Events.begin(), Events.end(),
+                                         [](const WatchEvent& e) { return !e.Open(); });
+        if (closed == Events.end()) break;
+        Events.erase(closed);
+    }
 }
 
 int64_t Station::Today() const {
@@ -121,6 +148,7 @@ bool Station::CheckRetention() {
     if (run.State() == ActionState::Rec) {
         writing.insert(run.RecordName());
         writing.insert(NmeaFileNameBeside(run.RecordName()));
+        writing.insert(EventsFileNameBeside(run.RecordName()));
     }
     std::vector<std::string> deleted;
     std::string error;
@@ -215,6 +243,15 @@ StationPageState Station::State() {
         s.RecordFile.empty() ? std::nullopt : KeptFileDay(s.RecordFile);
     s.Files = Files.OfDay(day.value_or(Today()));
     s.Log.assign(LogLines.begin(), LogLines.end());
+    f.EventsByKind = EventsByKind;
+    // Open events first, then the newest.
+    for (int open = 1; open >= 0; --open) {
+        for (auto e = Events.rbegin(); e != Events.rend(); ++e) {
+            if (e->Open() != (open == 1)) continue;
+            if (e->Open()) ++f.ActiveEvents;
+            s.Events.push_back(WatchEventText(*e));
+        }
+    }
     return s;
 }
 

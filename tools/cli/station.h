@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/station/retention.h"
 #include "core/station/station_state.h"
 #include "core/station/station_track.h"
+#include "core/watch/watch_event.h"
 #include "recorder.h"
 #include "station/station_web.h"
 #include "station_files.h"
@@ -47,6 +50,7 @@ private:
     void ListenToRun();
     // Deletes what retention asks; false (the station ends) when that is not enough.
     bool CheckRetention();
+    void TakeEvents(const std::vector<WatchEvent>& events);
     int64_t Today() const;
 
     StationOptions Options;
@@ -59,6 +63,9 @@ private:
     QElapsedTimer Steady;
     uint64_t Rotations = 0;
     bool ClockNoted = false; // the log said the computer's clock dates the data
+    // The watch's events: begun by kind, and the latest of each (by id, newest last).
+    std::map<std::string, uint64_t> EventsByKind;
+    std::vector<WatchEvent> Events;
     std::unique_ptr<StationWeb> Web;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/panels/satellite_entry.h"
 #include "core/text/number_text.h"
+#include "core/watch/watch_event.h"
 
 #include <charconv>
 #include <cmath>
@@ -181,6 +182,16 @@ std::string StationMetricsText(const StationSnapshot& s) {
              "Correction bytes received from the NTRIP caster.", s.NtripBytesReceived);
     w.Optional("veltrano_ntrip_corrections_age_seconds", "Time since the last NTRIP corrections.",
                s.CorrectionsAge);
+    // Every kind from the start, at 0 until it happens, so that increase() sees the first one.
+    w.Family("veltrano_events_total", "counter",
+             "Interference and integrity events begun, by kind.");
+    std::map<std::string, uint64_t> events(s.EventsByKind);
+    for (const std::string_view kind : kWatchKinds)
+        events.try_emplace(std::string(kind), 0);
+    for (const auto& [kind, count] : events)
+        w.Sample("veltrano_events_total", count, "kind", kind);
+    w.Metric("veltrano_events_active", "gauge", "Interference and integrity events open now.",
+             s.ActiveEvents);
     return std::move(w.Text);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ struct StationSnapshot {
     int SharingClients = 0;
     uint64_t NtripBytesReceived = 0;
     std::optional<double> CorrectionsAge; // s since the last NTRIP corrections
+    // The watch's events begun since the station started, by kind, and those open now.
+    std::map<std::string, uint64_t> EventsByKind;
+    int ActiveEvents = 0;
 };
 
 std::string StationMetricsText(const StationSnapshot& s);

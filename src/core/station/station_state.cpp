@@ -149,6 +149,7 @@ void AppendFigures(Object& o, const StationSnapshot& s) {
     o.Integer("clients", s.SharingClients);
     o.Unsigned("ntripBytes", s.NtripBytesReceived);
     o.Number("correctionsAge", s.CorrectionsAge);
+    o.Integer("activeEvents", s.ActiveEvents);
 }
 
 } // namespace
@@ -198,6 +199,8 @@ std::string StationStateJson(const StationPageState& state) {
         o.Text("recordFile", state.RecordFile);
         o.Text("ntrip", state.NtripState);
         AppendArray(o.Key("log"), state.Log,
+                    [&](const std::string& line) { AppendString(out, line); });
+        AppendArray(o.Key("events"), state.Events,
                     [&](const std::string& line) { AppendString(out, line); });
     }
     return out;

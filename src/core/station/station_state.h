@@ -53,6 +53,8 @@ struct StationPageState {
     std::string RecordFile;             // the file written now, empty when none
     std::string NtripState;             // empty without NTRIP
     std::vector<std::string> Log;       // the station log's last lines, oldest first
+    // The watch's latest events as a person reads them, newest first; those open now first.
+    std::vector<std::string> Events;
 };
 
 // The state as one JSON object (UTF-8); unknown optional figures are null.

@@ -1,6 +1,7 @@
 // WatchEvent: one interference or integrity event the watch found, and its JSON line.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ inline constexpr std::string_view kWatchFixLost = "fix-lost";            // inte
 inline constexpr std::string_view kWatchRtkLost = "rtk-lost";            // integrity
 inline constexpr std::string_view kWatchDop = "dop";                     // integrity
 inline constexpr std::string_view kWatchDiffAge = "diff-age";            // integrity
+
+inline constexpr std::array<std::string_view, 11> kWatchKinds = {
+    kWatchSnrDrop,      kWatchSkyCountDrop, kWatchSnrUniform, kWatchSnrRise,
+    kWatchPositionJump, kWatchTimeJump,     kWatchSkyJump,    kWatchFixLost,
+    kWatchRtkLost,      kWatchDop,          kWatchDiffAge};
 
 // Whether a kind is a sign of jamming or of spoofing (the others are integrity and blockage).
 bool IsJammingKind(std::string_view kind);

@@ -256,6 +256,19 @@ function show(state) {
   for (const [label, value] of state.statistic || []) statistic.appendChild(row([label, value], true));
   showSystems(state);
   showFiles(state.files || []);
+  setText("active-events", state.activeEvents);
+  const events = byId("events");
+  clear(events);
+  for (const line of state.events || []) {
+    const item = document.createElement("li");
+    item.textContent = line;
+    events.appendChild(item);
+  }
+  if (!(state.events || []).length) {
+    const item = document.createElement("li");
+    item.textContent = "none";
+    events.appendChild(item);
+  }
   const log = byId("log");
   const atBottom = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
   setText("log", (state.log || []).join("\n"));

@@ -43,6 +43,8 @@ StationSnapshot Realistic() {
     s.SharingClients = 2;
     s.NtripBytesReceived = 4567890;
     s.CorrectionsAge = 1.5;
+    s.EventsByKind = {{"snr-drop", 2}, {"position-jump", 1}};
+    s.ActiveEvents = 1;
     return s;
 }
 
@@ -79,7 +81,12 @@ TEST(StationMetrics, KeyLines) {
           "veltrano_solution_hdop{station=\"roof-north\"} 0.7",
           "veltrano_statistic_rms_2d_meters{station=\"roof-north\"} 0.0123",
           "veltrano_disk_free_bytes{station=\"roof-north\"} 987654321098",
-          "veltrano_ntrip_corrections_age_seconds{station=\"roof-north\"} 1.5"},
+          "veltrano_ntrip_corrections_age_seconds{station=\"roof-north\"} 1.5",
+          "# TYPE veltrano_events_total counter",
+          "veltrano_events_total{station=\"roof-north\",kind=\"snr-drop\"} 2",
+          "veltrano_events_total{station=\"roof-north\",kind=\"position-jump\"} 1",
+          "veltrano_events_total{station=\"roof-north\",kind=\"time-jump\"} 0",
+          "veltrano_events_active{station=\"roof-north\"} 1"},
          {}},
         {"escaped labels",
          quoted,

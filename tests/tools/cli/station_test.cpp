@@ -226,3 +226,33 @@ TEST_F(StationTest, MinFreeDeletesItsOwnOldestFilesThenStopsCleanly) {
 
 } // namespace
 } // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// A step of the receiver's clock is an event: in the station's log as it happens, and in the
+// events file beside the recording, one complete JSON object a line.
+TEST_F(StationTest, EventsGoToTheLogAndBesideTheRecording) {
+    SimProcess sim({"--pty", "--protocol", "binr2", "--rate", "5", "--inject", "clock@10"});
+    const std::string device = sim.NextLine();
+    ASSERT_FALSE(device.empty());
+    auto station =
+        Station({"--protocol", "binr2", "--dir", "st", "--name", "ev", "--duration", "16", device});
+    EXPECT_EQ(station->Wait(), 0) << Log();
+    EXPECT_NE(Log().find("event "), std::string::npos) << Log();
+    const std::vector<fs::path> events = Below(Dir / "st", ".jsonl");
+    ASSERT_EQ(events.size(), 1u) << Log();
+    EXPECT_EQ(events[0].string(), Below(Dir / "st", ".b2")[0].string() + ".events.jsonl");
+    const std::string text = ReadText(events[0]);
+    EXPECT_NE(text.find("\"kind\":\"time-jump\""), std::string::npos) << text;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "an unfinished line: " << text.substr(at);
+        EXPECT_EQ(text[at], '{');
+        EXPECT_EQ(text[end - 1], '}');
+        at = end + 1;
+    }
+}
+
+} // namespace
+} // namespace veltrano
