@@ -266,11 +266,11 @@ bool ReceiverRun::Record() {
                                   bool dateFromComputer) {
             // The events go beside the file the bytes go to; a file that only took the data's
             // name takes its events file along.
-            std::error_code renamed;
+            std::error_code ignored; // none made yet, or it stays where it is
             if (closed.empty())
                 std::filesystem::rename(EventsFileNameBeside(RecordedName),
-                                        EventsFileNameBeside(opened), renamed);
-            if (!closed.empty() || renamed) Watcher.MoveTo(EventsFileNameBeside(opened));
+                                        EventsFileNameBeside(opened), ignored);
+            Watcher.MoveTo(EventsFileNameBeside(opened));
             RecordedName = opened;
             Rename(opened);
             emit FileRotated(QString::fromStdString(closed), QString::fromStdString(opened),

@@ -22,6 +22,7 @@ std::string EventsFileNameBeside(const std::string& recordFile) {
 
 void RunWatch::Start(WatchSettings settings, bool live, const std::string& eventsFile) {
     File.Close();
+    Name.clear();
     Failure.reset();
     settings.LiveClock = live;
     Watch = std::make_unique<InterferenceWatch>(std::move(settings));
@@ -30,11 +31,12 @@ void RunWatch::Start(WatchSettings settings, bool live, const std::string& event
 }
 
 void RunWatch::Open(const std::string& eventsFile) {
-    if (!File.Create(eventsFile)) Failure = "Cannot write " + eventsFile + ": " + File.ErrorText();
+    // Made with the first event: a recording without any has no events file.
+    Name = eventsFile;
 }
 
 void RunWatch::MoveTo(const std::string& eventsFile) {
-    if (!File.IsOpen()) return;
+    if (Name.empty()) return;
     File.Close();
     Open(eventsFile);
 }
@@ -46,14 +48,20 @@ void RunWatch::Take(const Pipeline& pipe, ProtocolKind protocol, const PipelineS
 }
 
 void RunWatch::Write(const std::vector<WatchEvent>& events) {
-    if (!File.IsOpen()) return;
+    if (events.empty() || Name.empty()) return;
+    if (!File.IsOpen() && !File.OpenAppend(Name)) {
+        Failure = "Cannot write " + Name + ": " + File.ErrorText();
+        Name.clear();
+        return;
+    }
     std::string text;
     for (const WatchEvent& event : events)
         text += WatchEventJson(event) + '\n';
     // A failing events file ends only itself, never the recording.
     if (!text.empty() && !File.Write(text.data(), text.size())) {
-        Failure = "Cannot write the events file: " + File.ErrorText();
+        Failure = "Cannot write " + Name + ": " + File.ErrorText();
         File.Close();
+        Name.clear();
     }
 }
 
@@ -70,6 +78,7 @@ std::vector<WatchEvent> RunWatch::Finish() {
     std::vector<WatchEvent> events = TakeNew();
     File.Sync();
     File.Close();
+    Name.clear();
     return events;
 }
 

@@ -1,7 +1,7 @@
 // RunWatch: the interference and integrity watch of one run, and its sky map of S/N. It takes
 // the run's decoder results, and a recording's events are written as JSON lines beside its file
-// (`<record file>.events.jsonl`), each line handed to the system as it is found, as the
-// recording's own bytes are.
+// (`<record file>.events.jsonl`, made with the first event), each line handed to the system as
+// it is found, as the recording's own bytes are.
 #pragma once
 
 #include <memory>
@@ -52,6 +52,7 @@ private:
     std::unique_ptr<InterferenceWatch> Watch;
     SkyGrid Grid;
     OutputFile File;
+    std::string Name; // the events file, made with the first event
     std::optional<std::string> Failure;
 };
 

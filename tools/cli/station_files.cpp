@@ -90,9 +90,11 @@ bool StationFiles::Keep(const RetentionLimits& limits, int64_t today,
     for (const std::string& name : choice.Delete) {
         std::error_code ec;
         const fs::path path = fs::path(Dir) / name;
-        fs::remove(path, ec);
+        const bool removed = fs::remove(path, ec);
         if (ec) continue; // left in the list: tried again next time
-        deleted.push_back(path.string());
+        // A file that was never made (an events file of a recording without events) only
+        // leaves the list.
+        if (removed) deleted.push_back(path.string());
         Names.erase(std::find(Names.begin(), Names.end(), name));
         // The day folder goes with its last file; a folder holding anything else stays.
         for (fs::path folder = path.parent_path();
