@@ -266,8 +266,6 @@ TEST(PipelinePanelsTest, WaitingSatelliteTextsReadAsTheBuiltOnes) {
     EXPECT_GT(solutions, 100);
 }
 
-} // namespace
-} // namespace veltrano
 
 // Positions taken while the watch has an event open carry it, for the plot to ring them.
 TEST(PipelinePanelsTest, PositionsDuringAnOpenEventAreMarked) {
@@ -286,3 +284,6 @@ TEST(PipelinePanelsTest, PositionsDuringAnOpenEventAreMarked) {
     EXPECT_TRUE(pipe->PlotPointBase().At(1).DuringEvent);
     EXPECT_FALSE(pipe->PlotPointBase().At(2).DuringEvent);
 }
+
+} // namespace
+} // namespace veltrano
