@@ -101,6 +101,50 @@ TEST_F(AlertsTest, ListsTheRunsEventsNewestFirstAndOpensOnTheFirst) {
     EXPECT_TRUE(Strip()->TextAt(x).contains(QString::fromStdString(events.front().Kind)));
 }
 
+// Events as the run reports them: a new one goes on top, its closing report changes its row in
+// place; the alarm sounds for a severe event that opens, while sound is on, and for no other.
+TEST_F(AlertsTest, ReportedEventsTheAlarmAndTheRowsInPlace) {
+    std::vector<int> tones;
+    Owner->Signal = [&](int hz, int) { tones.push_back(hz); };
+    const auto event = [](int id, WatchSeverity severity, bool closed) {
+        WatchEvent e;
+        e.Id = id;
+        e.Kind = std::string(id == 1 ? kWatchSnrDrop : kWatchDop);
+        e.Severity = severity;
+        e.Start = {.Known = true, .HasDate = false, .Seconds = 3600.0 * id};
+        if (closed)
+            e.End = SolutionTime{.Known = true, .HasDate = false, .Seconds = 3600.0 * id + 9};
+        return e;
+    };
+    const struct {
+        const char* Legend;
+        bool Sound;
+        WatchEvent Event;
+        int Tones;       // heard so far
+        QString TopTime; // the first row's time
+        int Rows;
+    } steps[] = {
+        {"severe opens, sound off", false, event(1, WatchSeverity::Severe, false), 0,
+         "01:00:00.0 – open", 1},
+        {"warning opens", true, event(2, WatchSeverity::Warning, false), 0, "02:00:00.0 – open", 2},
+        {"severe closes", true, event(1, WatchSeverity::Severe, true), 0, "02:00:00.0 – open", 2},
+        {"severe opens, sound on", true, event(3, WatchSeverity::Severe, false), 1,
+         "03:00:00.0 – open", 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Legend);
+        Main->SoundEnabled = step.Sound;
+        emit Owner->Run->WatchEventsFound({step.Event});
+        EXPECT_EQ(int(tones.size()), step.Tones);
+        EXPECT_EQ(Column(TAlertsForm::TimeColumn).size(), step.Rows);
+        EXPECT_EQ(Column(TAlertsForm::TimeColumn).front(), step.TopTime);
+    }
+    EXPECT_EQ(tones, std::vector<int>{TMainForm::kAlarmHz});
+    // The closed event's row changed in place, at the bottom.
+    EXPECT_EQ(Column(TAlertsForm::TimeColumn).back(), "01:00:00.0 – 01:00:09.0");
+    EXPECT_EQ(Column(TAlertsForm::SeverityColumn).back(), "severe");
+}
+
 TEST_F(AlertsTest, StaysClosedUnlessTheOptionsSaySo) {
     Owner->AlertsOpenOnEvent = false;
     PlayToEnd();
