@@ -99,6 +99,8 @@ struct PlotState {
     // The position starts a new piece of the web map's line (set by whoever runs the pipeline,
     // from the solutions' times).
     bool AfterGap = false;
+    // An interference or integrity event was open at this position (SetWatchEventOpen).
+    bool DuringEvent = false;
 
     void Take(const PlotPosition& position);
 };
@@ -214,6 +216,8 @@ public:
     // window last set it. A change leaves the current points as they are.
     int32_t PlotPointLimit() const { return PointLimit; }
     void SetPlotPointLimit(int32_t maxPoints) { PointLimit = maxPoints; }
+    // Whether the run's watch has an event open: the positions from the next on carry it.
+    void SetWatchEventOpen(bool open) { WatchEventOpen = open; }
     // The statistic (with the base-line mean) starts again.
     void ResetStatistic();
     // Which solutions the statistic takes in from the next one on.
@@ -342,6 +346,7 @@ private:
     PanelSwitches Boxes;
     bool DeferTexts = false;
     int32_t PointLimit = Settings().MaxPoints;
+    bool WatchEventOpen = false;
 
     void NmeaPanelRows(int kind, PipelineStep& step);
     void BinrPanelRows(int message, bool syncing, PipelineStep& step);

@@ -193,8 +193,9 @@ void Pipeline::TakeStatistic(const StatisticUpdate& update, PipelineStep& step) 
         Panels.Plot.Take(NmeaPlotPosition(Decoders.Nmea, course, speed));
         break;
     }
+    Panels.Plot.DuringEvent = WatchEventOpen;
     Panels.PlotPointBase.AddPoint(Panels.Plot.Latitude, Panels.Plot.Longitude, Panels.Plot.Height,
-                                  Panels.Plot.MapColourCode);
+                                  Panels.Plot.MapColourCode, WatchEventOpen);
     Panels.Heights.Add(Panels.Plot.Height);
     Panels.HeightStrip.Add(Panels.Plot.Height);
     step.Changed |= kPlotPointAdded | kHeightsChanged;

@@ -80,6 +80,9 @@ Settings ReadSettings(const IniFile& ini) {
     s.VisualChecked = ini.GetBool(kChecked, "VisualCheckBox", defaults.VisualChecked);
     s.ProfileChecked = ini.GetBool(kChecked, "ProfileCheckBox", defaults.ProfileChecked);
     s.SnrChecked = ini.GetBool(kChecked, "SNRCheckBox", defaults.SnrChecked);
+    s.AlertsChecked = ini.GetBool(kChecked, "AlertsCheckBox", defaults.AlertsChecked);
+    s.AlertsOpenOnEvent = ini.GetBool(kMisc, "alertsOpenOnEvent", defaults.AlertsOpenOnEvent);
+    s.SkySnrLayer = ini.GetBool(kOther, "SkySnrLayer", defaults.SkySnrLayer);
     s.NtripUrl = ini.GetString(kNtrip, "NtripUrl", defaults.NtripUrl);
     s.NtripVersion = ini.GetInt(kNtrip, "NtripVersion", defaults.NtripVersion) == 1 ? 1 : 2;
     s.NtripGgaEvery =
@@ -116,14 +119,17 @@ void WriteSettings(const Settings& s, IniFile& ini) {
     ini.Set(kOther, "MapTileUrl", s.MapTileUrl);
     ini.Set(kOther, "MapTileAttribution", s.MapTileAttribution);
     ini.SetInt(kOther, "MapCacheMB", s.MapCacheMegabytes);
+    ini.SetBool(kOther, "SkySnrLayer", s.SkySnrLayer);
     ini.SetBool(kMisc, "soundEnabled", s.SoundEnabled);
     ini.SetInt(kMisc, "max_points", s.MaxPoints);
+    ini.SetBool(kMisc, "alertsOpenOnEvent", s.AlertsOpenOnEvent);
     ini.SetBool(kChecked, "PositionCheckBox", s.PositionChecked);
     ini.SetBool(kChecked, "StatisticCheckBox", s.StatisticChecked);
     ini.SetBool(kChecked, "SatellitesCheckBox", s.SatellitesChecked);
     ini.SetBool(kChecked, "VisualCheckBox", s.VisualChecked);
     ini.SetBool(kChecked, "ProfileCheckBox", s.ProfileChecked);
     ini.SetBool(kChecked, "SNRCheckBox", s.SnrChecked);
+    ini.SetBool(kChecked, "AlertsCheckBox", s.AlertsChecked);
     ini.Set(kNtrip, "NtripUrl", s.NtripUrl);
     ini.SetInt(kNtrip, "NtripVersion", s.NtripVersion);
     ini.SetInt(kNtrip, "NtripGgaEvery", s.NtripGgaEvery);

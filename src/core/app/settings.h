@@ -53,6 +53,11 @@ struct Settings {
     bool VisualChecked = false;
     bool ProfileChecked = false;
     bool SnrChecked = false;
+    bool AlertsChecked = false;
+    // The ALERTS window opens by itself on the first event of the watch.
+    bool AlertsOpenOnEvent = false;
+    // The sky view's layer of S/N over the sky (the run's 5° cells) under the satellites.
+    bool SkySnrLayer = false;
     // The NTRIP client and the stream sharing server; their passwords are kept apart
     // (secret store or owner-only file), never here.
     std::string NtripUrl;   // "ntrip://user@host:port/MOUNT"; empty: none typed yet

@@ -73,6 +73,11 @@ bool InsidePlot(int x, int y);
 // anything else red.
 Rgb MarkerColour(int32_t fixQuality);
 
+// The ring around a position taken while an interference or integrity event was open: its
+// colour and radius (pixels).
+inline constexpr Rgb kEventRingColour{255, 0, 255};
+inline constexpr int kEventRingRadius = 4;
+
 // Colour word of a point on the interactive map: 1 "red", 4 "green", 5 "orange", else "blue".
 const char* MapColourWord(int32_t mapColourCode);
 

@@ -17,6 +17,8 @@ struct PlotPoint {
     // The web map's line breaks before this point: time went on (or back) between it and the
     // point before; the plot's own redraw does not use it.
     bool AfterGap;
+    // An interference or integrity event was open when the point came: the plot rings it.
+    bool DuringEvent;
 
     bool operator==(const PlotPoint&) const = default;
 };

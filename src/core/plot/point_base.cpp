@@ -23,9 +23,10 @@ void PointBase::FreePoints() {
     AllocatedAt = AddedTotal;
 }
 
-bool PointBase::AddPoint(double latitude, double longitude, double height, int32_t mapColourCode) {
+bool PointBase::AddPoint(double latitude, double longitude, double height, int32_t mapColourCode,
+                         bool duringEvent) {
     if (SlotCount == 0) return false;
-    Records[NextSlot] = PlotPoint{latitude, longitude, height, mapColourCode, false};
+    Records[NextSlot] = PlotPoint{latitude, longitude, height, mapColourCode, false, duringEvent};
     ++AddedTotal;
     if (++NextSlot == SlotCount) {
         NextSlot = 0;

@@ -32,7 +32,8 @@ public:
     void FreePoints();
     // Stores a position in the next slot, overwriting the oldest once the ring is full; false
     // (nothing stored) while Capacity is 0.
-    bool AddPoint(double latitude, double longitude, double height, int32_t mapColourCode = 0);
+    bool AddPoint(double latitude, double longitude, double height, int32_t mapColourCode = 0,
+                  bool duringEvent = false);
     // The newest stored point starts a new piece of the map's line; nothing while none is
     // stored.
     void MarkNewestAfterGap();

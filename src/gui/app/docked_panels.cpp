@@ -17,6 +17,7 @@
 #include "gui/control/control_form.h"
 #include "gui/map/map_form.h"
 #include "gui/ntrip/ntrip_form.h"
+#include "gui/panels/alerts_form.h"
 #include "gui/panels/cst_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
@@ -72,6 +73,12 @@ constexpr DockedWindow kDockedWindows[] = {
      .RepaintsOnData = true,
      .MovesWithMain = true,
      .Checked = &Settings::SnrChecked},
+    {.Form = FormOf<&Veltrano::AlertsForm>,
+     .Box = &MainFormFace::AlertsCheckBox,
+     .Column = C::UnderPlot,
+     .RepaintsOnData = false,
+     .MovesWithMain = true,
+     .Checked = &Settings::AlertsChecked},
     // Ticked only while the receiver answers; its box is not kept between runs.
     {.Form = FormOf<&Veltrano::ControlForm>,
      .Box = &MainFormFace::ControlCheckBox,

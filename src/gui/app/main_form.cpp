@@ -12,9 +12,12 @@
 
 #include "gui/app/docked_panels.h"
 #include "gui/app/drop_down_combo_box.h"
+#include "gui/app/event_strip.h"
 #include "gui/app/panel_presenter.h"
 #include "gui/app/review_strip.h"
+#include "gui/app/seek_bar.h"
 #include "gui/app/settings_keeper.h"
+#include "gui/app/stored_watch_events.h"
 #include "gui/app/veltrano.h"
 #include "gui/map/map_form.h"
 #include "gui/plot/visual_form.h"
@@ -30,6 +33,10 @@ TMainForm::TMainForm(Veltrano& owner) : Owner(owner) {
     Strip = new ReviewStrip(
         *Seek, *owner.Run, [this] { return FileLabel->text().toStdString(); },
         [this](const QString& text) { SetInfo(text); }, this);
+    // Under the slider, the events of the recording at their times.
+    Events = new EventStrip(Seek, *owner.Run, *owner.StoredEvents);
+    Events->setGeometry(Seek->Slider->x(), Seek->Slider->y() + Seek->Slider->height(),
+                        Seek->Slider->width(), Seek->height() - Seek->Slider->height() - 1);
     Saver = new ReviewSaver(
         this,
         [this](ReviewJob& job) {
@@ -111,7 +118,8 @@ void TMainForm::ConnectControls() {
         {VisualCheckBox, &TMainForm::VisualCheckBoxClick},
         {ProfileCheckBox, &TMainForm::ProfileCheckBoxClick},
         {SNRCheckBox, &TMainForm::SNRCheckBoxClick},
-        {ControlCheckBox, &TMainForm::ControlCheckBoxClick}};
+        {ControlCheckBox, &TMainForm::ControlCheckBoxClick},
+        {AlertsCheckBox, &TMainForm::AlertsCheckBoxClick}};
     for (const auto& [box, click] : boxes)
         connect(box, &QCheckBox::toggled, this, [this, click = click] { (this->*click)(true); });
     connect(SynchroButton, &QToolButton::clicked, this, [this] { SynchroButtonClick(true); });
@@ -159,6 +167,10 @@ void TMainForm::SNRCheckBoxClick(bool) {
 
 void TMainForm::ControlCheckBoxClick(bool) {
     Docked->Dock(ControlCheckBox);
+}
+
+void TMainForm::AlertsCheckBoxClick(bool) {
+    Docked->Dock(AlertsCheckBox);
 }
 
 void TMainForm::LoadSettings() {

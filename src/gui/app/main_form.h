@@ -20,6 +20,7 @@
 #include "core/app/protocol_kind.h"
 #include "core/app/settings.h"
 #include "core/review/track_gaps.h"
+#include "core/watch/watch_event.h"
 #include "gui/app/main_form_face.h"
 
 namespace veltrano {
@@ -29,6 +30,7 @@ class DockedPanels;
 class SettingsKeeper;
 class PanelPresenter;
 class ReviewStrip;
+class EventStrip;
 class ReviewSaver;
 
 class TMainForm : public MainFormFace {
@@ -55,6 +57,7 @@ public:
     void ProfileCheckBoxClick(bool byUser = false);
     void SNRCheckBoxClick(bool byUser = false);
     void ControlCheckBoxClick(bool byUser = false);
+    void AlertsCheckBoxClick(bool byUser = false);
     // The settings file and the map settings dialog (SettingsKeeper).
     void LoadSettings();
     void SaveSettings();
@@ -94,10 +97,18 @@ public:
 
     // The boxes that decide the pipeline's panel rows, and the deferral of position texts.
     void TakePanelSwitches();
+    // The watch's events: the ALERTS window opened on the first of a run (when the options say
+    // so), the alarm for a severe one.
+    void ConnectWatch();
+    void WatchEventsFound(const std::vector<WatchEvent>& events);
+    bool AlertsOpenedThisRun = false;
 
     // The user chose the file line's name (an NMEA or BINR version answer leaves it).
     bool FileChosen = false;
     bool SoundEnabled = false;
+    // The alarm tone of the watchdog and of a severe event.
+    static constexpr int kAlarmHz = 1000;
+    static constexpr int kAlarmMs = 100;
     std::string TcpHost;
     std::string TcpPort;
     // The serial ports the port list offers; replaced in tests.
@@ -181,6 +192,7 @@ private:
     bool StartupDone = false;
     std::unique_ptr<PanelPresenter> Presenter;
     ReviewStrip* Strip = nullptr;
+    EventStrip* Events = nullptr; // the recording's events under the seek slider
     ReviewSaver* Saver = nullptr;
     // Where the web map's line breaks: holes in the solutions' times.
     TrackGaps PlotGaps;

@@ -11,17 +11,10 @@
 
 namespace veltrano {
 
-namespace {
-
-// The watchdog's alarm.
-constexpr int kAlarmHz = 1000;
-constexpr int kAlarmMs = 100;
-
-} // namespace
-
 void TMainForm::ConnectRun() {
     ReceiverRun* run = Owner.Run.get();
     run->TakeChoice = [this](RunChoice& use) { return TakeChoice(use); };
+    ConnectWatch();
     connect(run, &ReceiverRun::StateChanged, this, [this](ActionState state) {
         const ActionState was = std::exchange(ShownState, state);
         ShowActionState(state);

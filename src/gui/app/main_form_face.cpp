@@ -38,7 +38,7 @@ QCheckBox* MainFormFace::PanelCheckBox(QWidget* parent, const char* name, const 
                                        int y) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
-    box->setGeometry(5, y, 88, 14);
+    box->setGeometry(5, y, 88, 13);
     return box;
 }
 
@@ -170,13 +170,15 @@ void MainFormFace::BuildPopupMenus() {
 }
 
 void MainFormFace::BuildPanelCheckBoxes(QWidget* right) {
+    // Eight boxes at 13 px share the panel's 107 px.
     PositionCheckBox = PanelCheckBox(right, "PositionCheckBox", "POSITION", 1);
-    StatisticCheckBox = PanelCheckBox(right, "StatisticCheckBox", "STATISTIC", 15);
-    SatellitesCheckBox = PanelCheckBox(right, "SatellitesCheckBox", "SATELLITES", 29);
-    VisualCheckBox = PanelCheckBox(right, "VisualCheckBox", "VISUAL", 43);
-    ProfileCheckBox = PanelCheckBox(right, "ProfileCheckBox", "HEIGHT", 57);
-    SNRCheckBox = PanelCheckBox(right, "SNRCheckBox", "S/N RATIO", 71);
-    ControlCheckBox = PanelCheckBox(right, "ControlCheckBox", "CONTROL", 86);
+    StatisticCheckBox = PanelCheckBox(right, "StatisticCheckBox", "STATISTIC", 14);
+    SatellitesCheckBox = PanelCheckBox(right, "SatellitesCheckBox", "SATELLITES", 27);
+    VisualCheckBox = PanelCheckBox(right, "VisualCheckBox", "VISUAL", 40);
+    ProfileCheckBox = PanelCheckBox(right, "ProfileCheckBox", "HEIGHT", 53);
+    SNRCheckBox = PanelCheckBox(right, "SNRCheckBox", "S/N RATIO", 66);
+    AlertsCheckBox = PanelCheckBox(right, "AlertsCheckBox", "ALERTS", 79);
+    ControlCheckBox = PanelCheckBox(right, "ControlCheckBox", "CONTROL", 92);
     ControlCheckBox->setEnabled(false);
 }
 
@@ -238,7 +240,8 @@ void MainFormFace::BuildSeekPanel() {
     QFrame* panel = RaisedPanel("SeekPanel", QRect(0, 132, 421, 22));
     Seek = new SeekBar(panel);
     Seek->setGeometry(2, 2, 417, 18);
-    Seek->Slider->setGeometry(2, 1, 262, 16);
+    // The event strip takes the slider's foot.
+    Seek->Slider->setGeometry(2, 0, 262, 13);
     Seek->TimeLabel->setGeometry(266, 1, 104, 16);
     Seek->KeepBox->setGeometry(372, 1, 45, 16);
 }

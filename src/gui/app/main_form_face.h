@@ -45,6 +45,7 @@ public:
     QCheckBox* ProfileCheckBox = nullptr;
     QCheckBox* SNRCheckBox = nullptr;
     QCheckBox* ControlCheckBox = nullptr;
+    QCheckBox* AlertsCheckBox = nullptr;
     QToolButton* SynchroButton = nullptr;
     QToolButton* EjectButton = nullptr;
     QToolButton* PlayButton = nullptr;

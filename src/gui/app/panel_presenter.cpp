@@ -30,6 +30,12 @@ void PanelPresenter::TakePanelSwitches() {
     on.Visual = Face.VisualCheckBox->isChecked();
     on.Snr = Face.SNRCheckBox->isChecked();
     Owner.VisualForm->TakePanelSwitches(on);
+    // The watch reads the accepted solutions and the sky whatever windows are open; the windows
+    // those rows open by themselves still follow the statistic box (ShowPanelChanges).
+    if (Owner.Run->Watch().Running()) {
+        on.Statistic = true;
+        on.SkyView = true;
+    }
     Owner.Pipe.SetPanelSwitches(on);
     // In fast play with sound off only the last solution before a frame is seen: its texts
     // are built when the panel is painted.
@@ -60,9 +66,11 @@ void PanelPresenter::ShowPanelChanges(const PipelineStep& step) {
     // Each position leaves its mark; its texts wait for the frame like every other panel's.
     if ((changed & kPlotPointAdded) && GatherPanelChanges) Owner.VisualForm->MarkNewest();
     // A window opens the first time its data come; it marks itself when shown.
-    if (step.Open == PanelWindow::ConnectionStatus && Owner.CST_Form->Tag == 0)
+    const bool statistic = Face.StatisticCheckBox->isChecked();
+    if (step.Open == PanelWindow::ConnectionStatus && statistic && Owner.CST_Form->Tag == 0)
         Owner.CST_Form->show();
-    if (step.Open == PanelWindow::TimeMarks && Owner.TME_Form->Tag == 0) Owner.TME_Form->show();
+    if (step.Open == PanelWindow::TimeMarks && statistic && Owner.TME_Form->Tag == 0)
+        Owner.TME_Form->show();
     if (step.Attitude) Owner.GlWidget->AttitudeTaken(*step.Attitude, step.AttitudeInertial);
     if (GatherPanelChanges) {
         GatheredChanges |= changed;

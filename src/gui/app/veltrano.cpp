@@ -3,6 +3,7 @@
 
 #include "gui/app/about_form.h"
 #include "gui/app/main_form.h"
+#include "gui/app/stored_watch_events.h"
 #include "gui/app/tcp_config_form.h"
 #include "gui/attitude/gl_widget.h"
 #include "gui/control/control_form.h"
@@ -10,6 +11,7 @@
 #include "gui/map/map_key_store.h"
 #include "gui/map/tile_store.h"
 #include "gui/ntrip/ntrip_form.h"
+#include "gui/panels/alerts_form.h"
 #include "gui/panels/cst_form.h"
 #include "gui/panels/position_form.h"
 #include "gui/panels/profile_form.h"
@@ -52,6 +54,7 @@ Veltrano::Veltrano(bool plainIoMode)
     Pipe.SetPanelsOn(true);
     MapKeys = std::make_unique<MapKeyStore>(DefaultMapApiKeyFile());
     Tiles = std::make_unique<TileStore>();
+    StoredEvents = std::make_unique<StoredWatchEvents>(*Run);
     std::apply([this](auto&... window) { (MakeWindow(window), ...); }, WindowsOf(*this));
     MainForm->WindowsCreated();
 }

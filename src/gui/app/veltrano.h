@@ -38,6 +38,8 @@ class TStatisticForm;
 class TMapForm;
 class TGlWidget;
 class TNtripForm;
+class TAlertsForm;
+class StoredWatchEvents;
 class NtripClient;
 class StreamServer;
 class MapKeyStore;
@@ -82,6 +84,11 @@ public:
     // from the settings by the main window; made before the windows and gone after them.
     std::unique_ptr<TileStore> Tiles;
 
+    // The events recorded beside the recording being played, read as its playback starts.
+    std::unique_ptr<StoredWatchEvents> StoredEvents;
+    // The ALERTS window opens by itself on the first event of a run (the options' box).
+    bool AlertsOpenOnEvent = false;
+
     // Arguments after the program name (a file to play fast at start).
     QStringList StartupArguments;
     // Closing the main window ends the program; tests keep their application running.
@@ -106,6 +113,7 @@ public:
     std::unique_ptr<TTME_Form> TME_Form;
     std::unique_ptr<TStatusForm> StatusForm;
     std::unique_ptr<TNtripForm> NtripForm;
+    std::unique_ptr<TAlertsForm> AlertsForm;
 
     // The main window as a plain window, for those that only place themselves by it; nullptr
     // once it is gone.
@@ -126,7 +134,7 @@ private:
                         self.PositionForm, self.ProfileForm, self.SatellitesForm, self.SNRForm,
                         self.StatisticForm, self.TimerForm, self.OptionsForm, self.MapForm,
                         self.TcpConfigForm, self.GlWidget, self.CST_Form, self.TME_Form,
-                        self.StatusForm, self.NtripForm);
+                        self.StatusForm, self.NtripForm, self.AlertsForm);
     }
     template <typename Form> void MakeWindow(std::unique_ptr<Form>& window) {
         window = std::make_unique<Form>(*this);

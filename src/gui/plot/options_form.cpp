@@ -19,7 +19,7 @@ const char* const kPointsMask = "000000;_";
 } // namespace
 
 TOptionsForm::TOptionsForm(Veltrano& owner)
-    : TFrameForm(owner, "OptionsForm", "OPTIONS", QSize(132, 71), Kind::Docked) {
+    : TFrameForm(owner, "OptionsForm", "OPTIONS", QSize(132, 88), Kind::Docked) {
     QFont bold = font();
     bold.setBold(true);
     Label1 = new QLabel("Points:", this);
@@ -35,10 +35,16 @@ TOptionsForm::TOptionsForm(Veltrano& owner)
     PointsEdit->setInputMask(kPointsMask);
     PointsEdit->setText("000000");
 
+    AlertsOpenCheckBox = new QCheckBox("Open ALERTS on event", this);
+    AlertsOpenCheckBox->setObjectName("AlertsOpenCheckBox");
+    AlertsOpenCheckBox->setGeometry(8, 43, 120, 15);
+    AlertsOpenCheckBox->setToolTip("The ALERTS window opens by itself on the first "
+                                   "interference or integrity event of a run");
+
     auto button = [this](const char* name, int x, bool accept) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
-        b->setGeometry(x, 44, 23, 22);
+        b->setGeometry(x, 61, 23, 22);
         b->setAutoRaise(true);
         b->setIcon(ChoiceGlyph(accept));
         b->setIconSize(QSize(16, 16));
@@ -57,18 +63,22 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 
 void TOptionsForm::ApplySettings(const Settings& settings) {
     Owner.Pipe.SetPlotPointLimit(settings.MaxPoints);
+    Owner.AlertsOpenOnEvent = settings.AlertsOpenOnEvent;
 }
 
 void TOptionsForm::StoreSettings(Settings& settings) const {
     settings.MaxPoints = Owner.Pipe.PlotPointLimit();
+    settings.AlertsOpenOnEvent = Owner.AlertsOpenOnEvent;
 }
 
 void TOptionsForm::FormShow() {
     PointsEdit->setText(QString::fromStdString(MaxPointsText(Owner.Pipe.PlotPointLimit())));
+    AlertsOpenCheckBox->setChecked(Owner.AlertsOpenOnEvent);
 }
 
 void TOptionsForm::onButtonClick() {
     Owner.Pipe.SetPlotPointLimit(MaxPointsFromText(PointsEdit->text().toStdString()));
+    Owner.AlertsOpenOnEvent = AlertsOpenCheckBox->isChecked();
     close();
 }
 

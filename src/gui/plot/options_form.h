@@ -1,7 +1,8 @@
-// TOptionsForm: the "OPTIONS" panel, the editor of the point base's capacity, shown modally
-// over the scatter plot.
+// TOptionsForm: the "OPTIONS" panel, the editor of the point base's capacity and of whether
+// the ALERTS window opens by itself, shown modally over the scatter plot.
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -23,13 +24,15 @@ public:
 
     // The edit shows the point limit (the settings' MaxPoints) with six digits.
     void FormShow();
-    // The point limit becomes the number in the edit, then the panel closes.
+    // The point limit becomes the number in the edit and the ALERTS choice the box's, then the
+    // panel closes.
     void onButtonClick();
     // Closes without a change.
     void offButtonClick();
 
     QLabel* Label1 = nullptr;
     QLineEdit* PointsEdit = nullptr;
+    QCheckBox* AlertsOpenCheckBox = nullptr;
     QToolButton* onButton = nullptr;
     QToolButton* offButton = nullptr;
 

@@ -262,6 +262,10 @@ void TVisualForm::BuildImagePopupMenu() {
         RebuildPlot();
         RequestRedraw();
     });
+    SkySnrItem = ImagePopupMenu->addAction("S/N Sky Layer");
+    SkySnrItem->setObjectName("SkySnrItem");
+    SkySnrItem->setCheckable(true);
+    connect(SkySnrItem, &QAction::toggled, this, [this] { SatCheckBoxClick(); });
     MapSettingsItem =
         ImagePopupMenu->addAction("Map Settings...", this, [this] { emit MapSettingsRequested(); });
     OptionsItem = ImagePopupMenu->addAction("Options...", this, [this] { OptionsItemClick(); });
@@ -349,6 +353,7 @@ void TVisualForm::ApplySettings(const Settings& s) {
     HasReference = s.HasReference;
     StoredR = s.StoredR;
     MapTypeItem->setChecked(s.MapBackground);
+    SkySnrItem->setChecked(s.SkySnrLayer);
     ApplyMapSettings(s);
 }
 
@@ -367,6 +372,7 @@ void TVisualForm::StoreSettings(Settings& s) const {
     s.StoredR = StoredR;
     s.StaticMapHost = MapLoader->GetHost();
     s.MapBackground = MapTypeItem->isChecked();
+    s.SkySnrLayer = SkySnrItem->isChecked();
 }
 
 void TVisualForm::showEvent(QShowEvent* event) {

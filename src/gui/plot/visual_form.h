@@ -72,6 +72,8 @@ public:
     void UpdatePlot();
     // The 12-pixel mark: grey by the density count, or the fix quality colour.
     void DrawBlob(int x, int y, bool densityMode);
+    // The ring of a position taken during an open event.
+    void DrawEventRing(int x, int y);
     // Stored points drawn again after a rebuild (redraw thread, on the GUI thread).
     void DrawStoredPoints(const PlotPoint* points, int count);
     void FinishRedraw();
@@ -116,6 +118,7 @@ public:
     QImage ReportImage();
     // The sky view drawn over the plot into SkyBitmap.
     void DrawSkyView();
+    void DrawSnrLayer(QPainter& p) const;
     void DrawSatellite(const SatelliteEntry& satellite);
     void DrawWedge(const WedgeShape& wedge);
 
@@ -191,6 +194,8 @@ public:
     QAction* SetStatisticItem = nullptr;
     QAction* MapTypeItem = nullptr;
     QAction* MapSettingsItem = nullptr;
+    // The sky view's layer of the run's S/N over the sky, obstructed cells hatched.
+    QAction* SkySnrItem = nullptr;
     QAction* OptionsItem = nullptr;
 
 signals:

@@ -162,7 +162,16 @@ void TVisualForm::DrawStoredPoints(const PlotPoint* points, int count) {
         const PlotPixel p =
             PlotTransform(Reference, Scale.PixelsPerMetre, points[i].Latitude, points[i].Longitude);
         DrawBlob(p.X, p.Y, true);
+        if (points[i].DuringEvent) DrawEventRing(p.X, p.Y);
     }
+}
+
+void TVisualForm::DrawEventRing(int x, int y) {
+    QPainter p(&PlotBitmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(ToQColor(kEventRingColour));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPoint(x, y), kEventRingRadius, kEventRingRadius);
 }
 
 void TVisualForm::FinishRedraw() {
@@ -199,6 +208,7 @@ void TVisualForm::MarkNewest(bool toMap) {
     const PlotPixel marker =
         PlotTransform(Reference, Scale.PixelsPerMetre, current.Latitude, current.Longitude);
     DrawBlob(marker.X, marker.Y, false);
+    if (current.DuringEvent) DrawEventRing(marker.X, marker.Y);
     MarkerX = marker.X;
     MarkerY = marker.Y;
     // The strip draws this position's height, and those before it not drawn yet, from the

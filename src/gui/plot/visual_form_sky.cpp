@@ -3,11 +3,13 @@
 #include "gui/plot/visual_form.h"
 
 #include "gui/app/veltrano.h"
+#include "run/run_watch.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
+#include "core/skymap/sky_layer.h"
 #include "gui/common/rgb_colour.h"
 #include "gui/plot/visual_form_image.h"
 
@@ -54,6 +56,7 @@ void TVisualForm::DrawSkyView() {
     const int h = kPlotSize;
     SkyBitmap = PlotBitmap.copy();
     QPainter p(&SkyBitmap);
+    if (SkySnrItem->isChecked()) DrawSnrLayer(p);
     p.setPen(QColor(128, 128, 0));
     p.drawLine(0, 0, w, h);
     p.drawLine(0, h, w, 0);
@@ -71,6 +74,27 @@ void TVisualForm::DrawSkyView() {
     for (int i = 0; i < count; ++i) {
         if (sky.Snapshot[i].SystemCode > 0) DrawSatellite(sky.Snapshot[i]);
     }
+}
+
+void TVisualForm::DrawSnrLayer(QPainter& p) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const SkyLayerCell& cell : SkyLayerCells(Owner.Run->Watch().Sky())) {
+        QPolygon shape;
+        for (const PlotPixel& corner : cell.Corners)
+            shape << QPoint(corner.X, corner.Y);
+        QColor fill = cell.HasSnr ? ToQColor(cell.Colour) : QColor(Qt::black);
+        // Half seen through: the plot's points stay visible under the layer.
+        fill.setAlpha(150);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawPolygon(shape);
+        if (cell.Blocked) {
+            p.setBrush(QBrush(QColor(200, 200, 200), Qt::BDiagPattern));
+            p.drawPolygon(shape);
+        }
+    }
+    p.restore();
 }
 
 void TVisualForm::DrawSatellite(const SatelliteEntry& s) {

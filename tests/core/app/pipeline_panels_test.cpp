@@ -266,5 +266,24 @@ TEST(PipelinePanelsTest, WaitingSatelliteTextsReadAsTheBuiltOnes) {
     EXPECT_GT(solutions, 100);
 }
 
+
+// Positions taken while the watch has an event open carry it, for the plot to ring them.
+TEST(PipelinePanelsTest, PositionsDuringAnOpenEventAreMarked) {
+    auto pipe = std::make_unique<Pipeline>();
+    pipe->SetPanelsOn(true);
+    ASSERT_TRUE(pipe->ClearRunPanels(10));
+    FeedNmea(*pipe, kGga);
+    pipe->SetWatchEventOpen(true);
+    FeedNmea(*pipe, kGga);
+    EXPECT_TRUE(pipe->Plot().DuringEvent);
+    pipe->SetWatchEventOpen(false);
+    FeedNmea(*pipe, kGga);
+    EXPECT_FALSE(pipe->Plot().DuringEvent);
+    ASSERT_EQ(pipe->PlotPointBase().Count(), 3);
+    EXPECT_FALSE(pipe->PlotPointBase().At(0).DuringEvent);
+    EXPECT_TRUE(pipe->PlotPointBase().At(1).DuringEvent);
+    EXPECT_FALSE(pipe->PlotPointBase().At(2).DuringEvent);
+}
+
 } // namespace
 } // namespace veltrano

@@ -48,6 +48,9 @@ Settings NonDefaultSettings() {
     s.VisualChecked = true;
     s.ProfileChecked = true;
     s.SnrChecked = true;
+    s.AlertsChecked = true;
+    s.AlertsOpenOnEvent = true;
+    s.SkySnrLayer = true;
     s.NtripUrl = "ntrip://rover@caster.example:2102/NEAR1";
     s.NtripVersion = 1;
     s.NtripGgaEvery = 0;
@@ -91,11 +94,11 @@ TEST(SettingsTest, WritesEveryKeyInOrder) {
         "b_fix=0.9773843811168246\r\nl_fix=-0.6457718232379019\r\n"
         "h_fix=151.25\r\nAllSat=1\r\nStaticMapHost=http://127.0.0.1:8081\r\nMapBackground=1\r\n"
         "MapTileUrl=https://tiles.example.net/{z}/{x}/{y}.png?api_key={key}"
-        "\r\nMapTileAttribution=Tiles by Example\r\nMapCacheMB=1024\r\n"
-        "\r\n[Misc]\r\nsoundEnabled=1\r\nmax_points=999999\r\n"
+        "\r\nMapTileAttribution=Tiles by Example\r\nMapCacheMB=1024\r\nSkySnrLayer=1\r\n"
+        "\r\n[Misc]\r\nsoundEnabled=1\r\nmax_points=999999\r\nalertsOpenOnEvent=1\r\n"
         "\r\n[Checked]\r\nPositionCheckBox=1\r\nStatisticCheckBox=1\r\n"
         "SatellitesCheckBox=1\r\nVisualCheckBox=1\r\nProfileCheckBox=1\r\n"
-        "SNRCheckBox=1\r\n"
+        "SNRCheckBox=1\r\nAlertsCheckBox=1\r\n"
         "\r\n[Ntrip]\r\nNtripUrl=ntrip://rover@caster.example:2102/NEAR1\r\n"
         "NtripVersion=1\r\nNtripGgaEvery=0\r\nServeAddress=0.0.0.0\r\n"
         "ServePort=5010\r\nServeMaxClients=12\r\nCasterMount=BASE\r\n"

@@ -68,7 +68,7 @@ TEST(PointBaseTest, StoresThePositionAndItsMapColourInTheirSlot) {
     PointBase base;
     ASSERT_TRUE(base.AllocatePoints(2));
     ASSERT_TRUE(base.AddPoint(0.5, -1.25, 123.5, 4));
-    EXPECT_EQ(base.At(0), (PlotPoint{0.5, -1.25, 123.5, 4, false}));
+    EXPECT_EQ(base.At(0), (PlotPoint{0.5, -1.25, 123.5, 4, false, false}));
     EXPECT_EQ(base.Slots(), &base.At(0));
 }
 
