@@ -204,11 +204,14 @@ void Injector::Apply(SimEpoch& e) {
 }
 
 void Injector::Block(SimEpoch& e, const Injection& what, std::vector<std::string>* names) const {
-    std::erase_if(e.Satellites, [&](const SimSatellite& s) {
-        const bool hidden = InSector(s.Azimuth, what.FromDeg, what.ToDeg);
-        if (hidden && names != nullptr) names->push_back(NameOf(s));
-        return hidden;
-    });
+    // Behind the obstacle the receiver still lists the satellites its almanac puts there, but
+    // tracks none of them.
+    for (SimSatellite& s : e.Satellites) {
+        if (!InSector(s.Azimuth, what.FromDeg, what.ToDeg)) continue;
+        if (names != nullptr) names->push_back(NameOf(s));
+        s.SnrL1 = s.SnrL2 = 0;
+        s.Used = s.Rejected = false;
+    }
 }
 
 void Injector::Jam(SimEpoch& e, size_t item, const Injection& what,

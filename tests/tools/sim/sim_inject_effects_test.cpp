@@ -113,9 +113,10 @@ double MeanSnr(const Sample& s) {
     return n ? sum / n : 0;
 }
 
-int InSector(const Sample& s, int from, int to) {
+// Satellites tracked (with S/N) in an azimuth sector; `listed`: all the sky view lists there.
+int InSector(const Sample& s, int from, int to, bool listed = false) {
     return static_cast<int>(std::count_if(s.Sky.begin(), s.Sky.end(), [&](const SatelliteEntry& e) {
-        return e.Azimuth >= from && e.Azimuth <= to;
+        return e.Azimuth >= from && e.Azimuth <= to && (listed || e.Snr1 > 0);
     }));
 }
 
@@ -200,9 +201,9 @@ TEST(SimInjectEffects, BlockageHidesTheSectorForItsDuration) {
         EXPECT_EQ(InSector(run.Before(end + lag), 90, 179), 0);
         EXPECT_EQ(InSector(run.At(end + lag), 91, 179), sector);
         EXPECT_LT(run.At(start).Used, clean.Used);
-        // Exactly the sector's satellites vanish.
-        EXPECT_EQ(clean.Sky.size() - run.At(start + lag).Sky.size(),
-                  static_cast<size_t>(InSector(clean, 90, 179)));
+        // The sector's satellites are still listed, untracked; the others are tracked on.
+        EXPECT_EQ(InSector(run.At(start + lag), 90, 179, true), InSector(clean, 90, 179, true));
+        EXPECT_EQ(InSector(run.At(start + lag), 180, 359), InSector(clean, 180, 359));
     }
 }
 
