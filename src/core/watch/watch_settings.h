@@ -31,7 +31,7 @@ struct WatchSettings {
     // The count of satellites with S/N above the mask falling by this many (and this share of
     // the count before) within DropWindowS.
     int CountDropMin = 4;
-    double CountDropShare = 0.2;
+    double CountDropShare = 0.15;
 
     // Spoofing: S/N spread (standard deviation, dB-Hz) below this over at least
     // UniformMinSatellites spanning UniformElevationSpanDeg of elevation.
@@ -55,7 +55,7 @@ struct WatchSettings {
     // step: its event ends where it began.
     double JumpReturnS = 60;
     // After the fix comes back or the solution type changes, the receiver's position settles
-    // for this long (s) before it is judged.
+    // for this long (s): only a step from one solution to the next is judged then, no drift.
     double JumpSettleS = 10;
     // Without a reported speed (NMEA without RMC), the speed allowed (m/s).
     double UnknownSpeedMs = 70;
