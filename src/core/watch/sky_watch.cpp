@@ -175,9 +175,12 @@ void SkyWatch::Take(WatchLog& log) {
     for (const auto& [key, s] : Sats)
         if (s.LastSet == SetNo && s.Snr[0] > 0 && s.HasPlace && s.Elevation >= Set.MaskDeg)
             ++withSnr;
-    if (t - FirstSetT >= Set.WarmUpS) {
+    const bool warm = t - FirstSetT >= Set.WarmUpS;
+    // A site profile is a baseline from the first second: the drop is judged at once.
+    if (warm || Set.Baseline)
         for (int band = 0; band < 2; ++band)
             WatchDrop(band, t, log);
+    if (warm) {
         WatchCount(withSnr, t, log);
         WatchUniform(log);
         WatchRise(t, log);

@@ -179,7 +179,9 @@ TEST_F(CliTest, ASiteProfileMakesAJamDetectableBeforeTheWarmUpEnds) {
     EXPECT_NE(stats.Out.find("\"kind\":\"snr-drop\""), std::string::npos) << stats.Out;
     const CliRun off = Cli("stats --no-watch '" + jammed.string() + "'");
     ASSERT_EQ(off.Exit, 0) << off.Err;
-    EXPECT_EQ(off.Out.find("\"events\""), std::string::npos) << off.Out;
+    // The watch's member, not the time marks' count of the same name.
+    EXPECT_NE(stats.Out.find("\n\"events\":["), std::string::npos) << stats.Out;
+    EXPECT_EQ(off.Out.find("\n\"events\":"), std::string::npos) << off.Out;
 }
 
 } // namespace
