@@ -337,15 +337,24 @@ void SkyWatch::WatchSkyJump(double t, WatchLog& log) {
     }
     if (t - PrevSetT > kSkyJumpGapS) return;
     int common = 0, moved = 0;
-    double moveSum = 0;
+    auto compared = [&](const Satellite& s) {
+        return s.LastSet == SetNo && s.HasPlace && s.PrevHasPlace;
+    };
     for (const auto& [key, s] : Sats) {
-        if (s.LastSet != SetNo || !s.HasPlace || !s.PrevHasPlace) continue;
+        if (!compared(s)) continue;
         ++common;
-        const double angle = SkyAngle(s.Azimuth, s.Elevation, s.PrevAzimuth, s.PrevElevation);
-        moveSum += angle;
-        if (angle > Set.SkyJumpDeg) ++moved;
+        // The angle is at most the change of elevation plus that of azimuth: satellites
+        // creep by hundredths of a degree a second, so the trigonometry is mostly spared.
+        const double azimuthStep = std::abs(std::remainder(s.Azimuth - s.PrevAzimuth, 360.0));
+        if (std::abs(s.Elevation - s.PrevElevation) + azimuthStep <= Set.SkyJumpDeg) continue;
+        if (SkyAngle(s.Azimuth, s.Elevation, s.PrevAzimuth, s.PrevElevation) > Set.SkyJumpDeg)
+            ++moved;
     }
     if (common >= 4 && moved >= Set.SkyJumpShare * common) {
+        double moveSum = 0;
+        for (const auto& [key, s] : Sats)
+            if (compared(s))
+                moveSum += SkyAngle(s.Azimuth, s.Elevation, s.PrevAzimuth, s.PrevElevation);
         WatchEvent evidence;
         evidence.Figures = {{"mean_move_deg", moveSum / common}, {"satellites_moved", moved}};
         log.Instant(kWatchSkyJump, WatchSeverity::Severe, evidence);
