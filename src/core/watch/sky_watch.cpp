@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <cstdint>
 #include <string>
 
 #include "core/geo/units.h"
@@ -136,7 +136,9 @@ void SkyWatch::Take(WatchLog& log) {
     PrevSetT = LastSetT;
     LastSetT = t;
     ++SetNo;
-    std::set<int> systemsNow;
+    // The systems of this set, one bit each (system codes are small numbers).
+    uint64_t systemsNow = 0;
+    auto bitOf = [](int system) { return uint64_t{1} << (static_cast<unsigned>(system) & 63u); };
     for (const SatelliteEntry& e : Gathered) {
         Satellite& s = Sats[KeyOf(e.SystemCode, e.Number)];
         s.SystemCode = e.SystemCode;
@@ -151,7 +153,7 @@ void SkyWatch::Take(WatchLog& log) {
         // Receivers leave both fields empty for a satellite whose place they do not know.
         s.HasPlace = e.Elevation != 0 || e.Azimuth != 0;
         s.Snr = {static_cast<double>(e.Snr1), static_cast<double>(e.Snr2)};
-        systemsNow.insert(e.SystemCode);
+        systemsNow |= bitOf(e.SystemCode);
         if (e.Snr1 > 0) {
             s.Band1History.emplace_back(t, e.Snr1);
             while (!s.Band1History.empty() &&
@@ -167,7 +169,7 @@ void SkyWatch::Take(WatchLog& log) {
             continue;
         }
         // Gone from the list of a system still in view: its S/N is none now.
-        if (s.LastSet != SetNo && systemsNow.count(s.SystemCode)) s.Snr = {};
+        if (s.LastSet != SetNo && (systemsNow & bitOf(s.SystemCode))) s.Snr = {};
         if (s.LastSet != SetNo) s.Band1History.clear();
         ++it;
     }
