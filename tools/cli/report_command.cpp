@@ -11,6 +11,7 @@
 #include "core/app/pipeline.h"
 #include "core/geo/units.h"
 #include "core/review/accuracy_report.h"
+#include "core/watch/watch_event.h"
 #include "review_run.h"
 
 #ifndef VELTRANO_VERSION
@@ -36,7 +37,9 @@ constexpr const char* kReportUsage =
     "time. These radii are about the mean position (precision); with --reference they are\n"
     "also given about that known point (accuracy). The page names the program, its version\n"
     "and date, the datum (WGS-84), the protocol's height reference and the filters, and warns\n"
-    "when the receiver moved. For a PDF, print the page (the program offers PDF directly).\n"
+    "when the receiver moved. A table lists the interference and integrity watch's events\n"
+    "(as veltrano-cli watch finds them). For a PDF, print the page (the program offers PDF\n"
+    "directly).\n"
     "\n";
 
 constexpr const char* kReportTail =
@@ -87,7 +90,9 @@ int RunReport(int argc, char** argv) {
     if (!output) return kExitUsage;
 
     SolutionCollector collector(args.Collect);
-    if (const auto exit = CollectSolutions("report", args, *output, *pipe, collector)) return *exit;
+    std::vector<WatchEvent> events;
+    if (const auto exit = CollectSolutions("report", args, *output, *pipe, collector, &events))
+        return *exit;
 
     ReportSource source;
     source.FileName = std::filesystem::path(args.Common.Path).filename().string();
@@ -95,6 +100,7 @@ int RunReport(int argc, char** argv) {
     source.Filters = args.Choices;
     source.Program = "veltrano-cli " VELTRANO_VERSION;
     source.Reference = reference;
+    source.Events = &events;
     std::string text;
     AppendAccuracyReport(text, collector, source);
     return WriteReviewOutput("report", *output, text, collector);

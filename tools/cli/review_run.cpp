@@ -9,10 +9,12 @@
 #include "byte_source.h"
 #include "core/app/pipeline.h"
 #include "core/review/accuracy_report.h"
+#include "core/watch/interference_watch.h"
 #include "io/output_file.h"
 #include "output_path.h"
 #include "statistic_options.h"
 #include "stream_feed.h"
+#include "watch_feed.h"
 
 namespace veltrano::cli {
 
@@ -89,7 +91,7 @@ std::optional<int> ParseReviewArgs(const CommandLine& line, int argc, char** arg
 
 std::optional<int> CollectSolutions(const char* name, const ReviewArgs& args,
                                     const std::string& output, Pipeline& pipe,
-                                    SolutionCollector& collector) {
+                                    SolutionCollector& collector, std::vector<WatchEvent>* events) {
     ByteSource source;
     std::string error;
     if (!source.Open(args.Common.Path, error)) {
@@ -105,14 +107,21 @@ std::optional<int> CollectSolutions(const char* name, const ReviewArgs& args,
 
     StartPanelRun(pipe);
     const ProtocolKind protocol = args.Common.Protocol;
+    InterferenceWatch watch(WatchSettingsFor(source, args.Common.Path));
     auto onResult = [&](uint64_t, int result, uint32_t) {
-        collector.Take(pipe, protocol, pipe.Dispatch(protocol, result, false));
+        const PipelineStep step = pipe.Dispatch(protocol, result, false);
+        collector.Take(pipe, protocol, step);
+        if (events != nullptr) watch.Take(pipe, protocol, step, SteadySeconds());
     };
     ProgressLine progress("reading", args.Common.Path, source.Size());
     const bool ok = FeedAll(
         source, protocol, pipe, onResult, [&](uint64_t bytes) { progress.Update(bytes); }, error);
     progress.Finish();
     collector.Finish();
+    if (events != nullptr) {
+        watch.Finish();
+        *events = watch.Events();
+    }
     if (!ok) {
         std::fprintf(stderr, "veltrano-cli %s: %s: %s\n", name, args.Common.Path.c_str(),
                      error.c_str());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command_line.h"
 #include "core/review/solution_collector.h"
@@ -12,7 +13,8 @@
 
 namespace veltrano {
 class Pipeline;
-}
+struct WatchEvent;
+} // namespace veltrano
 
 namespace veltrano::cli {
 
@@ -38,10 +40,12 @@ std::optional<int> ParseReviewArgs(const CommandLine& line, int argc, char** arg
                                    ReviewArgs& args);
 
 // The input through `pipe` with every panel on, each step handed to `collector`; an exit
-// status (after a message) when the input cannot be opened or read.
+// status (after a message) when the input cannot be opened or read. With `events`, the
+// interference and integrity watch runs too and its events land there.
 std::optional<int> CollectSolutions(const char* name, const ReviewArgs& args,
                                     const std::string& output, Pipeline& pipe,
-                                    SolutionCollector& collector);
+                                    SolutionCollector& collector,
+                                    std::vector<WatchEvent>* events = nullptr);
 
 // -o OUT, or the input's name with `extension` in its place; nullopt (after a message) for
 // standard input without -o.

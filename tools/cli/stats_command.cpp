@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* kStatsUsage =
     "usage: veltrano-cli stats [--protocol nmea|binr|binr2] [--max-hdop D.D] [--max-vdop D.D]\n"
-    "                          [--diff] [--obs|--no-obs] [--3d] FILE|DEVICE|tcp://HOST:PORT|-\n"
+    "                          [--diff] [--obs|--no-obs] [--3d] [--baseline PROFILE]\n"
+    "                          [--no-watch] FILE|DEVICE|tcp://HOST:PORT|-\n"
     "\n"
     "Plays a recording, a live serial device, a TCP server or standard input (-) through the\n"
     "program's panels, with every panel shown, and prints what they show at the end as one\n"
@@ -29,12 +30,15 @@ constexpr const char* kStatsUsage =
     "veltrano-cli watch --json prints them, without the computer's clock). Texts are as the\n"
     "panels show them; null is a label that still shows the caption it starts with. A number\n"
     "beside a text carries the text's name and its unit (\"rms2D\": \"57.541\",\n"
-    "\"rms2D_m\": 57.541). A live stream is read until Ctrl-C or SIGTERM.\n"
+    "\"rms2D_m\": 57.541). A live stream is read until Ctrl-C or SIGTERM. --no-watch leaves\n"
+    "the watch out (and the events member); --baseline starts its S/N watch from a site\n"
+    "profile.\n"
     "\n";
 
 constexpr const char* kStatsTail =
     "\n"
-    "Exit status: 0 after the output, 1 when the input cannot be read, 2 on a usage error.\n";
+    "Exit status: 0 after the output, 1 when the input or the profile cannot be read, 2 on a\n"
+    "usage error.\n";
 
 } // namespace
 
@@ -46,6 +50,15 @@ int RunStats(int argc, char** argv) {
     line.Table.HelpColumn = 18;
     AddInputOptions(line, args);
     line.Table.Add(StatisticFilterOptions(filter));
+    std::string baseline;
+    bool watching = true;
+    line.Table.Options.push_back(BaselineOption(baseline));
+    line.Table.Options.push_back({"--no-watch", 0, "",
+                                  "without the interference and integrity watch (no events)",
+                                  [&watching](const std::string&) {
+                                      watching = false;
+                                      return std::string();
+                                  }});
     if (const auto exit = line.Parse(argc, argv)) return *exit;
     if (const auto exit = ResolveInput(line, args)) return *exit;
     pipe->SetStatisticFilter(filter);
@@ -64,9 +77,12 @@ int RunStats(int argc, char** argv) {
 
     StartPanelRun(*pipe);
     const ProtocolKind protocol = args.Protocol;
-    InterferenceWatch watch(WatchSettingsFor(source, args.Path));
+    WatchSettings settings = WatchSettingsFor(source, args.Path);
+    if (const auto exit = LoadBaseline("stats", baseline, settings)) return *exit;
+    InterferenceWatch watch(std::move(settings));
     auto onResult = [&](uint64_t, int result, uint32_t) {
-        watch.Take(*pipe, protocol, pipe->Dispatch(protocol, result, false), SteadySeconds());
+        const PipelineStep step = pipe->Dispatch(protocol, result, false);
+        if (watching) watch.Take(*pipe, protocol, step, SteadySeconds());
     };
     const bool ok = FeedAll(
         source, protocol, *pipe, onResult, [](uint64_t) {}, error);
@@ -74,7 +90,7 @@ int RunStats(int argc, char** argv) {
     // A device that fails part way still shows what it delivered, as the panels would.
     watch.Finish();
     JsonWriter json(stdout);
-    WritePanels(json, *pipe, &watch.Events());
+    WritePanels(json, *pipe, watching ? &watch.Events() : nullptr);
     if (!json.Flush()) {
         std::fputs("veltrano-cli stats: cannot write the output\n", stderr);
         return kExitFailure;

@@ -16,7 +16,7 @@ namespace veltrano::cli {
 namespace {
 
 constexpr const char* kWatchUsage =
-    "usage: veltrano-cli watch [--protocol nmea|binr|binr2] [--json]\n"
+    "usage: veltrano-cli watch [--protocol nmea|binr|binr2] [--json] [--baseline PROFILE]\n"
     "                          FILE|DEVICE|tcp://HOST:PORT|-\n"
     "\n"
     "Plays a recording, a live serial device, a TCP server or standard input (-) through the\n"
@@ -27,19 +27,21 @@ constexpr const char* kWatchUsage =
     "is one JSON object: id, kind, start and end (receiver time, end null while open),\n"
     "start_wall and end_wall (the computer's clock, seconds), severity, band, satellites and\n"
     "the event's figures. A live stream is read until Ctrl-C or SIGTERM; what is open then\n"
-    "ends there.\n"
+    "ends there. The S/N detectors learn the site's usual S/N over the first 30 s; with\n"
+    "--baseline they start from a site profile and judge from the start.\n"
     "\n";
 
 constexpr const char* kWatchTail =
     "\n"
-    "Exit status: 0 after the stream (whatever it raised), 1 when the input cannot be read,\n"
-    "2 on a usage error.\n";
+    "Exit status: 0 after the stream (whatever it raised), 1 when the input or the profile\n"
+    "cannot be read, 2 on a usage error.\n";
 
 } // namespace
 
 int RunWatch(int argc, char** argv) {
     CommandArgs args;
     bool json = false;
+    std::string baseline;
     CommandLine line("watch", kWatchUsage, kWatchTail);
     line.Table.HelpColumn = 18;
     AddInputOptions(line, args);
@@ -48,6 +50,7 @@ int RunWatch(int argc, char** argv) {
              json = true;
              return std::string();
          }});
+    line.Table.Options.push_back(BaselineOption(baseline));
     if (const auto exit = line.Parse(argc, argv)) return *exit;
     if (const auto exit = ResolveInput(line, args)) return *exit;
 
@@ -66,7 +69,9 @@ int RunWatch(int argc, char** argv) {
 
     auto pipe = std::make_unique<Pipeline>();
     StartPanelRun(*pipe);
-    InterferenceWatch watch(WatchSettingsFor(source, args.Path));
+    WatchSettings settings = WatchSettingsFor(source, args.Path);
+    if (const auto exit = LoadBaseline("watch", baseline, settings)) return *exit;
+    InterferenceWatch watch(std::move(settings));
     const ProtocolKind protocol = args.Protocol;
     bool writeFailed = false;
     auto print = [&] {

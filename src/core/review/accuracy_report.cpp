@@ -15,8 +15,10 @@
 #include "core/plot/plot_geometry.h"
 #include "core/review/accuracy_statistics.h"
 #include "core/review/markup_text.h"
+#include "core/review/report_events.h"
 #include "core/review/solution_collector.h"
 #include "core/text/number_text.h"
+#include "core/watch/watch_event.h"
 
 namespace veltrano {
 
@@ -467,7 +469,9 @@ void AppendAccuracyReport(std::string& out, const SolutionCollector& collector,
     out += "<h2>Mean S/N of the satellites in view</h2>\n";
     AppendSeries(out, records, interval, "dB-Hz",
                  [](const SolutionRecord& r) { return r.MeanSnr; });
-    out += "</div>\n</div>\n</body>\n</html>\n";
+    out += "</div>\n</div>\n";
+    if (source.Events != nullptr) AppendEventsSection(out, *source.Events);
+    out += "</body>\n</html>\n";
 }
 
 } // namespace veltrano

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/plot/reference_point.h"
 
@@ -15,6 +16,7 @@ namespace veltrano {
 
 class SolutionCollector;
 class StatisticFilter;
+struct WatchEvent;
 
 // What the page says about where the solutions came from; texts from files are escaped.
 struct ReportSource {
@@ -25,6 +27,9 @@ struct ReportSource {
     int64_t MadeAt = 0;   // s since 1970 UTC when the report was made; 0: now
     // A known point: the figures are then also given against it (accuracy).
     std::optional<ReferencePoint> Reference;
+    // The interference and integrity watch's events of the run; none: the page has no events
+    // section (the watch did not run).
+    const std::vector<WatchEvent>* Events = nullptr;
 };
 
 // The statistic's filters as the report states them: "HDOP limit: none, VDOP limit: 1.5,

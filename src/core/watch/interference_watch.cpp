@@ -22,38 +22,67 @@ bool Differential(int type) {
 
 } // namespace
 
+bool InterferenceWatch::DopOver(const AcceptedSolution& accepted) const {
+    return accepted.Hdop > Set.MaxHdop || accepted.Vdop > Set.MaxVdop;
+}
+
 InterferenceWatch::InterferenceWatch(WatchSettings settings) : Set(std::move(settings)) {}
 
 void InterferenceWatch::Take(const Pipeline& pipe, ProtocolKind protocol, const PipelineStep& step,
                              double wallS) {
+    // Judging a fast stream at every solution would cost more than decoding it: the
+    // detectors take a solution and a sky every JudgeIntervalS, and every change of fix, of
+    // solution type and of DOP against its limits.
+    constexpr double kSlack = 1e-6;
     if (step.Solution) {
         TakeTime(SolutionTimeOf(pipe, protocol, step.Message), step.Accepted.has_value(), wallS);
-        std::optional<SolutionRecord> fix;
-        std::optional<double> diffAge;
-        if (step.Accepted) {
-            const AcceptedSolution& accepted = *step.Accepted;
-            fix = RecordOf(pipe, accepted, step.Message);
-            // What the statistic compared: an NMEA record leaves DOPs and speed to the rest of
-            // its epoch, which the watch cannot wait for.
-            fix->Hdop = accepted.Hdop;
-            fix->Vdop = accepted.Vdop;
-            fix->Speed = accepted.Speed;
-            // Without RMC an NMEA stream reports no speed at all, not a standstill.
-            if (protocol == kProtocolNmea && pipe.Nmea().RmcCount() == 0) fix->Speed = kNoValue;
-            // A solution completed by RMC takes its count of satellites from the last GGA.
-            if (protocol == kProtocolNmea && fix->SatellitesUsed < 0 && pipe.Nmea().GgaCount()) {
-                const double used = NmeaValueOrNone(pipe.Nmea().Field(kSentenceGga, 7));
-                if (std::isfinite(used)) fix->SatellitesUsed = static_cast<int>(used);
-            }
-            if (protocol == kProtocolNmea && Differential(fix->Type) && pipe.Nmea().GgaCount()) {
-                const double age = NmeaValueOrNone(pipe.Nmea().Field(kSentenceGga, 13));
-                if (std::isfinite(age)) diffAge = age;
-            }
+        SolutionSinceGather = true;
+        const bool fixChanged = !step.Accepted || !JudgedFix || step.Accepted->Type != JudgedType ||
+                                DopOver(*step.Accepted) != JudgedDopOver;
+        if (fixChanged || Steady - SolutionsJudgedAt >= Set.JudgeIntervalS - kSlack)
+            TakeSolution(pipe, protocol, step);
+        if (Steady - SkyJudgedAt >= Set.JudgeIntervalS - kSlack) {
+            SkyJudgedAt = Steady;
+            Sky.Take(Log);
         }
-        Solutions.Take(fix, diffAge, Steady, Log);
-        Sky.Take(Log);
     }
-    if (step.Changed & kSkyPublished) Sky.Gather(pipe.Sky(), Steady);
+    if (step.Changed & kSkyPublished) {
+        // The sets of an epoch not judged give way to the next epoch's.
+        if (SolutionSinceGather) Sky.SkipGathered();
+        SolutionSinceGather = false;
+        Sky.Gather(pipe.Sky(), Steady);
+    }
+}
+
+void InterferenceWatch::TakeSolution(const Pipeline& pipe, ProtocolKind protocol,
+                                     const PipelineStep& step) {
+    SolutionsJudgedAt = Steady;
+    JudgedFix = step.Accepted.has_value();
+    JudgedType = step.Accepted ? step.Accepted->Type : -1;
+    JudgedDopOver = step.Accepted && DopOver(*step.Accepted);
+    std::optional<SolutionRecord> fix;
+    std::optional<double> diffAge;
+    if (step.Accepted) {
+        const AcceptedSolution& accepted = *step.Accepted;
+        fix = RecordOf(pipe, accepted, step.Message);
+        // What the statistic compared: an NMEA record leaves DOPs and speed to the rest of
+        // its epoch, which the watch cannot wait for.
+        fix->Hdop = accepted.Hdop;
+        fix->Vdop = accepted.Vdop;
+        fix->Speed = accepted.Speed;
+        // Without RMC an NMEA stream reports no speed at all, not a standstill.
+        if (protocol == kProtocolNmea && pipe.Nmea().RmcCount() == 0) fix->Speed = kNoValue;
+        // A solution completed by RMC takes its count of satellites from the last GGA.
+        if (protocol == kProtocolNmea && fix->SatellitesUsed < 0 && pipe.Nmea().GgaCount()) {
+            const double used = NmeaValueOrNone(pipe.Nmea().Field(kSentenceGga, 7));
+            if (std::isfinite(used)) fix->SatellitesUsed = static_cast<int>(used);
+        }
+        if (protocol == kProtocolNmea && Differential(fix->Type) && pipe.Nmea().GgaCount()) {
+            const double age = NmeaValueOrNone(pipe.Nmea().Field(kSentenceGga, 13));
+            if (std::isfinite(age)) diffAge = age;
+        }
+    }
+    Solutions.Take(fix, diffAge, Steady, Log);
 }
 
 void InterferenceWatch::Finish() {

@@ -32,6 +32,7 @@ namespace veltrano {
 
 class Pipeline;
 struct PipelineStep;
+struct AcceptedSolution;
 
 class InterferenceWatch {
 public:
@@ -54,6 +55,8 @@ public:
 
 private:
     void TakeTime(SolutionTime raw, bool fix, double wallS);
+    void TakeSolution(const Pipeline& pipe, ProtocolKind protocol, const PipelineStep& step);
+    bool DopOver(const AcceptedSolution& accepted) const;
     void ClockJump(double excess, double wallS);
     SolutionTime Corrected(double rawSeconds) const;
 
@@ -70,6 +73,13 @@ private:
     bool LastFix = false;
     bool HasDate = false;
     double LastWall = 0;
+    // When the detectors last judged (steady s), and what the solution was then.
+    double SolutionsJudgedAt = -1e9;
+    double SkyJudgedAt = -1e9;
+    bool JudgedFix = false;
+    int JudgedType = -1;
+    bool JudgedDopOver = false;
+    bool SolutionSinceGather = false;
     double IntervalS = 1; // the receiver's solution interval as last seen
     double Offset = 0;    // s the receiver's clock stands ahead of the true timeline
     int ClockEvent = 0;

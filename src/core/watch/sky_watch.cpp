@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <cstdint>
 #include <string>
 
 #include "core/geo/units.h"
@@ -136,7 +136,9 @@ void SkyWatch::Take(WatchLog& log) {
     PrevSetT = LastSetT;
     LastSetT = t;
     ++SetNo;
-    std::set<int> systemsNow;
+    // The systems of this set, one bit each (system codes are small numbers).
+    uint64_t systemsNow = 0;
+    auto bitOf = [](int system) { return uint64_t{1} << (static_cast<unsigned>(system) & 63u); };
     for (const SatelliteEntry& e : Gathered) {
         Satellite& s = Sats[KeyOf(e.SystemCode, e.Number)];
         s.SystemCode = e.SystemCode;
@@ -151,7 +153,7 @@ void SkyWatch::Take(WatchLog& log) {
         // Receivers leave both fields empty for a satellite whose place they do not know.
         s.HasPlace = e.Elevation != 0 || e.Azimuth != 0;
         s.Snr = {static_cast<double>(e.Snr1), static_cast<double>(e.Snr2)};
-        systemsNow.insert(e.SystemCode);
+        systemsNow |= bitOf(e.SystemCode);
         if (e.Snr1 > 0) {
             s.Band1History.emplace_back(t, e.Snr1);
             while (!s.Band1History.empty() &&
@@ -167,7 +169,7 @@ void SkyWatch::Take(WatchLog& log) {
             continue;
         }
         // Gone from the list of a system still in view: its S/N is none now.
-        if (s.LastSet != SetNo && systemsNow.count(s.SystemCode)) s.Snr = {};
+        if (s.LastSet != SetNo && (systemsNow & bitOf(s.SystemCode))) s.Snr = {};
         if (s.LastSet != SetNo) s.Band1History.clear();
         ++it;
     }
@@ -175,9 +177,12 @@ void SkyWatch::Take(WatchLog& log) {
     for (const auto& [key, s] : Sats)
         if (s.LastSet == SetNo && s.Snr[0] > 0 && s.HasPlace && s.Elevation >= Set.MaskDeg)
             ++withSnr;
-    if (t - FirstSetT >= Set.WarmUpS) {
+    const bool warm = t - FirstSetT >= Set.WarmUpS;
+    // A site profile is a baseline from the first second: the drop is judged at once.
+    if (warm || Set.Baseline)
         for (int band = 0; band < 2; ++band)
             WatchDrop(band, t, log);
+    if (warm) {
         WatchCount(withSnr, t, log);
         WatchUniform(log);
         WatchRise(t, log);
@@ -334,15 +339,24 @@ void SkyWatch::WatchSkyJump(double t, WatchLog& log) {
     }
     if (t - PrevSetT > kSkyJumpGapS) return;
     int common = 0, moved = 0;
-    double moveSum = 0;
+    auto compared = [&](const Satellite& s) {
+        return s.LastSet == SetNo && s.HasPlace && s.PrevHasPlace;
+    };
     for (const auto& [key, s] : Sats) {
-        if (s.LastSet != SetNo || !s.HasPlace || !s.PrevHasPlace) continue;
+        if (!compared(s)) continue;
         ++common;
-        const double angle = SkyAngle(s.Azimuth, s.Elevation, s.PrevAzimuth, s.PrevElevation);
-        moveSum += angle;
-        if (angle > Set.SkyJumpDeg) ++moved;
+        // The angle is at most the change of elevation plus that of azimuth: satellites
+        // creep by hundredths of a degree a second, so the trigonometry is mostly spared.
+        const double azimuthStep = std::abs(std::remainder(s.Azimuth - s.PrevAzimuth, 360.0));
+        if (std::abs(s.Elevation - s.PrevElevation) + azimuthStep <= Set.SkyJumpDeg) continue;
+        if (SkyAngle(s.Azimuth, s.Elevation, s.PrevAzimuth, s.PrevElevation) > Set.SkyJumpDeg)
+            ++moved;
     }
     if (common >= 4 && moved >= Set.SkyJumpShare * common) {
+        double moveSum = 0;
+        for (const auto& [key, s] : Sats)
+            if (compared(s))
+                moveSum += SkyAngle(s.Azimuth, s.Elevation, s.PrevAzimuth, s.PrevElevation);
         WatchEvent evidence;
         evidence.Figures = {{"mean_move_deg", moveSum / common}, {"satellites_moved", moved}};
         log.Instant(kWatchSkyJump, WatchSeverity::Severe, evidence);

@@ -28,6 +28,8 @@ public:
     // The satellites gathered since the last call, as of the last set's time (at each
     // solution: the satellites of one epoch may come in several sets).
     void Take(WatchLog& log);
+    // Forgets what was gathered: an epoch not judged, when the next one's sets begin.
+    void SkipGathered() { Gathered.clear(); }
     // A gap or a jump in the receiver's time: the sets on either side are not compared.
     void Break() { SkipCompare = 2; }
 

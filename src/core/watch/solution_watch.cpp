@@ -23,7 +23,8 @@ void SolutionWatch::Take(const std::optional<SolutionRecord>& fix, std::optional
         return;
     }
     const int type = fix->Type;
-    if (FixEvent || !HadFix || type != LastType) SettleUntil = t + Set.JumpSettleS;
+    Restarted = FixEvent || !HadFix || type != LastType;
+    if (Restarted) SettleUntil = t + Set.JumpSettleS;
     log.Close(FixEvent);
     FixEvent = 0;
     HadFix = true;
@@ -76,11 +77,15 @@ void SolutionWatch::WatchPosition(const SolutionRecord& fix, double t, WatchLog&
     if (JumpEvent && t - LastJumpT > Set.JumpReturnS) EndJump(log);
     const bool weak =
         fix.TwoD || (fix.SatellitesUsed >= 0 && fix.SatellitesUsed < Set.JumpMinSatellites);
-    if (Track.empty() || t - Track.back().T > kTrackGapS || t < Track.back().T || t < SettleUntil ||
+    if (Track.empty() || t - Track.back().T > kTrackGapS || t < Track.back().T || Restarted ||
         weak) {
         Track.assign(1, place);
         return;
     }
+    // While the solution settles it drifts, and may step some tens of metres as it converges
+    // (seen in real logs after the fix returns): only a step beyond thrice the margin is judged.
+    const bool settling = t < SettleUntil;
+    const double margin = settling ? 3 * Set.JumpMarginM : Set.JumpMarginM;
     const Place& back = Track.back();
     const double dt = t - back.T;
     if (dt <= 0) return; // another sentence of the same epoch
@@ -95,7 +100,7 @@ void SolutionWatch::WatchPosition(const SolutionRecord& fix, double t, WatchLog&
     double moved = std::hypot(place.North - back.North, place.East - back.East);
     const bool corrected =
         fix.Type == kSolution3DDiff || fix.Type == kSolutionFix || fix.Type == kSolutionFloat;
-    if (moved <= allowed + Set.JumpMarginM && corrected) {
+    if (moved <= allowed + Set.JumpMarginM && corrected && !settling) {
         for (const Place& p : Track)
             if (p.T >= t - Set.JumpSpanS) {
                 from = &p;
@@ -103,6 +108,11 @@ void SolutionWatch::WatchPosition(const SolutionRecord& fix, double t, WatchLog&
             }
         allowed = place.Allowed - from->Allowed + Set.JumpMarginM;
         moved = std::hypot(place.North - from->North, place.East - from->East);
+    }
+    if (moved <= allowed + margin && settling) {
+        // The drift is judged from where the solution has settled.
+        Track.assign(1, place);
+        return;
     }
     if (moved <= allowed + Set.JumpMarginM) {
         Track.push_back(place);

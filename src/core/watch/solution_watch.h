@@ -36,7 +36,8 @@ private:
     const WatchSettings& Set;
     bool HadFix = false;
     int LastType = 0;
-    double SettleUntil = 0; // steady seconds: no position is judged before
+    bool Restarted = false; // the fix came back or the solution type changed at this solution
+    double SettleUntil = 0; // steady seconds: only steps, not drifts, are judged before
     int FixEvent = 0, RtkEvent = 0, DopEvent = 0, DiffEvent = 0;
 
     // The track since the last gap or jump, within JumpSpanS.

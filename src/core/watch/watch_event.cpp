@@ -65,6 +65,31 @@ bool IsSpoofingKind(std::string_view kind) {
            kind == kWatchTimeJump || kind == kWatchSkyJump;
 }
 
+std::string_view WatchKindDescription(std::string_view kind) {
+    struct Meaning {
+        std::string_view Kind;
+        std::string_view Text;
+    };
+    static constexpr Meaning kMeanings[] = {
+        {kWatchSnrDrop, "Most satellites fell well below their usual S/N together (jamming)"},
+        {kWatchSkyCountDrop,
+         "Many satellites above the mask lost at once (jamming, or an obstruction)"},
+        {kWatchSnrUniform,
+         "S/N implausibly alike on all satellites whatever their elevation (spoofing)"},
+        {kWatchSnrRise, "S/N rising on all satellites together (spoofing)"},
+        {kWatchPositionJump, "The position moved further than the reported speed allows"},
+        {kWatchTimeJump, "The receiver's time or date stepped"},
+        {kWatchSkyJump, "Every satellite's place in the sky changed at once (spoofing)"},
+        {kWatchFixLost, "The receiver lost its fix"},
+        {kWatchRtkLost, "The solution fell from RTK fixed to float or single"},
+        {kWatchDop, "HDOP or VDOP over the limit"},
+        {kWatchDiffAge, "The differential corrections grew older than the limit"},
+    };
+    for (const Meaning& m : kMeanings)
+        if (m.Kind == kind) return m.Text;
+    return {};
+}
+
 std::string_view WatchSeverityName(WatchSeverity severity) {
     switch (severity) {
     case WatchSeverity::Info:

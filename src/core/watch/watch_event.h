@@ -34,6 +34,9 @@ inline constexpr std::array<std::string_view, 11> kWatchKinds = {
 bool IsJammingKind(std::string_view kind);
 bool IsSpoofingKind(std::string_view kind);
 
+// What an event kind means, in a sentence for a surveyor ("" for a kind not named above).
+std::string_view WatchKindDescription(std::string_view kind);
+
 enum class WatchSeverity { Info, Warning, Severe };
 std::string_view WatchSeverityName(WatchSeverity severity);
 

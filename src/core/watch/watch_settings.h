@@ -23,7 +23,7 @@ struct WatchSettings {
     double DropWindowS = 3;
     // The baseline by elevation needs this many samples in a 5-degree bin before it counts, and
     // the S/N detectors judge only once the sky has been watched for WarmUpS (a baseline
-    // learnt from a few seconds is no baseline).
+    // learnt from a few seconds is no baseline); with a site profile the drop is judged at once.
     int BaselineMinSamples = 10;
     double WarmUpS = 30;
     // From a site profile: asked where the run has learnt nothing yet.
@@ -31,7 +31,7 @@ struct WatchSettings {
     // The count of satellites with S/N above the mask falling by this many (and this share of
     // the count before) within DropWindowS.
     int CountDropMin = 4;
-    double CountDropShare = 0.2;
+    double CountDropShare = 0.15;
 
     // Spoofing: S/N spread (standard deviation, dB-Hz) below this over at least
     // UniformMinSatellites spanning UniformElevationSpanDeg of elevation.
@@ -55,7 +55,7 @@ struct WatchSettings {
     // step: its event ends where it began.
     double JumpReturnS = 60;
     // After the fix comes back or the solution type changes, the receiver's position settles
-    // for this long (s) before it is judged.
+    // for this long (s): only a step from one solution to the next is judged then, no drift.
     double JumpSettleS = 10;
     // Without a reported speed (NMEA without RMC), the speed allowed (m/s).
     double UnknownSpeedMs = 70;
@@ -68,6 +68,11 @@ struct WatchSettings {
     // (degrees) from one sky set to the next.
     double SkyJumpDeg = 3;
     double SkyJumpShare = 0.8;
+
+    // The detectors judge at most this often (s of receiver time): a 20 Hz stream is judged
+    // twice a second, which its windows of seconds do not notice. A loss of fix, a change of
+    // solution type and the receiver's clock are still followed at every solution.
+    double JudgeIntervalS = 0.5;
 
     // Integrity limits.
     double MaxHdop = 5;

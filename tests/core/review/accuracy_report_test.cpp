@@ -12,6 +12,7 @@
 #include "core/review/accuracy_report.h"
 #include "core/review/accuracy_statistics.h"
 #include "core/review/solution_collector.h"
+#include "core/watch/watch_event.h"
 
 namespace veltrano {
 namespace {
@@ -94,6 +95,50 @@ double Jitter(int i) {
 // What a surveyor needs to hand the page over: who made it and when, the datum, each
 // protocol's height reference, precision as opposed to accuracy, the radii by their usual
 // names and the filters in words.
+TEST(AccuracyReport, EventsSectionListsTheWatchsEventsEscaped) {
+    SolutionCollector collector;
+    ReportSource source;
+    std::string plain;
+    AppendAccuracyReport(plain, collector, source);
+    // Without the watch's events the page has no such section.
+    EXPECT_EQ(plain.find("Interference and integrity events"), std::string::npos);
+
+    std::vector<WatchEvent> events;
+    source.Events = &events;
+    std::string none;
+    AppendAccuracyReport(none, collector, source);
+    EXPECT_NE(none.find("<h2>Interference and integrity events</h2>\n<p id=\"events\">No "
+                        "interference or integrity events.</p>"),
+              std::string::npos);
+
+    WatchEvent drop;
+    drop.Kind = std::string(kWatchSnrDrop);
+    drop.Severity = WatchSeverity::Severe;
+    drop.Start = {true, true, 1789995600.0}; // 2026-09-21T13:00:00Z
+    drop.End = SolutionTime{true, true, 1789995612.5};
+    drop.Band = 1;
+    drop.Satellites = {"G05", "<b>&"};
+    drop.Figures = {{"mean_drop_db", 14.25}};
+    WatchEvent open;
+    open.Kind = std::string(kWatchFixLost);
+    open.Start = {true, false, 3661.0};
+    events = {drop, open};
+    std::string html;
+    AppendAccuracyReport(html, collector, source);
+    EXPECT_EQ(html.find("<b>&"), std::string::npos);
+    EXPECT_NE(html.find("<tr><td>snr-drop</td><td>Most satellites fell well below their usual "
+                        "S/N together (jamming)</td><td>severe</td>"
+                        "<td>2026-09-21T13:00:00.000Z</td><td>2026-09-21T13:00:12.500Z</td>"
+                        "<td>band 1; G05 &lt;b&gt;&amp;; mean_drop_db 14.25</td></tr>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<tr><td>fix-lost</td><td>The receiver lost its fix</td><td>warning</td>"
+                        "<td>01:01:01.000</td><td>open</td><td></td></tr>"),
+              std::string::npos)
+        << html;
+    EXPECT_LT(html.find("id=\"events\""), html.find("</body>"));
+}
+
 TEST(AccuracyReport, StatesWhatTheFiguresMean) {
     const SolutionCollector collector = Solutions(40, Jitter, Jitter);
     StatisticFilter filter;

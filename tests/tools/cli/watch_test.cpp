@@ -2,7 +2,9 @@
 // from standard input, and its errors.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -90,31 +92,96 @@ TEST_F(CliTest, WatchReadsStandardInputAsItReadsTheFile) {
 
 TEST_F(CliTest, WatchUsageErrors) {
     const std::string missing = (Dir / "missing.b2").string();
-    const struct {
+    struct Case {
         std::string Args;
         int Exit;
         std::string Error;
-    } cases[] = {
-        {"watch", 2, "usage: veltrano-cli watch [--protocol nmea|binr|binr2] [--json]"},
+    };
+    std::vector<Case> cases = {
+        {"watch", 2,
+         "usage: veltrano-cli watch [--protocol nmea|binr|binr2] [--json] [--baseline PROFILE]"},
         {"watch --jsn x.b2", 2, "veltrano-cli watch: unexpected argument '--jsn'"},
         {"watch run.txt", 2,
          "veltrano-cli watch: the name of 'run.txt' tells no protocol; give --protocol"},
         {"watch '" + missing + "'", 1,
          "veltrano-cli watch: cannot open " + missing + ": No such file or directory"},
     };
+    const std::string demo = (fs::path(VELTRANO_SAMPLES) / "demo.b2").string();
+    const fs::path notProfile = Dir / "not-a-profile.json";
+    std::ofstream(notProfile) << "{\"cells\":";
+    const std::string bad = "'" + notProfile.string() + "' '" + demo + "'";
+    const std::string badStart = "veltrano-cli watch: " + notProfile.string();
+    cases.push_back({"watch --baseline " + bad, 1, badStart});
+    cases.push_back({"watch '" + demo + "' --baseline", 2, ""});
+    cases.push_back({"stats --baseline " + bad, 1, "veltrano-cli stats: " + notProfile.string()});
     for (const auto& c : cases) {
         const CliRun run = Cli(c.Args);
         EXPECT_EQ(run.Exit, c.Exit) << c.Args;
         EXPECT_EQ(run.Out, "") << c.Args;
         const auto lines = Lines(run.Err);
         ASSERT_FALSE(lines.empty()) << c.Args;
-        EXPECT_EQ(lines[0], c.Error) << c.Args;
+        EXPECT_EQ(lines[0].substr(0, c.Error.size()), c.Error) << c.Args;
     }
     const CliRun help = Cli("watch --help");
     EXPECT_EQ(help.Exit, 0);
     EXPECT_EQ(help.Out.rfind("usage: veltrano-cli watch", 0), 0u);
     EXPECT_NE(help.Out.find("--json"), std::string::npos);
     EXPECT_NE(Cli("--help").Out.find("\n  watch "), std::string::npos);
+}
+
+// The seconds after `first` (an event's start) of the first snr-drop line; -1 without one.
+double FirstDropAfter(const std::string& out, double first) {
+    for (const std::string& line : Lines(out)) {
+        if (Field(line, "kind") != "\"snr-drop\"") continue;
+        const std::string start = Field(line, "start"); // "YYYY-MM-DDTHH:MM:SS.sssZ"
+        const double h = std::stod(start.substr(12, 2)), m = std::stod(start.substr(15, 2));
+        const double s = std::stod(start.substr(18, 6));
+        return h * 3600 + m * 60 + s - first;
+    }
+    return -1;
+}
+
+TEST_F(CliTest, ASiteProfileMakesAJamDetectableBeforeTheWarmUpEnds) {
+    // A clean run of the site, its profile, then a run with a jam 10 s in: the watch learns
+    // for 30 s on its own, so only the profile lets it see that jam.
+    const fs::path clean = Dir / "clean.b2", jammed = Dir / "jammed.b2";
+    const fs::path profile = Dir / "site.json", truth = Dir / "truth.jsonl";
+    const std::string sim = std::string(VELTRANO_SIM) + " --protocol binr2 --seed 4 --out '";
+    ASSERT_EQ(std::system((sim + clean.string() + "' --duration 600").c_str()), 0);
+    ASSERT_EQ(std::system((sim + jammed.string() + "' --duration 60 --inject jam@10+15 --truth '" +
+                           truth.string() + "'")
+                              .c_str()),
+              0);
+    const CliRun map = Cli("skymap '" + clean.string() + "' -o '" + profile.string() + "'");
+    ASSERT_EQ(map.Exit, 0) << map.Err;
+
+    const CliRun alone = Cli("watch --json '" + jammed.string() + "'");
+    ASSERT_EQ(alone.Exit, 0) << alone.Err;
+    const CliRun based =
+        Cli("watch --json --baseline '" + profile.string() + "' '" + jammed.string() + "'");
+    ASSERT_EQ(based.Exit, 0) << based.Err;
+
+    // The truth's start, seconds of the day; BINR2 carries UTC as the truth does.
+    const std::string truthLine = test::ReadFile(truth);
+    const std::string start = Field(truthLine, "start");
+    ASSERT_GE(start.size(), 24u) << truthLine;
+    const double jamStart = std::stod(start.substr(12, 2)) * 3600 +
+                            std::stod(start.substr(15, 2)) * 60 + std::stod(start.substr(18, 6));
+    EXPECT_EQ(FirstDropAfter(alone.Out, jamStart), -1) << alone.Out;
+    const double after = FirstDropAfter(based.Out, jamStart);
+    EXPECT_GE(after, -0.5) << based.Out;
+    EXPECT_LE(after, 3) << based.Out;
+
+    // stats runs the same watch with the same profile.
+    const CliRun stats =
+        Cli("stats --baseline '" + profile.string() + "' '" + jammed.string() + "'");
+    ASSERT_EQ(stats.Exit, 0) << stats.Err;
+    EXPECT_NE(stats.Out.find("\"kind\":\"snr-drop\""), std::string::npos) << stats.Out;
+    const CliRun off = Cli("stats --no-watch '" + jammed.string() + "'");
+    ASSERT_EQ(off.Exit, 0) << off.Err;
+    // The watch's member, not the time marks' count of the same name.
+    EXPECT_NE(stats.Out.find("\n\"events\":["), std::string::npos) << stats.Out;
+    EXPECT_EQ(off.Out.find("\n\"events\":"), std::string::npos) << off.Out;
 }
 
 } // namespace

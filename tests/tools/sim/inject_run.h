@@ -13,6 +13,7 @@
 #include "core/review/solution_collector.h"
 #include "core/review/solution_record.h"
 #include "core/review/utc_time.h"
+#include "core/watch/interference_watch.h"
 #include "receiver_model.h"
 
 namespace veltrano::sim::test {
@@ -59,11 +60,16 @@ struct InjectRun {
     }
 };
 
-inline InjectRun RunInjected(ProtocolKind protocol, const std::string& inject, double seconds) {
+// With a `watch`, every pipeline step goes through it too (the simulator's clock as the
+// computer's), and it is finished at the end.
+inline InjectRun RunInjected(ProtocolKind protocol, const std::string& inject, double seconds,
+                             InterferenceWatch* watch = nullptr) {
     SimOptions options;
     options.Protocol = protocol;
     options.Seed = 3;
-    EXPECT_EQ(ParseInjections(inject, options.Injections), "");
+    if (!inject.empty()) {
+        EXPECT_EQ(ParseInjections(inject, options.Injections), "");
+    }
     ReceiverModel model(options, nullptr);
     InjectRun run;
     run.LeapShift = protocol == kProtocolBinr ? 18 : 0;
@@ -73,6 +79,9 @@ inline InjectRun RunInjected(ProtocolKind protocol, const std::string& inject, d
     Sample sample;
     auto feed = [&](const Bytes& bytes) {
         pipe->Feed(protocol, bytes, false, [&](size_t, const PipelineStep& step) {
+            // The computer's clock runs with the simulator's, as when it is watched live.
+            if (watch != nullptr)
+                watch->Take(*pipe, protocol, step, static_cast<double>(model.ElapsedMs()) * 1e-3);
             if (step.Solution) {
                 const SolutionTime time = SolutionTimeOf(*pipe, protocol, step.Message);
                 if (time.Known) sample.TimeOfDay = time.TimeOfDay();
@@ -96,6 +105,7 @@ inline InjectRun RunInjected(ProtocolKind protocol, const std::string& inject, d
         run.Samples.push_back(sample);
     }
     model.Injections().Finish();
+    if (watch != nullptr) watch->Finish();
     return run;
 }
 
