@@ -69,7 +69,7 @@ std::string TimeOfDayText(const SolutionTime& time) {
 
 } // namespace
 
-std::string WatchKindDescription(std::string_view kind) {
+std::string WatchKindTitle(std::string_view kind) {
     for (const KindText& k : kKinds)
         if (k.Kind == kind) return std::string(kind) + ": " + k.Description;
     return std::string(kind);
@@ -107,7 +107,7 @@ WatchAlertRow WatchAlertRowOf(const WatchEvent& event, bool recorded) {
     WatchAlertRow row;
     row.Time = TimeOfDayText(event.Start) + " – " +
                (event.End ? TimeOfDayText(*event.End) : std::string("open"));
-    row.Kind = WatchKindDescription(event.Kind);
+    row.Kind = WatchKindTitle(event.Kind);
     row.Severity = std::string(WatchSeverityName(event.Severity));
     row.SeverityColour = WatchSeverityColour(event.Severity);
     if (event.Band) row.Band = "L" + std::to_string(event.Band);

@@ -9,8 +9,9 @@
 
 namespace veltrano {
 
-// "S/N drop (jamming)", "position jump (spoofing?)", ...; the kind itself when unknown.
-std::string WatchKindDescription(std::string_view kind);
+// A short title for a row or a tooltip, "snr-drop: S/N drop (jamming)"; the kind itself when
+// unknown. (WatchKindDescription says at length what a kind means.)
+std::string WatchKindTitle(std::string_view kind);
 
 struct WatchAlertRow {
     std::string Time;       // "12:00:05.0 – 12:00:09.5", or "12:00:05.0 – open"

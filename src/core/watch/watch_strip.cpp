@@ -37,7 +37,7 @@ void Add(std::vector<WatchStripSpan>& spans, const WatchEvent& event, bool recor
     span.From = share(*start);
     span.To = share(*end);
     span.Colour = WatchSeverityColour(event.Severity);
-    span.Text = WatchKindDescription(event.Kind) + "\n" + WatchEventText(event);
+    span.Text = WatchKindTitle(event.Kind) + "\n" + WatchEventText(event);
     if (recorded) span.Text += "\n(recorded)";
     span.Recorded = recorded;
     spans.push_back(std::move(span));
