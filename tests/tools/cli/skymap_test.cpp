@@ -154,6 +154,37 @@ TEST_F(SkymapTest, MarksASectorWithoutSignalObstructed) {
     EXPECT_EQ(masked.Out.find(",1\n"), std::string::npos) << masked.Out;
 }
 
+// The simulator's blockage of the sector 90..180 degrees for a whole recording: the cells where
+// its satellites stood are obstructed, and only there.
+TEST_F(SkymapTest, FindsTheSectorASimulatedBlockageHides) {
+    const fs::path rec = Dir / "blocked.b2";
+    const std::string sim = std::string(VELTRANO_SIM) +
+                            " --protocol binr2 --rate 1 --inject blockage@0+900 --duration 900"
+                            " --out '" + rec.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(sim.c_str()), 0) << sim;
+    const CliRun run = Cli("skymap '" + rec.string() + "'");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    int blocked = 0, tracked = 0;
+    for (const std::string& line : Lines(run.Out)) {
+        if (line.empty() || line.rfind("system", 0) == 0) continue;
+        const std::vector<std::string> f = Fields(line);
+        ASSERT_EQ(f.size(), 8u) << line;
+        const int az = std::stoi(f[2]);
+        // A cell across the sector's edge may hold satellites on either side.
+        const bool inside = az >= 90 && az < 180;
+        if (f[7] == "1") {
+            ++blocked;
+            EXPECT_TRUE(az >= 85 && az < 180) << line;
+        }
+        if (!f[4].empty()) {
+            ++tracked;
+            EXPECT_FALSE(inside && az >= 95 && az < 175) << "S/N behind the obstacle: " << line;
+        }
+    }
+    EXPECT_GE(blocked, 2) << run.Out;
+    EXPECT_GT(tracked, 20);
+}
+
 TEST_F(SkymapTest, ErrorsSayWhatToDo) {
     const fs::path csvNamed = Dir / "wall.csv";
     std::ofstream(csvNamed, std::ios::binary) << BlockedSectorLog();
