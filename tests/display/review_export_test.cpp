@@ -127,6 +127,9 @@ TEST_F(ReviewExportTest, TrackAndReportAreTheCoresForTheSameSolutions) {
     const QByteArray html = Read("report.html");
     EXPECT_TRUE(html.contains("<svg")) << "pictures inline";
     EXPECT_TRUE(html.contains("3-D only: yes"));
+    // The watch ran over the recording too: the demo's outage is in the events section.
+    EXPECT_TRUE(html.contains("Interference and integrity events"));
+    EXPECT_TRUE(html.contains("rtk-lost")) << "the demo loses its RTK fix once";
     EXPECT_FALSE(html.contains("src=") || html.contains("href=") || html.contains("url("))
         << "nothing fetched from anywhere";
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/app/pipeline.h"
+#include "core/watch/interference_watch.h"
 
 namespace veltrano {
 
@@ -148,9 +149,11 @@ void StartPanelRun(Pipeline& pipe) {
 }
 
 void CollectFrom(Pipeline& pipe, ProtocolKind protocol, std::span<const uint8_t> bytes,
-                 SolutionCollector& collector) {
+                 SolutionCollector& collector, InterferenceWatch* watch) {
     pipe.Feed(protocol, bytes, false, [&](size_t, const PipelineStep& step) {
         collector.Take(pipe, protocol, step);
+        // A recording's own clock is all there is: no computer's clock beside it.
+        if (watch != nullptr) watch->Take(pipe, protocol, step, 0);
         return true;
     });
 }

@@ -30,6 +30,8 @@ struct CollectOptions {
 // nullopt and the offending name in `bad` for a name outside these.
 std::optional<uint32_t> ParseSolutionTypes(std::string_view list, std::string& bad);
 
+class InterferenceWatch;
+
 class SolutionCollector {
 public:
     explicit SolutionCollector(CollectOptions options = {}) : Options(std::move(options)) {}
@@ -72,10 +74,10 @@ private:
 // the plot stores no points.
 void StartPanelRun(Pipeline& pipe);
 
-// The next bytes of a recording through `pipe`, each step handed to `collector`; after the
-// last of them, the collector's Finish.
+// The next bytes of a recording through `pipe`, each step handed to `collector` (and to
+// `watch` when given); after the last of them, the collector's Finish.
 void CollectFrom(Pipeline& pipe, ProtocolKind protocol, std::span<const uint8_t> bytes,
-                 SolutionCollector& collector);
+                 SolutionCollector& collector, InterferenceWatch* watch = nullptr);
 
 // Whether two solutions are further apart than a receiver with this interval leaves them: more
 // than one and a half intervals. Unknown times or interval never make a gap.

@@ -18,6 +18,7 @@
 #include "core/review/accuracy_report.h"
 #include "core/review/solution_collector.h"
 #include "core/review/track_export.h"
+#include "core/watch/interference_watch.h"
 #include "io/output_file.h"
 #include "io/playback_file.h"
 
@@ -55,6 +56,8 @@ bool ReviewExport::Start(const ReviewJob& job) {
     Job = job;
     Cancelled.store(false);
     Collector = std::make_unique<SolutionCollector>();
+    const bool report = Job.Kind == ReviewOutput::Html || Job.Kind == ReviewOutput::Pdf;
+    Watch = report ? std::make_unique<InterferenceWatch>() : nullptr;
     Worker = QThread::create([this] {
         // The filters are the statistic panel's of the moment; the rest is the run headless
         // commands make.
@@ -69,7 +72,7 @@ bool ReviewExport::Start(const ReviewJob& job) {
         int shown = -1;
         while (ok && !Cancelled.load()) {
             const size_t got = file.Read(block.data(), block.size());
-            CollectFrom(*pipe, Job.Protocol, std::span(block.data(), got), *Collector);
+            CollectFrom(*pipe, Job.Protocol, std::span(block.data(), got), *Collector, Watch.get());
             done += static_cast<int64_t>(got);
             const int percent =
                 file.Length() > 0 ? static_cast<int>(done * 100 / file.Length()) : 100;
@@ -80,6 +83,7 @@ bool ReviewExport::Start(const ReviewJob& job) {
             if (got < block.size()) break;
         }
         Collector->Finish();
+        if (Watch) Watch->Finish();
         QMetaObject::invokeMethod(this, [this, ok, error] { Collected(ok, error); });
     });
     Worker->start(QThread::LowPriority);
@@ -118,6 +122,7 @@ void ReviewExport::Write() {
         source.Filters = FilterWords(Job.Filter);
         source.Program = "veltrano " VELTRANO_VERSION;
         source.Reference = Job.Reference;
+        source.Events = Watch ? &Watch->Events() : nullptr;
         AppendAccuracyReport(text, *Collector, source);
         break;
     }
@@ -175,6 +180,7 @@ void ReviewExport::Done(bool ok, const QString& message) {
     }
     PrintPage.reset();
     Collector.reset();
+    Watch.reset();
     emit Finished(ok, message);
 }
 

@@ -22,6 +22,7 @@ class QWebEnginePage;
 namespace veltrano {
 
 class SolutionCollector;
+class InterferenceWatch;
 
 enum class ReviewOutput { Gpx, Kml, Csv, Html, Pdf };
 
@@ -62,6 +63,8 @@ private:
 
     ReviewJob Job;
     std::unique_ptr<SolutionCollector> Collector;
+    // The report's events: the watch run over the recording with the solutions.
+    std::unique_ptr<InterferenceWatch> Watch;
     QThread* Worker = nullptr;
     std::atomic<bool> Cancelled{false};
     QWebEnginePage* Printer = nullptr;
