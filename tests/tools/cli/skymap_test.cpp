@@ -160,7 +160,8 @@ TEST_F(SkymapTest, FindsTheSectorASimulatedBlockageHides) {
     const fs::path rec = Dir / "blocked.b2";
     const std::string sim = std::string(VELTRANO_SIM) +
                             " --protocol binr2 --rate 1 --inject blockage@0+900 --duration 900"
-                            " --out '" + rec.string() + "' > /dev/null";
+                            " --out '" +
+                            rec.string() + "' > /dev/null";
     ASSERT_EQ(std::system(sim.c_str()), 0) << sim;
     const CliRun run = Cli("skymap '" + rec.string() + "'");
     ASSERT_EQ(run.Exit, 0) << run.Err;
