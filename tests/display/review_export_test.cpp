@@ -146,12 +146,14 @@ TEST_F(ReviewExportTest, ReportPrintsToAnA4Pdf) {
         EXPECT_TRUE(pdf.startsWith("%PDF-"));
         // An A4 media box: 595 x 842 points.
         EXPECT_TRUE(pdf.contains("/MediaBox [0 0 594.9") && pdf.contains(" 841.9"));
-        EXPECT_EQ(Pages(pdf), 1) << "known point " << known;
+        // The figures and pictures on the first page, the watch's events after them.
+        EXPECT_EQ(Pages(pdf), 2) << "known point " << known;
     }
 }
 
 // A long 20 Hz recording from the simulator: the page stays small (the pictures thinned, which
-// once grew past what the web engine takes inline) and still prints on one A4 page.
+// once grew past what the web engine takes inline) and prints on two A4 pages, the many events
+// of its receiver counted, not all listed.
 TEST_F(ReviewExportTest, LongRecordingPrintsFromASmallPage) {
     if (!test::kWebEngineRuns) GTEST_SKIP() << "no web engine in a sanitized build";
     const QString big = Dir.filePath("big.b2");
@@ -166,11 +168,13 @@ TEST_F(ReviewExportTest, LongRecordingPrintsFromASmallPage) {
     const qsizetype count = html.indexOf(cell);
     EXPECT_GT(std::atoi(html.constData() + count + cell.size()), 50000) << "all solutions counted";
     EXPECT_LT(html.size(), 64 * 1024);
+    EXPECT_TRUE(html.contains("id=\"event-counts\"") && html.contains(" more: "))
+        << "the simulated receiver's many fix losses counted, the first listed";
     const QString info = Save(true, "big.pdf");
     ASSERT_TRUE(info.contains("saved to")) << info.toStdString();
     const QByteArray pdf = Read("big.pdf");
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
-    EXPECT_EQ(Pages(pdf), 1);
+    EXPECT_EQ(Pages(pdf), 2);
 }
 
 // The plot's reference, once the user has one, is the known point the report measures

@@ -1,7 +1,10 @@
 // The accuracy report's table of the watch's events.
 #include "core/review/report_events.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "core/review/markup_text.h"
 #include "core/watch/watch_event.h"
@@ -9,6 +12,9 @@
 namespace veltrano {
 
 namespace {
+
+// Rows of the table; the rest are counted.
+constexpr size_t kListedEvents = 12;
 
 void AppendCell(std::string& out, std::string_view text) {
     out += "<td>";
@@ -46,9 +52,19 @@ void AppendEventsSection(std::string& out, std::span<const WatchEvent> events) {
         out += "<p id=\"events\">No interference or integrity events.</p>\n";
         return;
     }
+    // A day can hold hundreds of events: the page counts them all by kind and lists the first.
+    std::map<std::string, int> byKind;
+    for (const WatchEvent& e : events)
+        ++byKind[e.Kind];
+    std::string counts;
+    for (const auto& [kind, count] : byKind)
+        counts += (counts.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+    out += "<p id=\"event-counts\">";
+    AppendEscaped(out, std::to_string(events.size()) + " events: " + counts + ".");
+    out += "</p>\n";
     out += "<table id=\"events\">\n<tr><th>Kind</th><th>Description</th><th>Severity</th>"
            "<th>Start</th><th>End</th><th>Evidence</th></tr>\n";
-    for (const WatchEvent& e : events) {
+    for (const WatchEvent& e : events.first(std::min(events.size(), kListedEvents))) {
         out += "<tr>";
         AppendCell(out, e.Kind);
         AppendCell(out, WatchKindDescription(e.Kind));
@@ -59,6 +75,9 @@ void AppendEventsSection(std::string& out, std::span<const WatchEvent> events) {
         out += "</tr>\n";
     }
     out += "</table>\n";
+    if (events.size() > kListedEvents)
+        out += "<p>" + std::to_string(events.size() - kListedEvents) +
+               " more: <code>veltrano-cli watch</code> lists every event of the recording.</p>\n";
 }
 
 } // namespace veltrano

@@ -54,9 +54,8 @@ struct Program {
 TEST(ManPagesTest, EveryOptionOfTheHelpIsDocumentedAndNoOther) {
     const std::string cli = VELTRANO_CLI;
     std::vector<std::string> cliHelp = {cli + " --help"};
-    for (const char* command :
-         {"dump", "convert", "record", "station", "stats", "export", "report", "ntrip", "skymap",
-          "watch"})
+    for (const char* command : {"dump", "convert", "record", "station", "stats", "export", "report",
+                                "ntrip", "skymap", "watch"})
         cliHelp.push_back(cli + " " + command + " --help");
     const Program programs[] = {
         {"veltrano.1", VELTRANO_GUI, {std::string(VELTRANO_GUI) + " --help"}},
