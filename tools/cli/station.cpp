@@ -245,11 +245,12 @@ StationPageState Station::State() {
     s.Log.assign(LogLines.begin(), LogLines.end());
     f.EventsByKind = EventsByKind;
     // Open events first, then the newest.
-    for (int open = 1; open >= 0; --open) {
-        for (auto e = Events.rbegin(); e != Events.rend(); ++e) {
-            if (e->Open() != (open == 1)) continue;
-            if (e->Open()) ++f.ActiveEvents;
-            s.Events.push_back(WatchEventText(*e));
+    for (const bool open : {true, false}) {
+        for (size_t i = Events.size(); i-- > 0;) {
+            const WatchEvent& e = Events[i];
+            if (e.Open() != open) continue;
+            if (open) ++f.ActiveEvents;
+            s.Events.push_back(WatchEventText(e));
         }
     }
     return s;

@@ -52,10 +52,10 @@ std::string ParseItem(const std::string& item, Injection& out) {
     if (at == std::string::npos)
         return head + "give KIND@START[+DURATION], e.g. jam@30+20 (START and DURATION in "
                       "seconds from the first epoch)";
-    const std::string spec = item.substr(0, at);
+    const std::string form = item.substr(0, at);
     const std::string when = item.substr(at + 1);
-    const size_t colon = spec.find(':');
-    const std::string kind = spec.substr(0, colon);
+    const size_t colon = form.find(':');
+    const std::string kind = form.substr(0, colon);
     bool known = false;
     for (const KindName& k : kKinds) {
         if (kind == k.Name) {
@@ -69,8 +69,8 @@ std::string ParseItem(const std::string& item, Injection& out) {
     // The parameters, NAME=VALUE separated by ':'.
     size_t from = colon;
     while (from != std::string::npos) {
-        const size_t next = spec.find(':', from + 1);
-        const std::string pair = spec.substr(from + 1, next - from - 1);
+        const size_t next = form.find(':', from + 1);
+        const std::string pair = form.substr(from + 1, next - from - 1);
         from = next;
         const size_t eq = pair.find('=');
         const std::string name = pair.substr(0, eq);

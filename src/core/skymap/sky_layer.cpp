@@ -12,7 +12,7 @@ std::vector<SkyLayerCell> SkyLayerCells(const SkyGrid& grid) {
         double Weighted = 0;
         double Count = 0;
     };
-    std::vector<Sum> sums(kSkyAzimuthCells * kSkyElevationCells);
+    std::vector<Sum> sums(static_cast<size_t>(kSkyAzimuthCells) * kSkyElevationCells);
     const auto index = [](int az, int el) {
         return (az / kSkyCellDeg) * kSkyElevationCells + el / kSkyCellDeg;
     };

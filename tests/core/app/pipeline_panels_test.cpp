@@ -266,7 +266,6 @@ TEST(PipelinePanelsTest, WaitingSatelliteTextsReadAsTheBuiltOnes) {
     EXPECT_GT(solutions, 100);
 }
 
-
 // Positions taken while the watch has an event open carry it, for the plot to ring them.
 TEST(PipelinePanelsTest, PositionsDuringAnOpenEventAreMarked) {
     auto pipe = std::make_unique<Pipeline>();

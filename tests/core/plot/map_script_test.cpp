@@ -128,7 +128,8 @@ TEST(MapScriptTest, StoredPointsKeepTheirColour) {
         std::string_view Word;
     } kCodes[] = {{1, "red"}, {4, "green"}, {5, "orange"}, {0, "blue"}, {6, "blue"}};
     for (const auto& c : kCodes) {
-        const MapTrackPoint point = MapTrackPointOf(PlotPoint{0.5, -1.0, 100.0, c.Code, false, false});
+        const MapTrackPoint point =
+            MapTrackPointOf(PlotPoint{0.5, -1.0, 100.0, c.Code, false, false});
         EXPECT_DOUBLE_EQ(point.LatDeg, 0.5 * 180.0 / 3.14159265358979323846);
         EXPECT_DOUBLE_EQ(point.LonDeg, -180.0 / 3.14159265358979323846);
         EXPECT_EQ(kMapColourWords[static_cast<size_t>(point.ColourIndex)], c.Word) << c.Code;
