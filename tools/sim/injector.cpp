@@ -216,7 +216,7 @@ void Injector::Block(SimEpoch& e, const Injection& what, std::vector<std::string
 
 void Injector::Jam(SimEpoch& e, size_t item, const Injection& what,
                    std::vector<std::string>* names) const {
-    // The same satellites are hit from epoch to epoch: those first in an order the seed and
+    // The same satellites are hit from epoch to epoch: those first in an order --seed and
     // the item fix.
     std::vector<std::pair<double, SimSatellite*>> tracked;
     for (SimSatellite& s : e.Satellites)
