@@ -101,4 +101,42 @@ void AppendCsvField(std::string& out, std::string_view text) {
     out += '"';
 }
 
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr std::string_view kJsonReplacement = "\\ufffd";
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    while (!text.empty()) {
+        size_t valid = 0;
+        const size_t length = Utf8SequenceAt(text, valid);
+        if (length == 0) {
+            out += kJsonReplacement;
+            text.remove_prefix(valid);
+            continue;
+        }
+        const std::string_view sequence = text.substr(0, length);
+        text.remove_prefix(length);
+        const auto c = static_cast<unsigned char>(sequence[0]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else if (sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9") {
+            // Line and paragraph separators: valid JSON, but they break a script that embeds it.
+            out += sequence == "\xE2\x80\xA8" ? "\\u2028" : "\\u2029";
+        } else {
+            out += sequence;
+        }
+    }
+    out += '"';
+}
+
 } // namespace veltrano

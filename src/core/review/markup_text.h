@@ -24,4 +24,8 @@ void AppendEscaped(std::string& out, std::string_view text);
 // holds a comma, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view text);
 
+// `text` as a JSON string, quotes included: valid UTF-8 (a broken sequence becomes U+FFFD),
+// control characters and the line separators that break an embedding script escaped.
+void AppendJsonString(std::string& out, std::string_view text);
+
 } // namespace veltrano

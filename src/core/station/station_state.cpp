@@ -12,45 +12,6 @@
 namespace veltrano {
 namespace {
 
-constexpr std::string_view kReplacement = "\\ufffd";
-
-void AppendString(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    while (!text.empty()) {
-        size_t valid = 0;
-        const size_t length = Utf8SequenceAt(text, valid);
-        if (length == 0) {
-            out += kReplacement;
-            text.remove_prefix(valid);
-            continue;
-        }
-        const std::string_view sequence = text.substr(0, length);
-        text.remove_prefix(length);
-        const auto c = static_cast<unsigned char>(sequence[0]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7f) {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xf];
-        } else if (sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9") {
-            // Line and paragraph separators: valid JSON, but they break a script that embeds it.
-            out += sequence == "\xE2\x80\xA8" ? "\\u2028" : "\\u2029";
-        } else {
-            out += sequence;
-        }
-    }
-    out += '"';
-}
-
 // The shortest digits that read back to the same double; JSON has no NaN or infinity.
 void AppendNumber(std::string& out, double value) {
     if (!std::isfinite(value)) {
@@ -77,11 +38,11 @@ public:
     std::string& Key(std::string_view key) {
         if (!First) Out += ',';
         First = false;
-        AppendString(Out, key);
+        AppendJsonString(Out, key);
         Out += ':';
         return Out;
     }
-    void Text(std::string_view key, std::string_view value) { AppendString(Key(key), value); }
+    void Text(std::string_view key, std::string_view value) { AppendJsonString(Key(key), value); }
     void Number(std::string_view key, double value) { AppendNumber(Key(key), value); }
     void Number(std::string_view key, const std::optional<double>& value) {
         if (value)
@@ -170,9 +131,9 @@ std::string StationStateJson(const StationPageState& state) {
         o.Text("height", state.Height);
         AppendArray(o.Key("statistic"), state.Statistic, [&](const auto& row) {
             out += '[';
-            AppendString(out, row.first);
+            AppendJsonString(out, row.first);
             out += ',';
-            AppendString(out, row.second);
+            AppendJsonString(out, row.second);
             out += ']';
         });
         AppendArray(o.Key("satellites"), state.Satellites, [&](const StationSatellite& sat) {
@@ -199,9 +160,9 @@ std::string StationStateJson(const StationPageState& state) {
         o.Text("recordFile", state.RecordFile);
         o.Text("ntrip", state.NtripState);
         AppendArray(o.Key("log"), state.Log,
-                    [&](const std::string& line) { AppendString(out, line); });
+                    [&](const std::string& line) { AppendJsonString(out, line); });
         AppendArray(o.Key("events"), state.Events,
-                    [&](const std::string& line) { AppendString(out, line); });
+                    [&](const std::string& line) { AppendJsonString(out, line); });
     }
     return out;
 }

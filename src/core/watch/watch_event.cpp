@@ -1,6 +1,8 @@
 // Event kinds, the JSON line of an event and its text for a person.
 #include "core/watch/watch_event.h"
 
+#include "core/review/markup_text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -29,29 +31,12 @@ void AppendWall(std::string& out, double seconds) {
     out += text;
 }
 
-void AppendString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 void AppendTime(std::string& out, const SolutionTime& time) {
     const std::string text = IsoTimeText(time, 3);
     if (text.empty())
         out += "null";
     else
-        AppendString(out, text);
+        AppendJsonString(out, text);
 }
 
 } // namespace
@@ -111,7 +96,7 @@ std::string WatchEventJson(const WatchEvent& event, bool wallTimes) {
     std::string out = "{\"id\":";
     out += std::to_string(event.Id);
     out += ",\"kind\":";
-    AppendString(out, event.Kind);
+    AppendJsonString(out, event.Kind);
     out += ",\"start\":";
     AppendTime(out, event.Start);
     out += ",\"end\":";
@@ -129,18 +114,18 @@ std::string WatchEventJson(const WatchEvent& event, bool wallTimes) {
             out += "null";
     }
     out += ",\"severity\":";
-    AppendString(out, WatchSeverityName(event.Severity));
+    AppendJsonString(out, WatchSeverityName(event.Severity));
     out += ",\"band\":";
     out += std::to_string(event.Band);
     out += ",\"satellites\":[";
     for (size_t i = 0; i < event.Satellites.size(); ++i) {
         if (i) out += ',';
-        AppendString(out, event.Satellites[i]);
+        AppendJsonString(out, event.Satellites[i]);
     }
     out += ']';
     for (const auto& [name, value] : event.Figures) {
         out += ',';
-        AppendString(out, name);
+        AppendJsonString(out, name);
         out += ':';
         AppendNumber(out, value);
     }
